@@ -1,0 +1,70 @@
+#include "protocol/express.h"
+
+#include <utility>
+
+namespace {
+
+unsigned char Byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+bool IsBlank(std::string_view text)
+{
+    for (const char c : text) {
+        if (Byte(c) > 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TExpress::TExpress()
+{
+    separators.set(Byte(','));
+}
+
+void TExpress::Parse(std::string_view text)
+{
+    count = 0;
+    if (IsBlank(text)) {
+        return;
+    }
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hasNext = i + 1 < text.size();
+        if (Byte(c) >= 128) {
+            // A lead byte with no partner at the very end is kept alone.
+            current.push_back(c);
+            if (hasNext) {
+                current.push_back(text[++i]);
+            }
+        } else if (c == '%' && hasNext && separators.test(Byte(text[i + 1]))) {
+            current.push_back(text[++i]);
+        } else if (c == '%') {
+            current.push_back(c);
+        } else if (separators.test(Byte(c))) {
+            StoreField(current);
+        } else {
+            current.push_back(c);
+        }
+    }
+    StoreField(current);
+}
+
+const std::string& TExpress::FieldAt(std::int32_t index) const
+{
+    static const std::string empty;
+    return index >= 0 && index < count ? fields[static_cast<std::size_t>(index)] : empty;
+}
+
+void TExpress::StoreField(std::string& current)
+{
+    fields.resize(static_cast<std::size_t>(count) + 1);
+    fields[static_cast<std::size_t>(count)] = std::move(current);
+    current.clear();
+    ++count;
+}

@@ -1,0 +1,45 @@
+#include "tests/support/isolation.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string NamespaceOf(const char* link)
+{
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(link, error);
+    return error ? std::string{} : target.string();
+}
+
+} // namespace
+
+std::string IsolationProblem(const char* expected, const std::string& actual,
+                             const std::string& initial)
+{
+    if (expected == nullptr || *expected == '\0') {
+        return std::string{"refusing to send: "} + kIsolatedNetworkVariable +
+               " is not set, so this is not the isolated test network; run the suite with "
+               "scripts/test";
+    }
+    if (actual.empty() || actual != expected) {
+        return "refusing to send: this process is in network namespace '" + actual +
+               "', not the isolated test network '" + expected + "'";
+    }
+    if (actual == initial) {
+        return "refusing to send: network namespace '" + actual + "' is the host's own";
+    }
+    return {};
+}
+
+testing::AssertionResult InIsolatedNetwork()
+{
+    const std::string problem = IsolationProblem(std::getenv(kIsolatedNetworkVariable),
+                                                 NamespaceOf("/proc/self/ns/net"),
+                                                 NamespaceOf("/proc/1/ns/net"));
+    if (problem.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << problem;
+}
