@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One row per device, its cells 8-bit texts, keyed by one column (the hardware address).
+// New rows and changed cells reach the views in batches, at the next turn of the event loop
+// or at Flush(), so that thousands of replies do not cost thousands of repaints.
+class DeviceListModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    DeviceListModel(QStringList captions, int keyColumn, QObject* parent = nullptr);
+
+    // `cells` holds one text per column. The row whose key cell equals cells[keyColumn] byte
+    // for byte gets every other cell; without one, a row is appended. A key never changes.
+    void Upsert(std::span<const std::string> cells);
+
+    // Removes every row in one reset.
+    void Clear();
+
+    // Hands pending inserts and changes to the views now.
+    void Flush();
+
+    // A shown row's cell, as the bytes the device sent.
+    const std::string& Cell(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void ScheduleFlush();
+
+    QStringList m_captions;
+    std::size_t m_columns;
+    std::size_t m_keyColumn;
+    std::vector<std::string> m_cells; // row-major; shown rows, then rows not yet shown
+    std::size_t m_rows = 0;
+    std::size_t m_shownRows = 0;
+    std::unordered_map<std::string, std::size_t> m_rowByKey;
+    std::size_t m_firstChanged = 0;
+    std::size_t m_endChanged = 0; // empty range while equal to m_firstChanged
+    bool m_flushQueued = false;
+};
