@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+class QUdpSocket;
+
+// Raised by the endpoints; its text is meant for the user.
+class EndpointError final : public std::runtime_error
+{
+public:
+    explicit EndpointError(const QString& text);
+};
+
+// Listens for replies on its bindings and hands each datagram to one handler on this thread,
+// one at a time, in arrival order.
+class ReplyListener final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(std::string_view datagram)>;
+
+    struct Binding
+    {
+        QString address; // dotted quad; empty or 0.0.0.0 for all addresses
+        quint16 port;
+    };
+
+    explicit ReplyListener(quint16 defaultPort, QObject* parent = nullptr);
+    ~ReplyListener() override;
+
+    // An exception from the handler drops that datagram only.
+    void SetHandler(Handler handler);
+
+    void ClearBindings();
+    void AddBinding(const QString& address, quint16 port);
+    const std::vector<Binding>& Bindings() const { return m_bindings; }
+
+    // Binds every binding (one for all addresses on the default port when there is none) and
+    // starts delivering. Throws EndpointError, leaving the listener inactive.
+    void Activate();
+
+    // Hands over the datagrams already waiting, then closes; nothing is delivered afterwards.
+    void Deactivate();
+
+    bool IsActive() const { return !m_sockets.empty(); }
+
+    // The address replies are received on: the first binding's, all addresses when unbound.
+    QHostAddress LocalAddress() const;
+
+private:
+    void Deliver(QUdpSocket& socket, int budget);
+
+    quint16 m_defaultPort;
+    Handler m_handler;
+    std::vector<Binding> m_bindings;
+    std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
+    std::vector<char> m_buffer;
+};
+
+// Sends requests; allowed to send to broadcast addresses.
+class RequestBroadcaster final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RequestBroadcaster(QObject* parent = nullptr);
+    ~RequestBroadcaster() override;
+
+    // Requests leave from this address, and so through the adapter that owns it; for all
+    // addresses the system picks the route. Throws EndpointError when it cannot bind.
+    void SetSourceAddress(const QHostAddress& address);
+
+    // One datagram to a dotted-quad host. Throws EndpointError when it is not sent whole.
+    void Send(const QString& host, quint16 port, std::string_view bytes);
+
+private:
+    std::unique_ptr<QUdpSocket> m_socket;
+    QHostAddress m_source{QHostAddress::AnyIPv4};
+};
