@@ -1,0 +1,54 @@
+#include "protocol/codepage.h"
+
+#include <rapidjson/encodings.h>
+#include <rapidjson/memorystream.h>
+
+// On Linux the system code page is UTF-8 (Qt's local 8-bit text is UTF-8 there), so converting
+// is a matter of checking the bytes only.
+
+namespace {
+
+struct DiscardingStream
+{
+    void Put(char) {}
+};
+
+// The length of the valid UTF-8 sequence that starts `bytes`, or 0 when none does.
+std::size_t SequenceLength(std::string_view bytes)
+{
+    rapidjson::MemoryStream stream(bytes.data(), bytes.size());
+    DiscardingStream sink;
+    return rapidjson::UTF8<>::Validate(stream, sink) ? stream.Tell() : 0;
+}
+
+} // namespace
+
+std::string CodePageFromUtf8(std::string_view utf8)
+{
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length = SequenceLength(utf8.substr(at));
+        if (length == 0) {
+            return {};
+        }
+        at += length;
+    }
+    return std::string{utf8};
+}
+
+std::string Utf8FromCodePage(std::string_view text)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(text.substr(at));
+        if (length == 0) {
+            utf8.append(kReplacement);
+            ++at;
+        } else {
+            utf8.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    return utf8;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Texts on the wire inside JSON are UTF-8; the window keeps every device text as 8-bit text in
+// the system code page. These two are the only crossings between the two.
+
+// The code-page text of a JSON string's bytes; the empty text when they are not valid UTF-8.
+std::string CodePageFromUtf8(std::string_view utf8);
+
+// The UTF-8 form of a code-page text. Bytes that do not form a character become U+FFFD, so the
+// result is always valid UTF-8 and a device never receives a malformed JSON text.
+std::string Utf8FromCodePage(std::string_view text);

@@ -1,0 +1,22 @@
+#include "protocol/textreply.h"
+
+#include "protocol/express.h"
+
+#include <utility>
+
+std::optional<TextRow> ReadTextReply(std::string_view payload)
+{
+    if (payload.starts_with('{')) {
+        return std::nullopt;
+    }
+    TExpress express;
+    express.Parse(payload);
+    if (express.count < static_cast<std::int32_t>(kTextColumnCount)) {
+        return std::nullopt;
+    }
+    TextRow row;
+    for (std::size_t column = 0; column < kTextColumnCount; ++column) {
+        row[column] = std::move(express.fields[column]);
+    }
+    return row;
+}
