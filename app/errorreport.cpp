@@ -1,0 +1,29 @@
+#include "app/errorreport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+void ShowErrorBox(const QString& text)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Netfindra"), text);
+}
+
+ErrorSink& CurrentSink()
+{
+    static ErrorSink sink = ShowErrorBox;
+    return sink;
+}
+
+} // namespace
+
+void ReportError(const QString& text)
+{
+    CurrentSink()(text);
+}
+
+ErrorSink SetErrorSink(ErrorSink sink)
+{
+    return std::exchange(CurrentSink(), sink ? std::move(sink) : ShowErrorBox);
+}

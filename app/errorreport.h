@@ -1,0 +1,26 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <QString>
+#include <utility>
+
+// Where an error meant for the user goes: a modal error box unless a sink has been set.
+using ErrorSink = std::function<void(const QString&)>;
+
+// Shows `text` to the user through the current sink.
+void ReportError(const QString& text);
+
+// Makes `sink` the current sink, an empty one restoring the error box; returns the previous one.
+ErrorSink SetErrorSink(ErrorSink sink);
+
+// Runs `action`; an error it raises is reported instead of leaving it, so that the event loop
+// and the window survive a failed user action.
+template <typename Action> void ReportingErrors(Action&& action)
+{
+    try {
+        std::forward<Action>(action)();
+    } catch (const std::exception& error) {
+        ReportError(QString::fromLocal8Bit(error.what()));
+    }
+}

@@ -1,0 +1,70 @@
+#include "hostnet/adapterinventory.h"
+
+#include <QNetworkInterface>
+
+namespace {
+
+std::string To8Bit(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+TAdapterInfo Describe(const QNetworkInterface& adapter)
+{
+    std::vector<std::string> addresses;
+    for (const QNetworkAddressEntry& entry : adapter.addressEntries()) {
+        if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+            addresses.push_back(To8Bit(entry.ip().toString()));
+        }
+    }
+    // Qt gives the hardware address as hex pairs separated by ":"; fromHex skips the colons.
+    const QByteArray hardware = QByteArray::fromHex(adapter.hardwareAddress().toLatin1());
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(hardware.constData()),
+        static_cast<std::size_t>(hardware.size()));
+    // humanReadableName is the interface name on Linux and the friendly name on Windows.
+    return {To8Bit(adapter.humanReadableName()), AddressListText(addresses),
+            HardwareAddressText(bytes)};
+}
+
+} // namespace
+
+std::string HardwareAddressText(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            text += '-';
+        }
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+std::string AddressListText(std::span<const std::string> addresses)
+{
+    std::string text;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        text += addresses[i];
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::optional<std::vector<TAdapterInfo>> TakeAdapterInventory()
+{
+    std::vector<TAdapterInfo> adapters;
+    for (const QNetworkInterface& adapter : QNetworkInterface::allInterfaces()) {
+        if (!adapter.flags().testFlag(QNetworkInterface::IsLoopBack)) {
+            adapters.push_back(Describe(adapter));
+        }
+    }
+    if (adapters.empty()) {
+        return std::nullopt;
+    }
+    return adapters;
+}

@@ -1,0 +1,46 @@
+#include "app/errorreport.h"
+#include "tests/app/errorcapture.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+TEST(ReportingErrors, HandsTheErrorTextToTheUser)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+        QStringList reported;
+    };
+    const Case cases[] = {
+        {"succeeds", [] {}, {}},
+        {"raises",
+         [] { throw std::runtime_error("Address already in use"); },
+         {"Address already in use"}},
+        {"raises a derived error",
+         [] { throw std::invalid_argument("bad address: none"); },
+         {"bad address: none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorCapture errors;
+        ReportingErrors(c.action);
+        EXPECT_EQ(errors.Texts(), c.reported);
+    }
+}
+
+TEST(ReportingErrors, AnEndedCaptureHandsBackToThePreviousSink)
+{
+    ErrorCapture outer;
+    {
+        ErrorCapture inner;
+        ReportError("first");
+        EXPECT_EQ(inner.Texts(), QStringList{"first"});
+    }
+    ReportError("second");
+    EXPECT_EQ(outer.Texts(), QStringList{"second"});
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/utility.h"
+#include "tests/app/errorcapture.h"
+#include "tests/app/fakehost.h"
+#include "tests/support/isolation.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <QString>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+// A test of the window: shown over the three-adapter host unless the test opens another, its
+// controls found by object name, the errors it reports captured.
+class FormTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The window owns UDP sockets: it may only exist inside the test network.
+        REQUIRE_ISOLATED_NETWORK();
+        Open([] { return std::optional(ThreeAdapters()); });
+    }
+
+    // Replaces the window by one over `inventory`; the old one goes first, freeing its sockets.
+    TForm1& Open(AdapterInventory inventory)
+    {
+        m_form.reset();
+        m_form = std::make_unique<TForm1>(std::move(inventory));
+        m_form->show();
+        return *m_form;
+    }
+
+    TForm1& Form() const { return *m_form; }
+
+    // The window's control of this name and kind; a missing one fails the test.
+    template <typename Control = QWidget> Control& Find(const std::string& name) const
+    {
+        auto* control = m_form->findChild<Control*>(QString::fromStdString(name));
+        if (control == nullptr) {
+            throw std::logic_error("the window has no control " + name + " of that kind");
+        }
+        return *control;
+    }
+
+    ErrorCapture m_errors;
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};

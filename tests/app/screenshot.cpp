@@ -1,0 +1,75 @@
+// Draws the window over a made-up host and a few devices into a PNG file (docs/screenshot.png),
+// on Qt's offscreen platform. The window owns UDP sockets, so this runs only inside a network
+// namespace of its own; from the source folder:
+//   unshare --net bash -c 'ip link set lo up; export NETFINDRA_TEST_NETNS=$(readlink
+//       /proc/self/ns/net); build/default/tests/app/window_screenshot docs/screenshot.png'
+// A second argument picks the tab shown (0, the default, or 1).
+
+#include "app/devicelistmodel.h"
+#include "app/utility.h"
+#include "tests/app/fakehost.h"
+#include "tests/support/isolation.h"
+
+#include <cstdio>
+#include <optional>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTreeView>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::string>> rows)
+{
+    auto* view = form.findChild<QTreeView*>(listName);
+    auto* model = qobject_cast<DeviceListModel*>(view->model());
+    for (const auto& row : rows) {
+        model->Upsert(row);
+    }
+    model->Flush();
+    view->selectionModel()->select(model->index(1, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [TAB]\n", argv[0]);
+        return 2;
+    }
+    if (const testing::AssertionResult isolated = InIsolatedNetwork(); !isolated) {
+        std::fprintf(stderr, "%s\n", isolated.message());
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TForm1 form([] { return std::optional(ThreeAdapters()); });
+
+    const std::vector<std::vector<std::string>> production = {
+        {"QM7093E", "2.1.4", "False", "192.168.1.20", "255.255.255.0", "192.168.1.1",
+         "00-11-22-33-44-55", "True", "80", "False", "443"},
+        {"QM7093E", "2.1.4", "True", "192.168.1.57", "255.255.255.0", "192.168.1.1",
+         "00-11-22-33-44-A7", "True", "80", "True", "443"},
+        {"QM7093E-L", "2.0.9", "False", "192.168.1.102", "255.255.255.0", "192.168.1.254",
+         "00-11-22-33-45-02", "False", "8080", "True", "8443"},
+    };
+    const std::vector<std::vector<std::string>> sp = {
+        {"X1", "2.05", "192.168.1.30", "255.255.255.0", "192.168.1.1", "00-11-22-33-44-66"},
+        {"X1", "2.05", "192.168.1.31", "255.255.255.0", "192.168.1.1", "00-11-22-33-44-67"},
+        {"X1 Pro", "2.10", "10.0.0.40", "255.0.0.0", "10.0.0.1", "00-11-22-33-44-68"},
+    };
+    Fill(form, "Production_List", production);
+    Fill(form, "SPListView", sp);
+    form.Production_ListClick();
+    form.SPListViewClick();
+    const int tab = argc > 2 ? std::stoi(argv[2]) : 0;
+    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(tab);
+
+    form.show();
+    return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}

@@ -1,0 +1,324 @@
+#include "app/utility.h"
+#include "tests/app/formfixture.h"
+
+#include <optional>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Inventory = std::optional<std::vector<TAdapterInfo>>;
+
+QString TextOf(const QWidget& control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        return label->text();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
+        return edit->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
+        return button->text();
+    }
+    throw std::logic_error("no text to read from " + control.objectName().toStdString());
+}
+
+QStringList Items(const QComboBox& box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) {
+        items << box.itemText(i);
+    }
+    return items;
+}
+
+TEST_F(FormTest, LoadAdaptersFillsTheAdapterBoxInInventoryOrder)
+{
+    struct Case
+    {
+        const char* name;
+        Inventory inventory;
+        QStringList items;
+        int selected;
+    };
+    const Case cases[] = {
+        {"three adapters", ThreeAdapters(), {"enp3s0", "wlp2s0", "virbr0"}, 0},
+        {"one adapter", std::vector{ThreeAdapters()[1]}, {"wlp2s0"}, 0},
+        {"inventory failed", std::nullopt, {}, -1},
+        {"empty inventory", std::vector<TAdapterInfo>{}, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1& form = Open([&c] { return c.inventory; });
+        const auto& box = Find<QComboBox>("AdapterList");
+        EXPECT_EQ(Items(box), c.items);
+        EXPECT_EQ(box.currentIndex(), c.selected);
+        EXPECT_EQ(form.Adapters, c.inventory.value_or(std::vector<TAdapterInfo>{}));
+        EXPECT_EQ(form.AdapterCount, static_cast<std::int32_t>(form.Adapters.size()));
+    }
+}
+
+TEST_F(FormTest, StartsOnTheFirstTabWithEmptyListsAndConfigureDisabled)
+{
+    const auto& tabs = Find<QTabWidget>("PageControl1");
+    EXPECT_EQ(tabs.currentWidget(), &Find("TabSheet1"));
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.widget(1), &Find("TabSheet2"));
+    EXPECT_EQ(tabs.tabText(0), "QM7093E");
+    EXPECT_EQ(tabs.tabText(1), "QM7093");
+    EXPECT_EQ(Form().windowTitle(), "Netfindra");
+    EXPECT_EQ(Form().SearchMode, 0);
+
+    for (const char* name : {"Refresh", "SPRefresh"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Find(name).isEnabled());
+    }
+    for (const char* name : {"Configure", "SPConfigure"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Find(name).isEnabled());
+    }
+    EXPECT_FALSE(Find<QComboBox>("AdapterList").isEditable());
+    EXPECT_FALSE(Find<QAbstractButton>("DHCPEdit").isChecked());
+
+    struct Edit
+    {
+        const char* name;
+        const char* text;
+        bool readOnly;
+    };
+    const Edit edits[] = {
+        {"IPEdit", "192.168.1.10", false}, {"NetMaskEdit", "255.255.255.0", false},
+        {"GWEdit", "192.168.1.1", false},  {"MACEdit", "", true},
+        {"SPIPEdit", "", false},           {"SPNetMaskEdit", "", false},
+        {"SPGWEdit", "", false},           {"SPMACEdit", "", true},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const auto& edit = Find<QLineEdit>(e.name);
+        EXPECT_EQ(edit.text(), e.text);
+        EXPECT_EQ(edit.isReadOnly(), e.readOnly);
+    }
+}
+
+TEST_F(FormTest, ListsStartEmptyWithTheirColumns)
+{
+    struct Column
+    {
+        const char* caption;
+        int width;
+    };
+    struct List
+    {
+        const char* name;
+        std::vector<Column> columns;
+    };
+    const List lists[] = {
+        {"Production_List",
+         {{"Production", 70},
+          {"Firmware", 100},
+          {"DHCP", 50},
+          {"IP Address", 100},
+          {"Netmask", 100},
+          {"Gateway", 120},
+          {"MAC", 120},
+          {"HttpOpen", 70},
+          {"HttpPort", 70},
+          {"HttpsOpen", 70},
+          {"HttpsPort", 70}}},
+        {"SPListView",
+         {{"Production", 70},
+          {"Firmware", 100},
+          {"IP Address", 100},
+          {"NetMask", 100},
+          {"GateWay", 120},
+          {"MAC", 120}}},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.name);
+        const auto& view = Find<QTreeView>(l.name);
+        const QAbstractItemModel& rows = *view.model();
+        EXPECT_EQ(rows.rowCount(), 0);
+        ASSERT_EQ(rows.columnCount(), static_cast<int>(l.columns.size()));
+        for (int i = 0; i < rows.columnCount(); ++i) {
+            SCOPED_TRACE(i);
+            const Column& expected = l.columns[static_cast<std::size_t>(i)];
+            EXPECT_EQ(rows.headerData(i, Qt::Horizontal).toString(), expected.caption);
+            EXPECT_EQ(view.header()->sectionSize(i), expected.width);
+        }
+        EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_FALSE(view.rootIsDecorated());
+        EXPECT_TRUE(view.hasMouseTracking());
+    }
+}
+
+struct Placed
+{
+    const char* name;
+    const char* parent;
+    QRect geometry;
+    const char* text; // nullptr where the control shows none
+};
+
+// Every control of the window, as it is laid out at 96 dpi.
+const Placed kLayout[] = {
+    {"Panel1", "Form1", {0, 0, 977, 41}, nullptr},
+    {"Label5", "Panel1", {10, 16, 40, 13}, "Adapter:"},
+    {"AdapterList", "Panel1", {56, 11, 298, 21}, nullptr},
+    {"PageControl1", "Form1", {0, 41, 977, 389}, nullptr},
+    {"Production_List", "TabSheet1", {10, 30, 951, 219}, nullptr},
+    {"Refresh", "TabSheet1", {12, 270, 75, 25}, "Refresh"},
+    {"GroupBox1", "TabSheet1", {98, 260, 863, 89}, nullptr},
+    {"Label6", "GroupBox1", {10, 14, 33, 13}, "DHCP:"},
+    {"DHCPEdit", "GroupBox1", {52, 12, 97, 17}, ""},
+    {"Label1", "GroupBox1", {10, 38, 13, 13}, "IP:"},
+    {"IPEdit", "GroupBox1", {52, 34, 121, 21}, "192.168.1.10"},
+    {"Label2", "GroupBox1", {185, 38, 45, 13}, "Netmask:"},
+    {"NetMaskEdit", "GroupBox1", {243, 34, 121, 21}, "255.255.255.0"},
+    {"Label4", "GroupBox1", {384, 38, 45, 13}, "Gateway:"},
+    {"GWEdit", "GroupBox1", {450, 34, 121, 21}, "192.168.1.1"},
+    {"Label3", "GroupBox1", {10, 63, 26, 13}, "MAC:"},
+    {"MACEdit", "GroupBox1", {52, 59, 121, 21}, ""},
+    {"Configure", "TabSheet1", {12, 302, 75, 25}, "Configure"},
+    {"SPListView", "TabSheet2", {10, 22, 615, 247}, nullptr},
+    {"SPRefresh", "TabSheet2", {12, 286, 75, 25}, "Refresh"},
+    {"SPConfigure", "TabSheet2", {12, 320, 75, 25}, "Configure"},
+    {"GroupBox2", "TabSheet2", {98, 279, 529, 66}, nullptr},
+    {"Label7", "GroupBox2", {10, 16, 13, 13}, "IP:"},
+    {"SPIPEdit", "GroupBox2", {64, 12, 121, 21}, ""},
+    {"Label8", "GroupBox2", {10, 42, 46, 13}, "NetMask:"},
+    {"SPNetMaskEdit", "GroupBox2", {64, 38, 121, 21}, ""},
+    {"Label10", "GroupBox2", {194, 16, 48, 13}, "GateWay:"},
+    {"SPGWEdit", "GroupBox2", {248, 12, 121, 21}, ""},
+    {"Label9", "GroupBox2", {206, 42, 26, 13}, "MAC:"},
+    {"SPMACEdit", "GroupBox2", {248, 38, 121, 21}, ""},
+};
+
+// Labels keep their place but grow to fit their caption, as the system's font may be wider.
+void ExpectInPlace(const QWidget& control, const QRect& design)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        EXPECT_EQ(label->pos(), design.topLeft());
+        EXPECT_EQ(label->size(), label->size().expandedTo(design.size()));
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    } else {
+        EXPECT_EQ(control.geometry(), design);
+    }
+}
+
+TEST_F(FormTest, LaysOutEveryControlInPlace)
+{
+    EXPECT_EQ(Form().size(), QSize(977, 430));
+    EXPECT_LE(Form().font().pixelSize(), 11) << "text no taller than the layout was made for";
+    for (const Placed& p : kLayout) {
+        SCOPED_TRACE(p.name);
+        const QWidget& control = Find(p.name);
+        EXPECT_EQ(control.parentWidget()->objectName(), p.parent);
+        ExpectInPlace(control, p.geometry);
+        if (p.text != nullptr) {
+            EXPECT_EQ(TextOf(control), p.text);
+        }
+        // No control, a grown label least of all, covers another.
+        for (const Placed& q : kLayout) {
+            const QWidget& other = Find(q.name);
+            if (&other != &control && other.parentWidget() == control.parentWidget()) {
+                EXPECT_FALSE(control.geometry().intersects(other.geometry())) << q.name;
+            }
+        }
+    }
+}
+
+TEST_F(FormTest, ResizingStretchesThePanelAndTabsOnly)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(640, 300), QSize(977, 430)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        Form().resize(size);
+        EXPECT_EQ(Form().size(), size);
+        EXPECT_EQ(Find("Panel1").geometry(), QRect(0, 0, size.width(), 41));
+        EXPECT_EQ(Find("PageControl1").geometry(), QRect(0, 41, size.width(), size.height() - 41));
+        for (const Placed& p : kLayout) {
+            if (p.parent != std::string_view("Form1")) {
+                SCOPED_TRACE(p.name);
+                ExpectInPlace(Find(p.name), p.geometry);
+            }
+        }
+    }
+}
+
+// The controls that Tab visits from the tab strip until it comes back there.
+std::vector<QString> TabWalk(QWidget& tabs)
+{
+    tabs.setFocus(Qt::TabFocusReason);
+    std::vector<QString> visited;
+    for (int step = 0; step < 40; ++step) {
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr) {
+            break;
+        }
+        // The tab strip is the tab control's own part.
+        if (focused->parentWidget() == &tabs && qobject_cast<const QTabBar*>(focused)) {
+            focused = &tabs;
+        }
+        if (step > 0 && focused == &tabs) {
+            break;
+        }
+        visited.push_back(focused->objectName());
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    }
+    return visited;
+}
+
+TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    EXPECT_EQ(QApplication::focusWidget(), tabs.tabBar()) << "the window opens on the tab strip";
+
+    struct Case
+    {
+        int tab;
+        std::vector<QString> order;
+    };
+    const Case cases[] = {
+        {0,
+         {"PageControl1", "Production_List", "Refresh", "IPEdit", "NetMaskEdit", "MACEdit",
+          "GWEdit", "DHCPEdit", "Configure", "AdapterList"}},
+        {1,
+         {"PageControl1", "SPListView", "SPRefresh", "SPConfigure", "SPIPEdit", "SPNetMaskEdit",
+          "SPMACEdit", "SPGWEdit", "AdapterList"}},
+    };
+    // Disabled buttons are passed over; enabled, they take their place in the order.
+    Find("Configure").setEnabled(true);
+    Find("SPConfigure").setEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        tabs.setCurrentIndex(c.tab);
+        EXPECT_EQ(TabWalk(tabs), c.order);
+    }
+}
+
+TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
+{
+    const std::int32_t first = Form().InstanceID;
+    const std::int32_t second = Open([] { return std::optional(ThreeAdapters()); }).InstanceID;
+    for (const std::int32_t id : {first, second}) {
+        EXPECT_GE(id, 0);
+        EXPECT_LE(id, 2147483646);
+    }
+    EXPECT_NE(first, second);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "hostnet/adapterinventory.h"
+#include "tests/support/isolation.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sched.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+void PrintTo(const TAdapterInfo& adapter, std::ostream* out)
+{
+    *out << '{' << adapter.Description << " | " << adapter.IPAddress << " | " << adapter.MACAddress
+         << '}';
+}
+
+namespace {
+
+TEST(HardwareAddressText, TwoUpperCaseDigitsPerByte)
+{
+    struct Case
+    {
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "00-1A-2B-3C-4D-5E"},
+        {{0xAB, 0xCD, 0xEF, 0xFF, 0x0A, 0xF0}, "AB-CD-EF-FF-0A-F0"},
+        {{0x07}, "07"},
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0}, "00-00-00-00-00-00-00-E0"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(HardwareAddressText(c.bytes), c.text);
+    }
+}
+
+TEST(AddressListText, JoinsInOrderOrSaysNone)
+{
+    struct Case
+    {
+        std::vector<std::string> addresses;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"192.168.1.5"}, "192.168.1.5"},
+        {{"192.168.1.5", "10.0.0.5"}, "192.168.1.5, 10.0.0.5"},
+        {{"10.0.0.5", "192.168.1.5", "172.16.0.1"}, "10.0.0.5, 192.168.1.5, 172.16.0.1"},
+        {{"0.0.0.0"}, "0.0.0.0"},
+        {{""}, "none"},
+        {{}, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(AddressListText(c.addresses), c.text);
+    }
+}
+
+// Runs the test in a network namespace of its own, so that it can make interfaces without
+// touching the suite's shared one, and returns to that namespace afterwards.
+class PrivateNetwork : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_ISOLATED_NETWORK();
+        m_suiteNetwork = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(m_suiteNetwork, 0);
+        ASSERT_EQ(unshare(CLONE_NEWNET), 0) << "needs CAP_SYS_ADMIN, as the test command has";
+        Run("ip link set lo up");
+    }
+
+    void TearDown() override
+    {
+        if (m_suiteNetwork >= 0) {
+            EXPECT_EQ(setns(m_suiteNetwork, CLONE_NEWNET), 0);
+            close(m_suiteNetwork);
+        }
+    }
+
+    static void Run(const std::string& command)
+    {
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+private:
+    int m_suiteNetwork = -1;
+};
+
+TEST_F(PrivateNetwork, LoopbackAloneIsNoAdapter)
+{
+    EXPECT_EQ(TakeAdapterInventory(), std::nullopt);
+}
+
+TEST_F(PrivateNetwork, ListsAdaptersInSystemOrderWithIPv4AddressesOnly)
+{
+    // A veth pair's peer comes first in the system's order: nf-c, nf-b, nf-d, nf-a.
+    Run("ip link add nf-b type veth peer name nf-c && ip link add nf-a type veth peer name nf-d");
+    Run("ip link set nf-b address 02:1a:2b:3c:4d:5e && ip addr add 192.0.2.5/24 dev nf-b && "
+        "ip addr add 198.51.100.5/24 dev nf-b && ip addr add 2001:db8::5/64 dev nf-b && "
+        "ip link set nf-b up");
+    Run("ip link set nf-c address 02:00:00:00:00:0c && ip link set nf-c up");
+    Run("ip link set nf-d address 02:00:00:00:00:0d && ip addr add 203.0.113.9/24 dev nf-d");
+    Run("ip link set nf-a address 02:00:00:00:00:0a");
+
+    const std::vector<TAdapterInfo> expected = {
+        {"nf-c", "none", "02-00-00-00-00-0C"},
+        {"nf-b", "192.0.2.5, 198.51.100.5", "02-1A-2B-3C-4D-5E"},
+        {"nf-d", "203.0.113.9", "02-00-00-00-00-0D"},
+        {"nf-a", "none", "02-00-00-00-00-0A"},
+    };
+    EXPECT_EQ(TakeAdapterInventory(), expected);
+}
+
+} // namespace
