@@ -11,6 +11,11 @@ NETFINDRA_PACKAGES=(
     iproute2 util-linux fonts-dejavu-core
 )
 
+# What scripts/fuzz needs: clang with its libFuzzer and sanitizer runtimes.
+NETFINDRA_FUZZ_PACKAGES=(
+    cmake ninja-build rapidjson-dev clang-14 libclang-rt-14-dev
+)
+
 # Installs whatever of the given packages is missing; quick when all are present.
 netfindra_install() {
     local missing=()
