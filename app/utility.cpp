@@ -2,7 +2,13 @@
 
 #include "app/celltext.h"
 #include "app/devicelistmodel.h"
+#include "app/endpoints.h"
 #include "app/errorreport.h"
+#include "protocol/dottedquad.h"
+#include "protocol/frame.h"
+#include "protocol/jsonreply.h"
+#include "protocol/payload.h"
+#include "protocol/textreply.h"
 #include "ui_utility.h"
 
 #include <algorithm>
@@ -100,6 +106,38 @@ void FitTextToLayout(QWidget& form)
     }
 }
 
+// Device texts travel through the edit boxes as QString. A box remembers the bytes it was filled
+// with, so that a text which is not valid in the code page still goes out exactly as it came.
+const char* const kCellBytes = "netfindraCellBytes";
+
+void SetCellText(QLineEdit& edit, const std::string& cell)
+{
+    edit.setText(CellToQString(cell));
+    edit.setProperty(kCellBytes, QByteArray(cell.data(), static_cast<qsizetype>(cell.size())));
+}
+
+std::string CellText(const QLineEdit& edit)
+{
+    const QByteArray filled = edit.property(kCellBytes).toByteArray();
+    if (CellToQString({filled.constData(), static_cast<std::size_t>(filled.size())}) ==
+        edit.text()) {
+        return {filled.constData(), static_cast<std::size_t>(filled.size())};
+    }
+    return QStringToCell(edit.text());
+}
+
+bool HoldsDottedQuad(const QLineEdit& edit)
+{
+    return IsDottedQuad(CellText(edit));
+}
+
+// The row picked in `view`, or -1.
+int PickedRow(const QTreeView& view)
+{
+    const QModelIndexList picked = view.selectionModel()->selectedRows();
+    return picked.isEmpty() ? -1 : picked.front().row();
+}
+
 } // namespace
 
 TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
@@ -114,6 +152,14 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     // The window opens on the tab strip, the first stop of the keyboard order.
     m_ui->PageControl1->setFocus();
     ConnectHandlers();
+
+    IdUDPServer1 = new ReplyListener(kReplyPort, this);
+    IdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));
+    IdUDPServer1->SetHandler([this](std::string_view datagram) { IdUDPServer1UDPRead(datagram); });
+    IdUDPServer1->Activate();
+    IdUDPClient1 = new RequestBroadcaster(this);
+    IdUDPClient1->setObjectName(QStringLiteral("IdUDPClient1"));
+
     FormCreate(inventory);
 }
 
@@ -161,14 +207,114 @@ void TForm1::LoadAdapters(const AdapterInventory& inventory)
     m_ui->AdapterList->setCurrentIndex(0);
 }
 
-void TForm1::RefreshClick() {}
+void TForm1::RefreshClick()
+{
+    Search(*m_productionRows, 1);
+}
 
-void TForm1::SPRefreshClick() {}
+void TForm1::SPRefreshClick()
+{
+    Search(*m_spRows, 2);
+}
 
-void TForm1::Production_ListClick() {}
+void TForm1::Search(DeviceListModel& rows, std::int32_t mode)
+{
+    const int adapter = m_ui->AdapterList->currentIndex();
+    if (adapter < 0 || adapter >= AdapterCount) {
+        throw EndpointError(QStringLiteral("No network adapter is chosen, so there is nowhere "
+                                           "to search."));
+    }
+    IdUDPServer1->Deactivate();
+    IdUDPServer1->ClearBindings();
+    IdUDPServer1->AddBinding(
+        CellToQString(Adapters[static_cast<std::size_t>(adapter)].IPAddress), kReplyPort);
+    IdUDPServer1->Activate();
+    // Requests leave through the chosen adapter, where the listener now waits for the answers.
+    IdUDPClient1->SetSourceAddress(IdUDPServer1->LocalAddress());
+    rows.Clear();
+    SendRequest(cmdDiscover, {});
+    SearchMode = mode;
+}
 
-void TForm1::SPListViewClick() {}
+void TForm1::SendRequest(std::uint8_t command, std::string_view payload)
+{
+    const std::string frame = BuildFrame(command, static_cast<std::uint32_t>(InstanceID), payload);
+    IdUDPClient1->Send(QString::fromLatin1(kBroadcastAddress.data(),
+                                           static_cast<qsizetype>(kBroadcastAddress.size())),
+                       kDevicePort, frame);
+}
 
-void TForm1::ConfigureClick() {}
+void TForm1::IdUDPServer1UDPRead(std::string_view datagram)
+{
+    const std::optional<std::string_view> payload =
+        ReadReply(datagram, static_cast<std::uint32_t>(InstanceID));
+    if (!payload) {
+        return;
+    }
+    if (SearchMode == 1) {
+        if (const std::optional<JsonRow> row = ReadJsonReply(*payload)) {
+            m_productionRows->Upsert(*row);
+        }
+    } else if (SearchMode == 2) {
+        if (const std::optional<TextRow> row = ReadTextReply(*payload)) {
+            m_spRows->Upsert(*row);
+        }
+    }
+}
 
-void TForm1::SPConfigureClick() {}
+void TForm1::Production_ListClick()
+{
+    const int row = PickedRow(*m_ui->Production_List);
+    if (row < 0) {
+        return;
+    }
+    const auto cell = [this, row](int column) -> const std::string& {
+        return m_productionRows->Cell(row, column);
+    };
+    m_ui->DHCPEdit->setChecked(cell(2) == "True");
+    SetCellText(*m_ui->IPEdit, cell(3));
+    SetCellText(*m_ui->NetMaskEdit, cell(4));
+    SetCellText(*m_ui->GWEdit, cell(5));
+    SetCellText(*m_ui->MACEdit, cell(6));
+    m_ui->Configure->setEnabled(true);
+}
+
+void TForm1::ConfigureClick()
+{
+    for (QLineEdit* address : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit}) {
+        if (!HoldsDottedQuad(*address)) {
+            address->setFocus();
+            return;
+        }
+    }
+    SendRequest(cmdConfigure,
+                JsonConfigurePayload(m_ui->DHCPEdit->isChecked(), CellText(*m_ui->IPEdit),
+                                     CellText(*m_ui->NetMaskEdit), CellText(*m_ui->GWEdit),
+                                     CellText(*m_ui->MACEdit)));
+    SearchMode = 1;
+}
+
+void TForm1::SPListViewClick()
+{
+    const int row = PickedRow(*m_ui->SPListView);
+    if (row < 0) {
+        return;
+    }
+    SetCellText(*m_ui->SPIPEdit, m_spRows->Cell(row, 2));
+    SetCellText(*m_ui->SPNetMaskEdit, m_spRows->Cell(row, 3));
+    SetCellText(*m_ui->SPGWEdit, m_spRows->Cell(row, 4));
+    SetCellText(*m_ui->SPMACEdit, m_spRows->Cell(row, 5));
+    m_ui->SPConfigure->setEnabled(true);
+}
+
+void TForm1::SPConfigureClick()
+{
+    const std::string mac = CellText(*m_ui->SPMACEdit);
+    if (mac.find(',') != std::string::npos) {
+        return;
+    }
+    SendRequest(cmdConfigure,
+                TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit),
+                                     CellText(*m_ui->SPNetMaskEdit), CellText(*m_ui->SPGWEdit)));
+    SPRefreshClick();
+}

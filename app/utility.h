@@ -9,10 +9,15 @@
 #include <QWidget>
 #include <vector>
 
+#include <string_view>
+
 namespace Ui {
 class TForm1;
 }
 class DeviceListModel;
+class QLineEdit;
+class ReplyListener;
+class RequestBroadcaster;
 
 // Where the window takes the host's adapters from; tests hand it a host of their own.
 using AdapterInventory = std::function<std::optional<std::vector<TAdapterInfo>>()>;
@@ -23,6 +28,7 @@ class TForm1 final : public QWidget
     Q_OBJECT
 
 public:
+    // Throws EndpointError when the reply listener cannot be activated (its port is taken).
     explicit TForm1(AdapterInventory inventory = TakeAdapterInventory, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -38,13 +44,18 @@ public slots:
     void SPListViewClick();
     void ConfigureClick();
     void SPConfigureClick();
+    void IdUDPServer1UDPRead(std::string_view datagram);
 
 private:
     void ConnectHandlers();
     void FormCreate(const AdapterInventory& inventory);
     void LoadAdapters(const AdapterInventory& inventory);
+    void Search(DeviceListModel& rows, std::int32_t mode);
+    void SendRequest(std::uint8_t command, std::string_view payload);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     DeviceListModel* m_productionRows; // owned by Production_List
     DeviceListModel* m_spRows;         // owned by SPListView
+    ReplyListener* IdUDPServer1;
+    RequestBroadcaster* IdUDPClient1;
 };

@@ -16,6 +16,7 @@ public:
     ErrorCapture& operator=(const ErrorCapture&) = delete;
 
     const QStringList& Texts() const { return m_texts; }
+    void Clear() { m_texts.clear(); }
 
 private:
     QStringList m_texts;

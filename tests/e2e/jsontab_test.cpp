@@ -1,0 +1,146 @@
+#include "protocol/payload.h"
+#include "tests/e2e/windowfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+class JsonTabTest : public WindowOnTestNetwork
+{
+protected:
+    // The frames the devices heard after the discovery request.
+    static std::vector<std::string> AfterDiscovery(const DeviceSim& devices)
+    {
+        std::vector<std::string> lines = devices.LogLines();
+        return lines.empty() ? lines : std::vector<std::string>(lines.begin() + 1, lines.end());
+    }
+
+    void Search(std::size_t rows)
+    {
+        ChooseAdapter("nfeth0");
+        Click("Refresh");
+        ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == static_cast<int>(rows); }));
+    }
+
+    QLineEdit& Edit(const char* name) { return Find<QLineEdit>(name); }
+};
+
+TEST_F(JsonTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "50"});
+    const auto text = Devices(1, {"--family", "text", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
+    Search(50);
+    Settle();
+    DeviceListModel& rows = Rows("Production_List");
+    ASSERT_EQ(rows.rowCount(), 50);
+    EXPECT_EQ(rows.Cell(0, 0), "QM7093E");
+    EXPECT_EQ(rows.Cell(0, 2), "False");
+    EXPECT_EQ(rows.Cell(0, 3), "10.201.1.100");
+    EXPECT_EQ(rows.Cell(49, 6), "02-00-00-00-00-32");
+    EXPECT_EQ(rows.Cell(0, 7), "True");
+    EXPECT_EQ(rows.Cell(0, 8), "80");
+    EXPECT_EQ(rows.Cell(0, 10), "443");
+    EXPECT_EQ(Rows("SPListView").rowCount(), 0);
+}
+
+TEST_F(JsonTabTest, PickingARowFillsTheBoxesAndConfigureChangesThatDevice)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "3", "--dhcp"});
+    Search(3);
+    EXPECT_FALSE(Find<QPushButton>("Configure").isEnabled());
+    ClickRow("Production_List", 1);
+    EXPECT_TRUE(Find<QCheckBox>("DHCPEdit").isChecked());
+    EXPECT_EQ(Edit("IPEdit").text(), "10.201.1.101");
+    EXPECT_EQ(Edit("NetMaskEdit").text(), "255.255.255.0");
+    EXPECT_EQ(Edit("GWEdit").text(), "10.201.1.1");
+    EXPECT_EQ(Edit("MACEdit").text(), "02-00-00-00-00-02");
+    ASSERT_TRUE(Find<QPushButton>("Configure").isEnabled());
+
+    Find<QCheckBox>("DHCPEdit").setChecked(false);
+    Edit("IPEdit").setText("10.201.1.77");
+    Click("Configure");
+    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").Cell(1, 3) == "10.201.1.77"; }));
+    EXPECT_EQ(Rows("Production_List").Cell(1, 2), "False");
+    EXPECT_EQ(Rows("Production_List").rowCount(), 3);
+    EXPECT_EQ(Rows("Production_List").Cell(0, 3), "10.201.1.100");
+    const std::string payload =
+        JsonConfigurePayload(false, "10.201.1.77", "255.255.255.0", "10.201.1.1", "02-00-00-00-00-02");
+    EXPECT_EQ(AfterDiscovery(*devices),
+              std::vector<std::string>{Hex(BuildFrame(cmdConfigure,
+                                                      static_cast<std::uint32_t>(Form().InstanceID),
+                                                      payload))});
+    EXPECT_EQ(Form().SearchMode, 1);
+}
+
+TEST_F(JsonTabTest, ConfigureSendsTheTemplateFilledIn)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    Find<QCheckBox>("DHCPEdit").setChecked(true);
+    Edit("IPEdit").setText("192.168.1.50");
+    Edit("NetMaskEdit").setText("255.255.255.0");
+    Edit("GWEdit").setText("192.168.1.1");
+    Edit("MACEdit").setText("00-11-22-33-44-55");
+    Form().ConfigureClick();
+    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 1; }));
+    const std::string payload = R"({"IWan":{"Dhcp":1,"IPAddr":"192.168.1.50",)"
+                                R"("NetMask":"255.255.255.0","Gateway":"192.168.1.1",)"
+                                R"("MAC":"00-11-22-33-44-55"}})";
+    ASSERT_EQ(payload.size(), 119u);
+    const std::string frame = Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload));
+    EXPECT_EQ(frame.size(), 2 * 133u);
+    EXPECT_EQ(frame.substr(26, 2), "77");
+    EXPECT_EQ(devices->LogLines().front(), frame);
+    EXPECT_EQ(Form().SearchMode, 1);
+}
+
+TEST_F(JsonTabTest, ConfigureFocusesTheFirstBadAddressAndSendsNothing)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    struct Case
+    {
+        const char* ip;
+        const char* netmask;
+        const char* gateway;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {"192.168.1.300", "255.255.255.0", "192.168.1.1", "IPEdit"},
+        {"192.168.1.50", "255.255.255", "x", "NetMaskEdit"},
+        {"192.168.1.50", "255.255.255.0", "192.168.1.1 ", "GWEdit"},
+        {"", "", "", "IPEdit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        Edit("IPEdit").setText(c.ip);
+        Edit("NetMaskEdit").setText(c.netmask);
+        Edit("GWEdit").setText(c.gateway);
+        Find<QPushButton>("Refresh").setFocus();
+        Form().ConfigureClick();
+        EXPECT_EQ(QApplication::focusWidget(), &Edit(c.focused));
+    }
+    Settle();
+    EXPECT_TRUE(devices->LogLines().empty());
+    EXPECT_EQ(Form().SearchMode, 0);
+    EXPECT_TRUE(m_errors.Texts().isEmpty());
+}
+
+TEST_F(JsonTabTest, APayloadTooLongForTheFrameIsRefused)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    Edit("MACEdit").setText(QString(200, QChar('A')));
+    Find<QPushButton>("Configure").setEnabled(true);
+    Click("Configure");
+    Settle();
+    const std::size_t size =
+        JsonConfigurePayload(false, "192.168.1.10", "255.255.255.0", "192.168.1.1",
+                             std::string(200, 'A'))
+            .size();
+    EXPECT_EQ(m_errors.Texts(), QStringList{QString("The request is too long to send: %1 bytes, "
+                                                    "at most 255.")
+                                                .arg(size)});
+    EXPECT_TRUE(devices->LogLines().empty());
+    EXPECT_EQ(Form().SearchMode, 0);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/devicelistmodel.h"
+#include "protocol/frame.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/devicesim.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QUdpSocket>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The window over the host's real adapters inside the pc namespace of scripts/testnet, with
+// simulated devices behind its veth pairs.
+class WindowOnTestNetwork : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Open(TakeAdapterInventory);
+        Form().activateWindow();
+        QApplication::setActiveWindow(&Form());
+    }
+
+    static std::string Env(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "";
+    }
+
+    // A simulator in device namespace 1 or 2.
+    static std::unique_ptr<DeviceSim> Devices(int network, std::vector<std::string> options)
+    {
+        return std::make_unique<DeviceSim>(Env(network == 1 ? "NETFINDRA_DEV1_NS" : "NETFINDRA_DEV2_NS"),
+                                           std::move(options));
+    }
+
+    void ChooseAdapter(const QString& name)
+    {
+        auto& box = Find<QComboBox>("AdapterList");
+        const int index = box.findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        box.setCurrentIndex(index);
+    }
+
+    void Click(const std::string& button) { QTest::mouseClick(&Find<QPushButton>(button), Qt::LeftButton); }
+
+    void ClickRow(const std::string& list, int row)
+    {
+        auto& view = Find<QTreeView>(list);
+        const QRect place = view.visualRect(view.model()->index(row, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    DeviceListModel& Rows(const std::string& list)
+    {
+        return *qobject_cast<DeviceListModel*>(Find<QTreeView>(list).model());
+    }
+
+    // Runs the event loop until `done` holds or the time is up; says whether it holds.
+    static bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
+    }
+
+    // Lets whatever is under way arrive, for checks that something did not happen.
+    static void Settle() { WaitFor([] { return false; }, 300); }
+
+    // Sends a datagram to the window's listener from inside the pc namespace.
+    static void SendToListener(const std::string& bytes, const QString& address)
+    {
+        QUdpSocket sender;
+        ASSERT_EQ(sender.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()),
+                                       QHostAddress(address), kReplyPort),
+                  static_cast<qint64>(bytes.size()));
+    }
+
+    static std::string Hex(const std::string& bytes)
+    {
+        std::string hex;
+        for (const char c : bytes) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+            hex += pair;
+        }
+        return hex;
+    }
+
+    std::string DiscoveryHex() const
+    {
+        return Hex(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID), ""));
+    }
+};
