@@ -1,3 +1,4 @@
+#include "app/endpoints.h"
 #include "app/utility.h"
 #include "tests/app/formfixture.h"
 
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QUdpSocket>
 #include <stdexcept>
 #include <vector>
 
@@ -319,6 +321,20 @@ TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
         EXPECT_LE(id, 2147483646);
     }
     EXPECT_NE(first, second);
+}
+
+TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
+{
+    // This window holds port 55332, as a first running copy would.
+    try {
+        TForm1 second([] { return std::optional(ThreeAdapters()); });
+        FAIL() << "a second window was made";
+    } catch (const EndpointError& error) {
+        EXPECT_STREQ(error.what(), "Port 55332 is already in use");
+    }
+    // The first window goes on listening.
+    QUdpSocket probe;
+    EXPECT_FALSE(probe.bind(QHostAddress::AnyIPv4, 55332, QAbstractSocket::DontShareAddress));
 }
 
 } // namespace
