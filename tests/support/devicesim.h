@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// One running netfindra-devicesim in a network namespace, for the life of the object: the
+// constructor returns once it listens, the destructor stops it (SIGTERM) and reaps it.
+// Every datagram it receives goes to a log file of its own.
+class DeviceSim final
+{
+public:
+    // Starts `ip netns exec <netns> netfindra-devicesim <options> --log <file>` and waits up
+    // to `timeout` for its ready line. Throws std::runtime_error, with the simulator's error
+    // output, when it does not become ready.
+    DeviceSim(const std::string& netns, const std::vector<std::string>& options,
+              std::chrono::milliseconds timeout = std::chrono::seconds{10});
+    ~DeviceSim();
+    DeviceSim(const DeviceSim&) = delete;
+    DeviceSim& operator=(const DeviceSim&) = delete;
+
+    const std::string& LogPath() const { return m_logPath; }
+
+    // The datagrams received so far, one lowercase hex line each.
+    std::vector<std::string> LogLines() const;
+
+    // Sends SIGTERM and waits for the simulator to end; returns its exit status, or -1 when
+    // it did not exit by itself. Later calls return the same.
+    int Stop();
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+    std::string m_logPath;
+    std::string m_errorPath;
+};

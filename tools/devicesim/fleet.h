@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tools/devicesim/options.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Raised when a device's reply would not fit in one frame.
+class PayloadTooLong final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The devices of one run and the settings they hold now.
+class Fleet final
+{
+public:
+    // Throws PayloadTooLong.
+    explicit Fleet(const Options& options);
+
+    std::size_t Size() const { return m_devices.size(); }
+    Family DeviceFamily() const { return m_options.family; }
+
+    // The reply payload device `index` sends with its current settings.
+    std::string_view Payload(std::size_t index) const { return m_devices[index].payload; }
+
+    // Applies a configuration payload: every device whose hardware-address text it names
+    // takes the settings. The other family's payloads and malformed ones change nothing.
+    // Returns the devices that changed.
+    std::vector<std::size_t> Configure(std::string_view payload);
+
+private:
+    struct Settings
+    {
+        std::string mac;
+        std::string ip;
+        std::string netmask;
+        std::string gateway;
+        bool dhcp = false;
+    };
+
+    struct Device
+    {
+        Settings settings;
+        std::string payload;
+    };
+
+    std::string BuildPayload(const Settings& settings) const;
+
+    Options m_options;
+    std::vector<Device> m_devices;
+};
