@@ -33,12 +33,16 @@ netfindra_install() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds the given CMake preset.
+# Configures (once) and builds the given CMake preset: all of it, or only the targets named
+# after it.
 netfindra_build() {
     local preset=$1
+    shift
+    local targets=()
+    [ "$#" -eq 0 ] || targets=(--target "$@")
     cd "$NETFINDRA_ROOT"
     if [ ! -f "build/$preset/build.ninja" ]; then
         cmake --preset "$preset" >/dev/null
     fi
-    cmake --build --preset "$preset"
+    cmake --build --preset "$preset" "${targets[@]}"
 }

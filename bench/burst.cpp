@@ -1,0 +1,320 @@
+#include "app/devicelistmodel.h"
+#include "app/utility.h"
+#include "bench/barereceiver.h"
+#include "bench/probes.h"
+#include "bench/scenarios.h"
+#include "bench/windowdriver.h"
+#include "protocol/frame.h"
+#include "protocol/jsonreply.h"
+#include "protocol/textreply.h"
+#include "tests/support/devicesim.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <QUdpSocket>
+#include <rapidjson/reader.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kDeviceCounts[] = {1000, 10000, 50000};
+constexpr std::size_t kThroughputDevices = 50000;
+constexpr std::uint32_t kBareInstance = 0x2468ACE;
+constexpr int kDrainBufferBytes = 256 << 20; // holds every reply of the largest burst
+constexpr auto kQuiet = 300ms;
+
+std::atomic<std::size_t> g_sink;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string Mib(double bytes)
+{
+    return Format("%.0f MiB", bytes / (1 << 20));
+}
+
+struct WindowBurst
+{
+    std::size_t shown = 0;
+    double tailMs = 0;      // last row in the model after the last reply on the wire
+    double burstMs = 0;     // first to last reply on the wire
+    double stallMs = 0;     // longest event-loop stall from the click until the burst is in
+    double cpuSeconds = 0;  // the process, from the click to the last row
+    double wallSeconds = 0; // first reply on the wire to the last row
+    std::uint64_t kernelDrops = 0;
+    int bufferBytes = 0; // the listener's receive buffer
+};
+
+WindowBurst RunWindowBurst(const Testbed& testbed, Family family, std::size_t devices)
+{
+    WindowDriver window(family);
+    window.ChooseAdapter(QString::fromStdString(testbed.interface));
+    RunFor(200ms);
+    DeviceListModel& rows = window.Rows();
+
+    ArrivalWatch watch(testbed.interface, devices);
+    StallProbe probe;
+    WindowBurst burst;
+    Clock::time_point lastRow{};
+    bool complete = false;
+    const auto connection = QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&] {
+        lastRow = Clock::now();
+        if (!complete && static_cast<std::size_t>(rows.rowCount()) >= devices) {
+            complete = true;
+            burst.cpuSeconds = ProcessCpuSeconds() - watch.CpuSeconds() - burst.cpuSeconds;
+        }
+    });
+    const UdpCounters before = ReadUdpCounters();
+    burst.cpuSeconds = ProcessCpuSeconds() - watch.CpuSeconds();
+    probe.Start();
+    window.Refresh();
+    burst.bufferBytes = ReceiveBufferOfPort(kReplyPort);
+    RunUntil(
+        [&] {
+            return watch.Packets() > 0 && watch.Quiet(kQuiet) &&
+                   (complete || Clock::now() - lastRow > kQuiet);
+        },
+        30s);
+    burst.stallMs = probe.Stop();
+    QObject::disconnect(connection);
+    if (!complete) {
+        burst.cpuSeconds = ProcessCpuSeconds() - watch.CpuSeconds() - burst.cpuSeconds;
+    }
+    burst.shown = static_cast<std::size_t>(rows.rowCount());
+    burst.tailMs = Milliseconds(lastRow - watch.Completed());
+    burst.burstMs = Milliseconds(watch.Completed() - watch.FirstArrival());
+    burst.wallSeconds = std::chrono::duration<double>(lastRow - watch.FirstArrival()).count();
+    burst.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
+    return burst;
+}
+
+struct BareBurst
+{
+    std::size_t delivered = 0;
+    double tailMs = 0;
+    std::uint64_t kernelDrops = 0;
+};
+
+BareBurst RunBareBurst(const Testbed& testbed, std::size_t devices, int bufferBytes)
+{
+    BareReceiver receiver(testbed.address, kReplyPort, bufferBytes);
+    ArrivalWatch watch(testbed.interface, devices);
+    const UdpCounters before = ReadUdpCounters();
+    receiver.SendDiscovery(kBareInstance);
+    const BareReceiver::Stream stream = receiver.Receive(devices, kQuiet, nullptr);
+    while (!watch.Quiet(100ms)) {
+        std::this_thread::sleep_for(10ms);
+    }
+    BareBurst burst;
+    burst.delivered = stream.datagrams;
+    burst.tailMs = Milliseconds(stream.last - watch.Completed());
+    burst.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
+    return burst;
+}
+
+// How fast the same replies can be taken by bare means, each from a queue already full.
+struct Baselines
+{
+    std::size_t datagrams = 0;
+    double recvmmsgPerSecond = 0;
+    double qtPerSecond = 0;
+    double parsePerSecond = 0;  // bare RapidJSON (JSON family) or a bare comma split (text)
+    double readerPerSecond = 0; // the program's gate and reply reader
+};
+
+// Calls `work` over all of `items` until `minimum` has passed; calls per second.
+template <typename Work>
+double Rate(const std::vector<std::string>& items, Work work, Clock::duration minimum = 300ms)
+{
+    std::size_t calls = 0;
+    std::size_t sink = 0;
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < minimum) {
+        for (const std::string& item : items) {
+            sink += work(item);
+        }
+        calls += items.size();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    g_sink += sink; // keeps the work from being optimised away
+    return static_cast<double>(calls) / seconds;
+}
+
+std::size_t BareJsonParse(const std::string& datagram)
+{
+    const std::string_view payload = std::string_view{datagram}.substr(
+        kFrameHeaderSize, static_cast<unsigned char>(datagram[kFrameHeaderSize - 1]));
+    rapidjson::Reader reader;
+    rapidjson::BaseReaderHandler<> handler;
+    rapidjson::MemoryStream stream(payload.data(), payload.size());
+    return reader.Parse(stream, handler).IsError() ? 0 : 1;
+}
+
+std::size_t BareTextSplit(const std::string& datagram)
+{
+    std::string_view payload = std::string_view{datagram}.substr(
+        kFrameHeaderSize, static_cast<unsigned char>(datagram[kFrameHeaderSize - 1]));
+    std::array<std::string_view, 8> fields{};
+    std::size_t count = 0;
+    while (count < fields.size()) {
+        const std::size_t comma = payload.find(',');
+        fields[count++] = payload.substr(0, comma);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        payload.remove_prefix(comma + 1);
+    }
+    return count + fields[0].size();
+}
+
+Baselines MeasureBaselines(const Testbed& testbed, Family family)
+{
+    Baselines baselines;
+    std::vector<std::string> datagrams;
+    {
+        BareReceiver receiver(testbed.address, kReplyPort, kDrainBufferBytes);
+        receiver.SendDiscovery(kBareInstance);
+        WaitUntilQueueSettles(receiver.Descriptor(), kQuiet, 30s);
+        const BareReceiver::Drain drain = receiver.DrainQueued();
+        baselines.datagrams = drain.datagrams;
+        baselines.recvmmsgPerSecond = static_cast<double>(drain.datagrams) / drain.seconds;
+        // The same replies once more, kept for the parse baselines.
+        receiver.SendDiscovery(kBareInstance);
+        WaitUntilQueueSettles(receiver.Descriptor(), kQuiet, 30s);
+        datagrams = receiver.TakeQueued();
+    }
+    {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(QString::fromStdString(testbed.address)), kReplyPort,
+                    QAbstractSocket::DontShareAddress);
+        const int fd = static_cast<int>(socket.socketDescriptor());
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kDrainBufferBytes, sizeof kDrainBufferBytes);
+        const std::string frame = BuildFrame(cmdDiscover, kBareInstance, {});
+        socket.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
+                             QHostAddress(QString::fromLatin1(kBroadcastAddress.data())),
+                             kDevicePort);
+        WaitUntilQueueSettles(fd, kQuiet, 30s);
+        std::vector<char> buffer(65536);
+        std::size_t read = 0;
+        const Clock::time_point start = Clock::now();
+        while (socket.hasPendingDatagrams()) {
+            socket.readDatagram(buffer.data(), static_cast<qint64>(buffer.size()));
+            ++read;
+        }
+        baselines.qtPerSecond =
+            static_cast<double>(read) / std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    if (family == Family::Json) {
+        baselines.parsePerSecond = Rate(datagrams, BareJsonParse);
+        baselines.readerPerSecond = Rate(datagrams, [](const std::string& datagram) {
+            const auto payload = ReadReply(datagram, kBareInstance);
+            return payload && ReadJsonReply(*payload) ? std::size_t{1} : std::size_t{0};
+        });
+    } else {
+        baselines.parsePerSecond = Rate(datagrams, BareTextSplit);
+        baselines.readerPerSecond = Rate(datagrams, [](const std::string& datagram) {
+            const auto payload = ReadReply(datagram, kBareInstance);
+            return payload && ReadTextReply(*payload) ? std::size_t{1} : std::size_t{0};
+        });
+    }
+    return baselines;
+}
+
+void ReportThroughput(Family family, const Baselines& bare, const std::vector<WindowBurst>& runs,
+                      Report& report)
+{
+    std::vector<double> cpuRates;
+    std::vector<double> wallRates;
+    for (const WindowBurst& run : runs) {
+        cpuRates.push_back(static_cast<double>(run.shown) / run.cpuSeconds);
+        wallRates.push_back(static_cast<double>(run.shown) / run.wallSeconds);
+    }
+    const double path = Median(cpuRates);
+    const std::string name = std::string{"throughput."} + FamilyName(family);
+    report.Add(name + ".path_vs_recvmmsg", path / bare.recvmmsgPerSecond,
+               Format("path %.0f replies per CPU-second (%.2f us each; wall %.0f/s as the "
+                      "burst came); bare recvmmsg drain %.0f/s (%.2f us) of %zu",
+                      path, 1e6 / path, Median(wallRates), bare.recvmmsgPerSecond,
+                      1e6 / bare.recvmmsgPerSecond, bare.datagrams));
+    report.Add(name + ".path_vs_parse", path / bare.parsePerSecond,
+               Format("bare %s %.0f/s (%.2f us each)",
+                      family == Family::Json ? "RapidJSON parse" : "comma split",
+                      bare.parsePerSecond, 1e6 / bare.parsePerSecond));
+    report.Add(name + ".reader_vs_parse", bare.readerPerSecond / bare.parsePerSecond,
+               Format("gate and reply reader %.0f/s (%.2f us each)", bare.readerPerSecond,
+                      1e6 / bare.readerPerSecond));
+    report.Add(name + ".qt_readdatagram_vs_recvmmsg", bare.qtPerSecond / bare.recvmmsgPerSecond,
+               Format("QUdpSocket readDatagram loop %.0f/s", bare.qtPerSecond));
+}
+
+} // namespace
+
+void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
+{
+    for (const Family family : {Family::Json, Family::Text}) {
+        for (const std::size_t devices : kDeviceCounts) {
+            std::printf("burst: %zu %s devices\n", devices, FamilyName(family));
+            std::fflush(stdout);
+            DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyName(family), "--count",
+                                                          std::to_string(devices)});
+            std::vector<WindowBurst> windows;
+            std::vector<BareBurst> bares;
+            for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
+                windows.push_back(RunWindowBurst(testbed, family, devices));
+                bares.push_back(RunBareBurst(testbed, devices, windows.back().bufferBytes));
+                const WindowBurst& w = windows.back();
+                std::printf("  window %zu shown, tail %.1f ms, burst %.1f ms, stall %.1f ms, "
+                            "cpu %.3f s, kernel drops %llu; bare %zu, tail %.1f ms, drops %llu\n",
+                            w.shown, w.tailMs, w.burstMs, w.stallMs, w.cpuSeconds,
+                            static_cast<unsigned long long>(w.kernelDrops), bares.back().delivered,
+                            bares.back().tailMs,
+                            static_cast<unsigned long long>(bares.back().kernelDrops));
+                std::fflush(stdout);
+            }
+            const auto worstShown = std::min_element(
+                windows.begin(), windows.end(),
+                [](const WindowBurst& a, const WindowBurst& b) { return a.shown < b.shown; });
+            const auto worstBare = std::min_element(
+                bares.begin(), bares.end(),
+                [](const BareBurst& a, const BareBurst& b) { return a.delivered < b.delivered; });
+            std::vector<double> tails, bareTails, stalls, lengths;
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                tails.push_back(windows[i].tailMs);
+                stalls.push_back(windows[i].stallMs);
+                lengths.push_back(windows[i].burstMs);
+                bareTails.push_back(bares[i].tailMs);
+            }
+            const double n = static_cast<double>(devices);
+            const std::string name = Format("burst.%s.%zu", FamilyName(family), devices);
+            report.Add(name + ".shown", static_cast<double>(worstShown->shown) / n,
+                       Format("worst of %d: %zu of %zu shown, %llu dropped by the kernel, "
+                              "buffer %s; bare recvmmsg got %.3f (%zu)",
+                              testbed.repeats, worstShown->shown, devices,
+                              static_cast<unsigned long long>(worstShown->kernelDrops),
+                              Mib(worstShown->bufferBytes).c_str(),
+                              static_cast<double>(worstBare->delivered) / n, worstBare->delivered));
+            report.Add(name + ".tail_vs_burst",
+                       *std::max_element(tails.begin(), tails.end()) / Median(lengths),
+                       Format("last row %.1f ms after the last reply (worst; median %.1f), the "
+                              "burst lasting %.1f ms; bare recvmmsg %.1f ms",
+                              *std::max_element(tails.begin(), tails.end()), Median(tails),
+                              Median(lengths), Median(bareTails)));
+            report.Add(name + ".stall_vs_idle",
+                       *std::max_element(stalls.begin(), stalls.end()) / idleStallMs,
+                       Format("longest event-loop stall %.1f ms (worst; median %.1f); idle "
+                              "loop %.1f ms",
+                              *std::max_element(stalls.begin(), stalls.end()), Median(stalls),
+                              idleStallMs));
+            if (devices == kThroughputDevices) {
+                std::printf("throughput: %zu %s replies\n", devices, FamilyName(family));
+                ReportThroughput(family, MeasureBaselines(testbed, family), windows, report);
+            }
+        }
+    }
+}

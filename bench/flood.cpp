@@ -1,0 +1,149 @@
+#include "app/devicelistmodel.h"
+#include "app/utility.h"
+#include "bench/barereceiver.h"
+#include "bench/probes.h"
+#include "bench/scenarios.h"
+#include "bench/windowdriver.h"
+#include "protocol/frame.h"
+
+#include <cstdio>
+#include <QProcess>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRate = 200000;
+constexpr int kSeconds = 5;
+
+// Starts the flood from the device namespace; it ends by itself after kSeconds.
+class Flood final
+{
+public:
+    Flood(const Testbed& testbed, std::uint32_t instance)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The sender checks it is where it was meant to run before it sends anything.
+        environment.insert(QStringLiteral("NETFINDRA_TEST_NETNS"),
+                           QString::fromStdString(NamedNamespaceLink(testbed.deviceNamespace)));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("ip"),
+                        {QStringLiteral("netns"), QStringLiteral("exec"),
+                         QString::fromStdString(testbed.deviceNamespace),
+                         QStringLiteral(NETFINDRA_BENCH_FLOOD_PATH),
+                         QString::fromStdString(testbed.address), QString::number(kReplyPort),
+                         QString::number(kRate), QString::number(kSeconds),
+                         QString::number(instance)});
+    }
+
+    // Runs the event loop until the flood has ended; the datagrams it sent.
+    unsigned long long Finish()
+    {
+        RunUntil([this] { return m_process.state() == QProcess::NotRunning; },
+                 std::chrono::seconds{kSeconds + 10});
+        const QByteArray output = m_process.readAllStandardOutput();
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 ||
+            !output.startsWith("sent ")) {
+            throw std::runtime_error("the flood did not run: " + output.toStdString());
+        }
+        return output.mid(5).trimmed().toULongLong();
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct FloodRun
+{
+    unsigned long long sent = 0;
+    std::uint64_t read = 0;
+    std::uint64_t kernelDrops = 0;
+    double stallMs = 0;
+    double cpuSeconds = 0;
+    int rows = 0;
+};
+
+FloodRun BareFlood(const Testbed& testbed, int bufferBytes)
+{
+    BareReceiver receiver(testbed.address, kReplyPort, bufferBytes);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] { receiver.Receive(SIZE_MAX, std::chrono::hours{1}, &stop); });
+    FloodRun run;
+    StallProbe probe;
+    const UdpCounters before = ReadUdpCounters();
+    const double cpu = ProcessCpuSeconds();
+    probe.Start();
+    Flood flood(testbed, 1);
+    run.sent = flood.Finish();
+    RunFor(200ms);
+    run.stallMs = probe.Stop();
+    stop = true;
+    reader.join();
+    run.cpuSeconds = ProcessCpuSeconds() - cpu;
+    const UdpCounters after = ReadUdpCounters();
+    run.read = after.inDatagrams - before.inDatagrams;
+    run.kernelDrops = after.rcvbufErrors - before.rcvbufErrors;
+    return run;
+}
+
+FloodRun WindowFlood(const Testbed& testbed, int& bufferBytes)
+{
+    WindowDriver window(Family::Json);
+    window.ChooseAdapter(QString::fromStdString(testbed.interface));
+    window.Refresh(); // nobody answers: the window is left listening on the link
+    bufferBytes = ReceiveBufferOfPort(kReplyPort);
+    RunFor(200ms);
+    FloodRun run;
+    StallProbe probe;
+    const UdpCounters before = ReadUdpCounters();
+    const double cpu = ProcessCpuSeconds();
+    probe.Start();
+    Flood flood(testbed, static_cast<std::uint32_t>(window.Form().InstanceID) ^ 1u);
+    run.sent = flood.Finish();
+    RunFor(200ms);
+    run.stallMs = probe.Stop();
+    run.cpuSeconds = ProcessCpuSeconds() - cpu;
+    const UdpCounters after = ReadUdpCounters();
+    run.read = after.inDatagrams - before.inDatagrams;
+    run.kernelDrops = after.rcvbufErrors - before.rcvbufErrors;
+    run.rows = window.Rows().rowCount();
+    return run;
+}
+
+std::string Describe(const FloodRun& run)
+{
+    return Format("%llu sent, %llu read, %llu dropped by the kernel, stall %.1f ms, %.2f us of "
+                  "CPU each",
+                  run.sent, static_cast<unsigned long long>(run.read),
+                  static_cast<unsigned long long>(run.kernelDrops), run.stallMs,
+                  1e6 * run.cpuSeconds / static_cast<double>(std::max<std::uint64_t>(run.read, 1)));
+}
+
+} // namespace
+
+void RunFlood(const Testbed& testbed, Report& report)
+{
+    std::printf("flood: %d junk datagrams a second for %d s\n", kRate, kSeconds);
+    std::fflush(stdout);
+    int bufferBytes = 0;
+    const FloodRun window = WindowFlood(testbed, bufferBytes);
+    std::printf("  window: %s, %d rows\n", Describe(window).c_str(), window.rows);
+    const FloodRun bare = BareFlood(testbed, bufferBytes);
+    std::printf("  bare recvmmsg: %s\n", Describe(bare).c_str());
+    report.Add("flood.stall_vs_bare", window.stallMs / bare.stallMs,
+               Format("longest event-loop stall %.1f ms; with a bare recvmmsg thread under the "
+                      "same flood %.1f ms",
+                      window.stallMs, bare.stallMs));
+    const auto perDatagram = [](const FloodRun& run) {
+        return run.cpuSeconds / static_cast<double>(std::max<std::uint64_t>(run.read, 1));
+    };
+    report.Add("flood.cpu_per_junk_vs_bare", perDatagram(window) / perDatagram(bare),
+               Format("%.2f us of CPU per junk datagram, %llu of %llu read, %llu lost, %d rows; "
+                      "bare recvmmsg %.2f us",
+                      1e6 * perDatagram(window), static_cast<unsigned long long>(window.read),
+                      window.sent, static_cast<unsigned long long>(window.kernelDrops), window.rows,
+                      1e6 * perDatagram(bare)));
+}

@@ -1,0 +1,93 @@
+// netfindra-bench: the scale figures of the reply path (see scripts/bench, which runs it inside
+// scripts/testnet). Every figure is a ratio against a baseline measured in the same run.
+#include "app/errorreport.h"
+#include "bench/report.h"
+#include "bench/scenarios.h"
+#include "bench/windowdriver.h"
+#include "tests/support/isolation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <QApplication>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUsage =
+    "usage: netfindra-bench [--repeats N] [burst] [flood] [startup]\n"
+    "Runs the named parts (all by default) inside scripts/testnet and prints the figures.\n";
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        throw std::runtime_error(std::string{name} + " is not set: run this under scripts/testnet");
+    }
+    return value;
+}
+
+// The longest stall of this event loop when it has nothing to do, the floor of the stall
+// figures.
+double IdleStallMs()
+{
+    StallProbe probe;
+    probe.Start();
+    RunFor(1s);
+    return probe.Stop();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    SilenceOffscreenNotes();
+    try {
+        if (const testing::AssertionResult isolated = InIsolatedNetwork(); !isolated) {
+            throw std::runtime_error(isolated.message());
+        }
+        Testbed testbed{Env("NETFINDRA_DEV1_NS"), Env("NETFINDRA_PC_IF1"),
+                        Env("NETFINDRA_PC_ADDR1")};
+        std::set<std::string> parts;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--repeats" && i + 1 < argc) {
+                testbed.repeats = std::max(1, std::atoi(argv[++i]));
+            } else if (arg == "burst" || arg == "flood" || arg == "startup") {
+                parts.insert(arg);
+            } else {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        }
+        const auto wanted = [&parts](const char* part) {
+            return parts.empty() || parts.count(part) != 0;
+        };
+        SetErrorSink([](const QString& text) {
+            std::fprintf(stderr, "netfindra-bench: the window reported: %s\n", qPrintable(text));
+        });
+
+        Report report;
+        const double idle = IdleStallMs();
+        std::printf("idle event loop: longest stall %.2f ms\n", idle);
+        if (wanted("burst")) {
+            RunBursts(testbed, idle, report);
+        }
+        if (wanted("flood")) {
+            RunFlood(testbed, report);
+        }
+        if (wanted("startup")) {
+            RunStartup(testbed, report);
+        }
+        report.Print();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "netfindra-bench: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bench/report.h"
+
+#include <string>
+
+// Where the run happens: the pc namespace of scripts/testnet, devices behind its first link.
+struct Testbed
+{
+    std::string deviceNamespace; // where simulators and the flood run
+    std::string interface;       // the pc's end of that link
+    std::string address;         // and its address
+    int repeats = 3;             // of every burst, for the worst and the median
+};
+
+// Simulated devices answering one discovery, taken in by the window and by bare recvmmsg;
+// with them the whole-path throughput against a bare drain and a bare parse.
+void RunBursts(const Testbed& testbed, double idleStallMs, Report& report);
+
+// Junk with another instance number at a steady rate: the window against a bare reader.
+void RunFlood(const Testbed& testbed, Report& report);
+
+// Time to the window shown and resident memory, each in fresh processes, against a bare Qt
+// window.
+void RunStartup(const Testbed& testbed, Report& report);

@@ -1,0 +1,123 @@
+#include "bench/windowdriver.h"
+
+#include "app/devicelistmodel.h"
+#include "app/utility.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <stdexcept>
+
+namespace {
+
+template <typename Control> Control& Find(QWidget& form, const char* name)
+{
+    auto* control = form.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        throw std::logic_error(std::string{"the window has no control "} + name);
+    }
+    return *control;
+}
+
+QtMessageHandler g_nextHandler = nullptr;
+
+void SkipOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!text.contains(QLatin1String("propagateSizeHints"))) {
+        g_nextHandler(type, context, text);
+    }
+}
+
+} // namespace
+
+void SilenceOffscreenNotes()
+{
+    g_nextHandler = qInstallMessageHandler(SkipOffscreenNotes);
+}
+
+const char* FamilyName(Family family)
+{
+    return family == Family::Json ? "json" : "text";
+}
+
+WindowDriver::WindowDriver(Family family)
+    : m_family(family), m_form(std::make_unique<TForm1>(TakeAdapterInventory))
+{
+    auto& view =
+        Find<QTreeView>(*m_form, family == Family::Json ? "Production_List" : "SPListView");
+    m_rows = qobject_cast<DeviceListModel*>(view.model());
+    if (family == Family::Text) {
+        Find<QTabWidget>(*m_form, "PageControl1").setCurrentIndex(1);
+    }
+    m_form->show();
+}
+
+WindowDriver::~WindowDriver() = default;
+
+void WindowDriver::ChooseAdapter(const QString& description)
+{
+    auto& box = Find<QComboBox>(*m_form, "AdapterList");
+    const int index = box.findText(description);
+    if (index < 0) {
+        throw std::runtime_error("no adapter " + description.toStdString());
+    }
+    box.setCurrentIndex(index);
+}
+
+void WindowDriver::Refresh()
+{
+    Find<QPushButton>(*m_form, m_family == Family::Json ? "Refresh" : "SPRefresh").click();
+}
+
+bool RunUntil(const std::function<bool()>& done, Clock::duration limit)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || Clock::now() >= end) {
+            loop.quit();
+        }
+    });
+    check.start(1);
+    if (!done()) {
+        loop.exec();
+    }
+    return done();
+}
+
+void RunFor(Clock::duration span)
+{
+    RunUntil([] { return false; }, span);
+}
+
+StallProbe::StallProbe()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+}
+
+void StallProbe::Start()
+{
+    m_longest = {};
+    m_last = Clock::now();
+    m_timer.start();
+}
+
+double StallProbe::Stop()
+{
+    Tick();
+    m_timer.stop();
+    return Milliseconds(m_longest);
+}
+
+void StallProbe::Tick()
+{
+    const Clock::time_point now = Clock::now();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "bench/probes.h"
+
+#include <functional>
+#include <memory>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+class DeviceListModel;
+class TForm1;
+
+enum class Family
+{
+    Json,
+    Text,
+};
+
+const char* FamilyName(Family family);
+
+// The program's own window over the host's adapters, driven as a user would: one tab, one
+// adapter, its Refresh button.
+class WindowDriver final
+{
+public:
+    explicit WindowDriver(Family family);
+    ~WindowDriver();
+    WindowDriver(const WindowDriver&) = delete;
+    WindowDriver& operator=(const WindowDriver&) = delete;
+
+    TForm1& Form() { return *m_form; }
+    DeviceListModel& Rows() { return *m_rows; }
+    void ChooseAdapter(const QString& description);
+    void Refresh();
+
+private:
+    Family m_family;
+    std::unique_ptr<TForm1> m_form;
+    DeviceListModel* m_rows;
+};
+
+// Keeps the offscreen platform's note about window size hints, which every window earns, out
+// of the output.
+void SilenceOffscreenNotes();
+
+// Runs the event loop until `done` holds, checked every millisecond, or `limit` has passed;
+// says whether it holds.
+bool RunUntil(const std::function<bool()>& done, Clock::duration limit);
+
+// Runs the event loop for `span`.
+void RunFor(Clock::duration span);
+
+// The longest time the event loop of this thread went without a turn, seen by a timer due
+// every millisecond.
+class StallProbe final
+{
+public:
+    StallProbe();
+    void Start();
+    // The longest gap since Start, in milliseconds.
+    double Stop();
+
+private:
+    void Tick();
+
+    QTimer m_timer;
+    Clock::time_point m_last;
+    Clock::duration m_longest{};
+};
