@@ -13,7 +13,6 @@
 #include <QTreeView>
 #include <QUdpSocket>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -94,16 +93,7 @@ protected:
                   static_cast<qint64>(bytes.size()));
     }
 
-    static std::string Hex(const std::string& bytes)
-    {
-        std::string hex;
-        for (const char c : bytes) {
-            char pair[3];
-            std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-            hex += pair;
-        }
-        return hex;
-    }
+    static std::string Hex(const std::string& bytes) { return DeviceSim::LogLineOf(bytes); }
 
     std::string DiscoveryHex() const
     {

@@ -146,6 +146,19 @@ DeviceSim::~DeviceSim()
     unlink(m_errorPath.c_str());
 }
 
+std::string DeviceSim::LogLineOf(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        line += kDigits[byte >> 4];
+        line += kDigits[byte & 0xF];
+    }
+    return line;
+}
+
 std::vector<std::string> DeviceSim::LogLines() const
 {
     std::ifstream file(m_logPath);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
 
     // The datagrams received so far, one lowercase hex line each.
     std::vector<std::string> LogLines() const;
+
+    // How the log writes a datagram: its bytes in lowercase hex.
+    static std::string LogLineOf(std::string_view bytes);
 
     // Sends SIGTERM and waits for the simulator to end; returns its exit status, or -1 when
     // it did not exit by itself. Later calls return the same.

@@ -68,17 +68,6 @@ std::string TextReply(const std::string& product, const std::string& ip, const s
     return product + ",2.05," + ip + "," + netmask + "," + gateway + "," + mac;
 }
 
-std::string Hex(const std::string& bytes)
-{
-    std::string hex;
-    for (const char c : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    return hex;
-}
-
 sockaddr_in Address(const std::string& ip, std::uint16_t port)
 {
     sockaddr_in address{};
@@ -171,7 +160,7 @@ std::multiset<std::string> Replies(const UdpSocket& listener, std::uint32_t inst
                 if (bytes.size() < kFrameHeaderSize || bytes.substr(1, 4) != header.substr(1, 4)) {
                     continue; // another request's replies
                 }
-                EXPECT_EQ(bytes.substr(0, 13), header) << Hex(bytes);
+                EXPECT_EQ(bytes.substr(0, 13), header) << DeviceSim::LogLineOf(bytes);
                 EXPECT_EQ(static_cast<std::uint8_t>(bytes[13]), bytes.size() - kFrameHeaderSize);
                 payloads.insert(bytes.substr(kFrameHeaderSize));
             }
@@ -217,9 +206,9 @@ TEST_F(DeviceSimTest, BothFamiliesShareThePortAndAnswerOnePerDevice)
     }
     EXPECT_EQ(Replies(listener, instance, expected.size()), expected);
     for (const DeviceSim* sim : {&json, &text}) {
-        EXPECT_THAT(sim->LogLines(), testing::ElementsAre(Hex(discovery)));
+        EXPECT_THAT(sim->LogLines(), testing::ElementsAre(DeviceSim::LogLineOf(discovery)));
     }
-    EXPECT_EQ(Hex(discovery), "01123456"
+    EXPECT_EQ(DeviceSim::LogLineOf(discovery), "01123456"
                               "7a"
                               "5155454e44415200"
                               "00");
@@ -337,7 +326,7 @@ TEST_F(DeviceSimTest, SurvivesGarbageAndStopsCleanly)
     const std::vector<std::string> log = sim.LogLines();
     ASSERT_EQ(log.size(), std::size(garbage) + 1);
     for (std::size_t i = 0; i < std::size(garbage); ++i) {
-        EXPECT_EQ(log[i], Hex(garbage[i])) << i;
+        EXPECT_EQ(log[i], DeviceSim::LogLineOf(garbage[i])) << i;
     }
     EXPECT_EQ(sim.Stop(), 0);
 }
