@@ -226,8 +226,8 @@ void TForm1::Search(DeviceListModel& rows, std::int32_t mode)
     }
     IdUDPServer1->Deactivate();
     IdUDPServer1->ClearBindings();
-    IdUDPServer1->AddBinding(
-        CellToQString(Adapters[static_cast<std::size_t>(adapter)].IPAddress), kReplyPort);
+    IdUDPServer1->AddBinding(CellToQString(Adapters[static_cast<std::size_t>(adapter)].IPAddress),
+                             kReplyPort);
     IdUDPServer1->Activate();
     // Requests leave through the chosen adapter, where the listener now waits for the answers.
     IdUDPClient1->SetSourceAddress(IdUDPServer1->LocalAddress());
@@ -314,7 +314,7 @@ void TForm1::SPConfigureClick()
         return;
     }
     SendRequest(cmdConfigure,
-                TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit),
-                                     CellText(*m_ui->SPNetMaskEdit), CellText(*m_ui->SPGWEdit)));
+                TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit), CellText(*m_ui->SPNetMaskEdit),
+                                     CellText(*m_ui->SPGWEdit)));
     SPRefreshClick();
 }

@@ -7,9 +7,8 @@
 #include <memory>
 #include <optional>
 #include <QWidget>
-#include <vector>
-
 #include <string_view>
+#include <vector>
 
 namespace Ui {
 class TForm1;

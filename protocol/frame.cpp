@@ -34,8 +34,9 @@ std::optional<std::string_view> ReadReply(std::string_view datagram, std::uint32
     // Bytes the datagram does not supply read as zero, as if laid over a zero-filled record.
     std::uint32_t carried = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        carried |= static_cast<std::uint32_t>(ByteAt(datagram, offsetof(TDeviceFrame, Instance) + i))
-                   << (8 * i);
+        carried |=
+            static_cast<std::uint32_t>(ByteAt(datagram, offsetof(TDeviceFrame, Instance) + i))
+            << (8 * i);
     }
     if (carried != instance) {
         return std::nullopt;

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // Request kinds carried in TDeviceFrame::Command.
-enum : std::uint8_t {
+enum : std::uint8_t
+{
     cmdDiscover = 1,
     cmdConfigure = 2,
 };

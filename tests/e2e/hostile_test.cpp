@@ -5,17 +5,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <rapidjson/document.h>
-
 #include <QLineEdit>
 #include <QTabWidget>
-
+#include <rapidjson/document.h>
+#include <sched.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +75,8 @@ public:
     {
         for (;;) {
             if (::sendto(m_fd, datagram.data(), datagram.size(), 0,
-                         reinterpret_cast<const sockaddr*>(&m_requester), sizeof m_requester) >= 0) {
+                         reinterpret_cast<const sockaddr*>(&m_requester),
+                         sizeof m_requester) >= 0) {
                 return;
             }
             if (errno != ENOBUFS && errno != EAGAIN) {
@@ -113,8 +111,8 @@ using Cells = std::vector<std::string>;
 
 Cells JsonCells(const std::string& product, const std::string& ip, const std::string& mac)
 {
-    return {product, "1.2", "True", ip, "255.255.255.0", "10.201.1.1", mac, "False", "8080",
-            "True", "8443"};
+    return {product, "1.2",   "True", ip,     "255.255.255.0", "10.201.1.1",
+            mac,     "False", "8080", "True", "8443"};
 }
 
 class HostilePeerTest : public WindowOnTestNetwork
@@ -154,7 +152,8 @@ protected:
         return all;
     }
 
-    // Sends the datagrams, then one last good reply whose row shows that all before it were handled.
+    // Sends the datagrams, then one last good reply whose row shows that all before it were
+    // handled.
     void SendThenAwait(const std::vector<std::string>& datagrams, const std::string& list,
                        const std::string& last, std::size_t rows)
     {
@@ -177,21 +176,25 @@ TEST_F(HostilePeerTest, JsonTabListsEveryGoodReplyExactlyAndNothingElse)
     const auto frame = [instance](const std::string& payload) {
         return BuildFrame(cmdDiscover, instance, payload);
     };
-    const std::string oddMac = "q\"b\\s,%\x01\x1f" "end";
+    const std::string oddMac = "q\"b\\s,%\x01\x1f"
+                               "end";
     const std::string oddMacJson = R"(q\"b\\s,%\u0001\u001fend)";
     const std::string good1 = Json("A", "10.201.1.50", "02-00-00-00-00-01");
     const std::vector<std::string> datagrams = {
         frame(good1),
-        "",                                                        // empty
+        "", // empty
         BuildFrame(cmdDiscover, instance ^ 1u, Json("X", "1.1.1.1", "02-00-00-00-00-0F")),
-        BuildFrame(cmdDiscover, instance + 0x10000u, good1),       // another run's number
+        BuildFrame(cmdDiscover, instance + 0x10000u, good1),            // another run's number
         frame(Json("Y", "9.9.9.9", "02-00-00-00-00-01")).substr(0, 60), // lying Length: too long
         FrameWithLength(instance, 40, Json("Y", "9.9.9.9", "02-00-00-00-00-01")), // too short
-        frame("{\"MAC\":\"02-00-00-00-00-01\",\0\"Product\":\"Y\"}"s),   // zero byte inside
-        frame(Json("B\xC3(", "10.201.1.51", "02-00-00-00-00-02")), // invalid UTF-8 in a text
-        frame(std::string(250, '[')),                              // deep nesting
+        frame("{\"MAC\":\"02-00-00-00-00-01\",\0\"Product\":\"Y\"}"s), // zero byte inside
+        frame(Json("B\xC3(", "10.201.1.51", "02-00-00-00-00-02")),     // invalid UTF-8 in a text
+        frame(std::string(250, '[')),                                  // deep nesting
         frame("[" + Json("Y", "9.9.9.9", "02-00-00-00-00-01") + "]"),
-        frame("42"), frame("\"02-00-00-00-00-01\""), frame("true"), frame("null"),
+        frame("42"),
+        frame("\"02-00-00-00-00-01\""),
+        frame("true"),
+        frame("null"),
         frame(R"({"Product":"NoMac","IPAddr":"9.9.9.9"})"),
         frame(R"({"MAC":12,"Product":"NumberMac"})"),
         frame(R"({"MAC":"02-00-00-00-00-03","MAC":"02-00-00-00-00-99","Product":"Dup",)"
@@ -199,11 +202,12 @@ TEST_F(HostilePeerTest, JsonTabListsEveryGoodReplyExactlyAndNothingElse)
         frame(Json("Odd", "10.201.1.53", oddMacJson)),
         frame("Text,1.0,10.201.1.60,255.255.255.0,10.201.1.1,02-00-00-00-00-01"), // other family
         frame("7,1.0,10.201.1.61,255.255.255.0,10.201.1.1,02-00-00-00-00-07"),
-        std::string(65507, '\xAB'),                                // the largest datagram
+        std::string(65507, '\xAB'), // the largest datagram
         FrameWithLength(instance, 255, std::string(65493, '\xAB')),
         frame(Json("A", "10.201.1.50", "02-00-00-00-00-01")) + std::string(65000, 'z'),
     };
-    SendThenAwait(datagrams, "Production_List", frame(Json("Last", "10.201.1.99", "02-00-00-00-00-FF")), 5);
+    SendThenAwait(datagrams, "Production_List",
+                  frame(Json("Last", "10.201.1.99", "02-00-00-00-00-FF")), 5);
 
     Cells dup(11);
     dup[0] = "Dup";
@@ -246,12 +250,14 @@ TEST_F(HostilePeerTest, TextTabListsEveryGoodReplyExactlyAndNothingElse)
     };
     const std::vector<std::string> datagrams = {
         frame("P1,1.0,10.201.1.70,255.255.255.0,10.201.1.1,02-00-00-00-00-01"),
-        frame(""), "", frame("   "),
-        frame("P,1.0,10.201.1.71,255.255.255.0,10.201.1.1"),           // five fields
-        frame(Json("J", "10.201.1.72", "02-00-00-00-00-01")),         // the other family
+        frame(""),
+        "",
+        frame("   "),
+        frame("P,1.0,10.201.1.71,255.255.255.0,10.201.1.1"),  // five fields
+        frame(Json("J", "10.201.1.72", "02-00-00-00-00-01")), // the other family
         BuildFrame(cmdDiscover, instance ^ 0x80u, "X,1,2,3,4,02-00-00-00-00-01"),
         FrameWithLength(instance, 20, "Y,1.0,9.9.9.9,255.0.0.0,9.9.9.1,02-00-00-00-00-01"),
-        frame("Y,1.0,9.9.9.9,255.0.0.0,\0,02-00-00-00-00-01"s),       // zero byte cuts it short
+        frame("Y,1.0,9.9.9.9,255.0.0.0,\0,02-00-00-00-00-01"s), // zero byte cuts it short
         frame("P%,2,2.0,10.201.1.73, 255.255.255.0 ,10.201.1.1,02-00-00-00-00-02,extra,more"),
         frame("P\xE4,,3.0,10.201.1.74,255.255.255.0,10.201.1.1,02-00-00-00-00-03"),
         frame("P4,1.0,10.201.1.75,255.255.255.0,10.201.1.1,q\"b\\%s"),

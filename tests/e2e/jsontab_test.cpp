@@ -20,7 +20,8 @@ protected:
     {
         ChooseAdapter("nfeth0");
         Click("Refresh");
-        ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == static_cast<int>(rows); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return Rows("Production_List").rowCount() == static_cast<int>(rows); }));
     }
 
     QLineEdit& Edit(const char* name) { return Find<QLineEdit>(name); }
@@ -29,7 +30,8 @@ protected:
 TEST_F(JsonTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
 {
     const auto json = Devices(1, {"--family", "json", "--count", "50"});
-    const auto text = Devices(1, {"--family", "text", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
+    const auto text =
+        Devices(1, {"--family", "text", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
     Search(50);
     Settle();
     DeviceListModel& rows = Rows("Production_List");
@@ -64,12 +66,11 @@ TEST_F(JsonTabTest, PickingARowFillsTheBoxesAndConfigureChangesThatDevice)
     EXPECT_EQ(Rows("Production_List").Cell(1, 2), "False");
     EXPECT_EQ(Rows("Production_List").rowCount(), 3);
     EXPECT_EQ(Rows("Production_List").Cell(0, 3), "10.201.1.100");
-    const std::string payload =
-        JsonConfigurePayload(false, "10.201.1.77", "255.255.255.0", "10.201.1.1", "02-00-00-00-00-02");
+    const std::string payload = JsonConfigurePayload(false, "10.201.1.77", "255.255.255.0",
+                                                     "10.201.1.1", "02-00-00-00-00-02");
     EXPECT_EQ(AfterDiscovery(*devices),
-              std::vector<std::string>{Hex(BuildFrame(cmdConfigure,
-                                                      static_cast<std::uint32_t>(Form().InstanceID),
-                                                      payload))});
+              std::vector<std::string>{Hex(BuildFrame(
+                  cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload))});
     EXPECT_EQ(Form().SearchMode, 1);
 }
 
@@ -87,7 +88,8 @@ TEST_F(JsonTabTest, ConfigureSendsTheTemplateFilledIn)
                                 R"("NetMask":"255.255.255.0","Gateway":"192.168.1.1",)"
                                 R"("MAC":"00-11-22-33-44-55"}})";
     ASSERT_EQ(payload.size(), 119u);
-    const std::string frame = Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload));
+    const std::string frame =
+        Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload));
     EXPECT_EQ(frame.size(), 2 * 133u);
     EXPECT_EQ(frame.substr(26, 2), "77");
     EXPECT_EQ(devices->LogLines().front(), frame);
@@ -132,10 +134,9 @@ TEST_F(JsonTabTest, APayloadTooLongForTheFrameIsRefused)
     Find<QPushButton>("Configure").setEnabled(true);
     Click("Configure");
     Settle();
-    const std::size_t size =
-        JsonConfigurePayload(false, "192.168.1.10", "255.255.255.0", "192.168.1.1",
-                             std::string(200, 'A'))
-            .size();
+    const std::size_t size = JsonConfigurePayload(false, "192.168.1.10", "255.255.255.0",
+                                                  "192.168.1.1", std::string(200, 'A'))
+                                 .size();
     EXPECT_EQ(m_errors.Texts(), QStringList{QString("The request is too long to send: %1 bytes, "
                                                     "at most 255.")
                                                 .arg(size)});

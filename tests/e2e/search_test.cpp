@@ -11,7 +11,8 @@ std::string JsonReplyFrame(std::uint32_t instance, const std::string& mac)
     return BuildFrame(cmdDiscover, instance,
                       R"({"Product":"P","Version":"1","Dhcp":false,"IPAddr":"10.201.1.9",)"
                       R"("NetMask":"255.255.255.0","Gateway":"10.201.1.1","MAC":")" +
-                          mac + R"(","HttpOpen":true,"HttpPort":80,"HttpsOpen":false,"HttpsPort":443})");
+                          mac +
+                          R"(","HttpOpen":true,"HttpPort":80,"HttpsOpen":false,"HttpsPort":443})");
 }
 
 TEST_F(SearchTest, RefreshBroadcastsOneDiscoveryFrameOutOfTheChosenAdapter)
@@ -32,8 +33,8 @@ TEST_F(SearchTest, RefreshBroadcastsOneDiscoveryFrameOutOfTheChosenAdapter)
 TEST_F(SearchTest, TheSecondAdapterReachesTheDeviceBehindItDespiteTheDefaultRoute)
 {
     const auto first = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-01-01"});
-    const auto second = Devices(2, {"--family", "text", "--first-mac", "02-00-00-00-02-01",
-                                    "--first-ip", "10.201.2.100"});
+    const auto second = Devices(
+        2, {"--family", "text", "--first-mac", "02-00-00-00-02-01", "--first-ip", "10.201.2.100"});
     ChooseAdapter("nfeth1");
     Click("SPRefresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 1; }));
@@ -47,7 +48,8 @@ TEST_F(SearchTest, TheSecondAdapterReachesTheDeviceBehindItDespiteTheDefaultRout
 TEST_F(SearchTest, RepliesGoToTheFamilyOfTheLastSearchAndEachRefreshEmptiesOnlyItsList)
 {
     const auto json = Devices(1, {"--family", "json", "--count", "3"});
-    const auto text = Devices(1, {"--family", "text", "--count", "2", "--first-mac", "02-00-00-00-09-01"});
+    const auto text =
+        Devices(1, {"--family", "text", "--count", "2", "--first-mac", "02-00-00-00-09-01"});
     ChooseAdapter("nfeth0");
     Click("Refresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
@@ -122,8 +124,9 @@ TEST_F(SearchTest, AnAdapterWithoutOneAddressGivesAnErrorAndChangesNothing)
         m_errors.Clear();
     }
     // The listener stays closed until a search succeeds again.
-    SendToListener(JsonReplyFrame(static_cast<std::uint32_t>(Form().InstanceID), "02-00-00-00-00-DD"),
-                   "10.201.1.1");
+    SendToListener(
+        JsonReplyFrame(static_cast<std::uint32_t>(Form().InstanceID), "02-00-00-00-00-DD"),
+        "10.201.1.1");
     Settle();
     EXPECT_EQ(Rows("Production_List").rowCount(), 2);
 }

@@ -13,7 +13,8 @@ protected:
         Find<QTabWidget>("PageControl1").setCurrentIndex(1);
         ChooseAdapter("nfeth0");
         Click("SPRefresh");
-        ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == static_cast<int>(rows); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return Rows("SPListView").rowCount() == static_cast<int>(rows); }));
     }
 
     QLineEdit& Edit(const char* name) { return Find<QLineEdit>(name); }
@@ -22,7 +23,8 @@ protected:
 TEST_F(TextTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
 {
     const auto text = Devices(1, {"--family", "text", "--count", "50", "--product", "QM,7093"});
-    const auto json = Devices(1, {"--family", "json", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
+    const auto json =
+        Devices(1, {"--family", "json", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
     Search(50);
     Settle();
     DeviceListModel& rows = Rows("SPListView");
@@ -49,9 +51,10 @@ TEST_F(TextTabTest, ConfigureSendsThePayloadThenSearchesAgain)
     const auto instance = static_cast<std::uint32_t>(Form().InstanceID);
     const std::string payload = "00-1A-2B-3C-4D-5E,192.168.1.50,255.255.255.0,192.168.1.1";
     ASSERT_EQ(payload.size(), 56u);
-    EXPECT_EQ(devices->LogLines(),
-              (std::vector<std::string>{DiscoveryHex(), Hex(BuildFrame(cmdConfigure, instance, payload)),
-                                        DiscoveryHex()}));
+    EXPECT_EQ(
+        devices->LogLines(),
+        (std::vector<std::string>{DiscoveryHex(), Hex(BuildFrame(cmdConfigure, instance, payload)),
+                                  DiscoveryHex()}));
     EXPECT_EQ(Form().SearchMode, 2);
 }
 

@@ -5,6 +5,9 @@
 #include "tests/app/formfixture.h"
 #include "tests/support/devicesim.h"
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,10 +15,6 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUdpSocket>
-
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,8 @@ protected:
     // A simulator in device namespace 1 or 2.
     static std::unique_ptr<DeviceSim> Devices(int network, std::vector<std::string> options)
     {
-        return std::make_unique<DeviceSim>(Env(network == 1 ? "NETFINDRA_DEV1_NS" : "NETFINDRA_DEV2_NS"),
-                                           std::move(options));
+        return std::make_unique<DeviceSim>(
+            Env(network == 1 ? "NETFINDRA_DEV1_NS" : "NETFINDRA_DEV2_NS"), std::move(options));
     }
 
     void ChooseAdapter(const QString& name)
@@ -56,7 +55,10 @@ protected:
         box.setCurrentIndex(index);
     }
 
-    void Click(const std::string& button) { QTest::mouseClick(&Find<QPushButton>(button), Qt::LeftButton); }
+    void Click(const std::string& button)
+    {
+        QTest::mouseClick(&Find<QPushButton>(button), Qt::LeftButton);
+    }
 
     void ClickRow(const std::string& list, int row)
     {
@@ -82,7 +84,10 @@ protected:
     }
 
     // Lets whatever is under way arrive, for checks that something did not happen.
-    static void Settle() { WaitFor([] { return false; }, 300); }
+    static void Settle()
+    {
+        WaitFor([] { return false; }, 300);
+    }
 
     // Sends a datagram to the window's listener from inside the pc namespace.
     static void SendToListener(const std::string& bytes, const QString& address)

@@ -1,7 +1,6 @@
 #include "protocol/express.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -37,9 +36,9 @@ TEST(TExpress, SplitsAtUnescapedSeparators)
         {"%A", {"%A"}},
         {" A , B ", {" A ", " B "}},
         {"\x41\xE4\x2C\x42"s, {"\x41\xE4\x2C\x42"s}},
-        {"\xE4%,B"s, {"\xE4%", "B"}},                 // the pair swallows the "%"
-        {"A\xE4"s, {"A\xE4"s}},                       // a lone lead byte at the end stays alone
-        {"a\0b,c"s, {"a\0b"s, "c"}},                  // zero bytes are ordinary bytes
+        {"\xE4%,B"s, {"\xE4%", "B"}}, // the pair swallows the "%"
+        {"A\xE4"s, {"A\xE4"s}},       // a lone lead byte at the end stays alone
+        {"a\0b,c"s, {"a\0b"s, "c"}},  // zero bytes are ordinary bytes
         {"X1,2.05,192.168.1.30,255.255.255.0,192.168.1.1,00-11-22-33-44-66",
          {"X1", "2.05", "192.168.1.30", "255.255.255.0", "192.168.1.1", "00-11-22-33-44-66"}},
     };

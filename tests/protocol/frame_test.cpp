@@ -1,7 +1,6 @@
 #include "protocol/frame.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -50,8 +49,7 @@ TEST(BuildFrame, RefusesPayloadOverOneByteLength)
             FAIL() << "no error";
         } catch (const FrameError& error) {
             EXPECT_EQ(std::string{error.what()}, "The request is too long to send: " +
-                                                     std::to_string(size) +
-                                                     " bytes, at most 255.");
+                                                     std::to_string(size) + " bytes, at most 255.");
         }
     }
 }
@@ -74,8 +72,7 @@ TEST(ReadReply, GatesOnInstanceAndStopsAtLengthOrZero)
         {"Length zero", Header(7, 0) + "ignored", 7, ""},
         {"header only", Header(7, 9), 7, ""},
         {"another instance", Header(8, 5) + "hello", 7, std::nullopt},
-        {"instance differs in its high byte", Header(7 | 0x01000000, 5) + "hello", 7,
-         std::nullopt},
+        {"instance differs in its high byte", Header(7 | 0x01000000, 5) + "hello", 7, std::nullopt},
         {"command and tag are not examined", "\x09\x07\x00\x00\x00XXXXXXXX\x02ok"s, 7, "ok"},
         {"empty datagram, instance 0", "", 0, ""},
         {"empty datagram, another instance", "", 7, std::nullopt},

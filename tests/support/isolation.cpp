@@ -35,9 +35,9 @@ std::string IsolationProblem(const char* expected, const std::string& actual,
 
 testing::AssertionResult InIsolatedNetwork()
 {
-    const std::string problem = IsolationProblem(std::getenv(kIsolatedNetworkVariable),
-                                                 NamespaceOf("/proc/self/ns/net"),
-                                                 NamespaceOf("/proc/1/ns/net"));
+    const std::string problem =
+        IsolationProblem(std::getenv(kIsolatedNetworkVariable), NamespaceOf("/proc/self/ns/net"),
+                         NamespaceOf("/proc/1/ns/net"));
     if (problem.empty()) {
         return testing::AssertionSuccess();
     }

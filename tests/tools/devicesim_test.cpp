@@ -209,9 +209,9 @@ TEST_F(DeviceSimTest, BothFamiliesShareThePortAndAnswerOnePerDevice)
         EXPECT_THAT(sim->LogLines(), testing::ElementsAre(DeviceSim::LogLineOf(discovery)));
     }
     EXPECT_EQ(DeviceSim::LogLineOf(discovery), "01123456"
-                              "7a"
-                              "5155454e44415200"
-                              "00");
+                                               "7a"
+                                               "5155454e44415200"
+                                               "00");
 }
 
 TEST_F(DeviceSimTest, ConfigureChangesOnlyTheDeviceNamedExactly)
