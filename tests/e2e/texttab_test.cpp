@@ -1,6 +1,8 @@
 #include "tests/e2e/windowfixture.h"
 
 #include <QLineEdit>
+
+#include <fstream>
 #include <QTabWidget>
 
 namespace {
@@ -113,6 +115,23 @@ TEST_F(TextTabTest, APayloadTooLongForTheFrameIsRefusedWithoutASearch)
               QStringList{"The request is too long to send: 263 bytes, at most 255."});
     EXPECT_EQ(devices->LogLines(), std::vector<std::string>{DiscoveryHex()});
     EXPECT_EQ(Rows("SPListView").rowCount(), 1);
+}
+
+TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
+{
+    // Bytes that are no text in the code page must still name the device byte for byte.
+    const std::string mac = "02-\xE4\xFF-00-\x80";
+    const std::string list = testing::TempDir() + "macs.txt";
+    std::ofstream(list, std::ios::binary) << mac << "\n";
+    const auto devices = Devices(1, {"--family", "text", "--mac-list", list});
+    Search(1);
+    ASSERT_EQ(Rows("SPListView").Cell(0, 5), mac);
+    ClickRow("SPListView", 0);
+    Click("SPConfigure");
+    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 3; }));
+    const std::string payload = mac + ",10.201.1.100,255.255.255.0,10.201.1.1";
+    EXPECT_EQ(devices->LogLines()[1],
+              Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload)));
 }
 
 } // namespace
