@@ -1,21 +1,24 @@
 #pragma once
 
+#include <deque>
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <span>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
 
 // One row per device, its cells 8-bit texts, keyed by one column (the hardware address).
-// New rows and changed cells reach the views in batches, at the next turn of the event loop
-// or at Flush(), so that thousands of replies do not cost thousands of repaints.
+// New rows and changed cells reach the views in batches, so that thousands of replies do not
+// cost thousands of repaints: once changes stop coming for a turn of the event loop, during a
+// long burst every few tens of milliseconds, and at Flush().
 class DeviceListModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     DeviceListModel(QStringList captions, int keyColumn, QObject* parent = nullptr);
+    ~DeviceListModel() override;
 
     // `cells` holds one text per column. The row whose key cell equals cells[keyColumn] byte
     // for byte gets every other cell; without one, a row is appended. A key never changes.
@@ -37,16 +40,21 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    // The rows' cells and the index of their keys, made and dropped together.
+    class Store;
+
     void ScheduleFlush();
+    void FlushWhenDue();
 
     QStringList m_captions;
     std::size_t m_columns;
     std::size_t m_keyColumn;
-    std::vector<std::string> m_cells; // row-major; shown rows, then rows not yet shown
+    std::unique_ptr<Store> m_store;
     std::size_t m_rows = 0;
     std::size_t m_shownRows = 0;
-    std::unordered_map<std::string, std::size_t> m_rowByKey;
     std::size_t m_firstChanged = 0;
     std::size_t m_endChanged = 0; // empty range while equal to m_firstChanged
     bool m_flushQueued = false;
+    bool m_changedSinceLook = false; // since FlushWhenDue last ran
+    std::chrono::steady_clock::time_point m_lastFlush;
 };

@@ -1,42 +1,33 @@
 #include "app/endpoints.h"
 
+#include "app/datagramqueue.h"
+#include "app/replyreceiver.h"
 #include "protocol/dottedquad.h"
 
-#include <QTimer>
+#include <QMetaObject>
 #include <QUdpSocket>
-#include <QVariant>
-
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <sys/socket.h>
-#endif
 
 namespace {
 
-// Replies from many devices arrive together; the system's default buffer drops most of them.
-constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
-// Datagrams handled per turn of the event loop, so a flood never freezes the window.
-constexpr int kDeliveryBudget = 512;
-constexpr std::size_t kLargestDatagram = 65536;
-
-void EnlargeReceiveBuffer(QUdpSocket& socket)
-{
-#ifdef Q_OS_LINUX
-    // Past the system's cap when we hold the privilege, else up to the cap.
-    const int bytes = kReceiveBufferBytes;
-    if (::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE,
-                     &bytes, sizeof bytes) == 0) {
-        return;
-    }
-#endif
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
-                           QVariant(kReceiveBufferBytes));
-}
+// Work the handler gets per turn of the event loop: the window keeps drawing and answering
+// input in between, however many replies are waiting.
+constexpr std::chrono::milliseconds kTurnBudget{4};
+// Datagrams handed over between looks at the clock.
+constexpr std::size_t kClockStride = 32;
+// Received but not yet handled, at most; beyond it the socket's buffer holds the rest.
+constexpr std::size_t kQueueBytes = 32 << 20;
 
 bool MeansAllAddresses(const QString& address)
 {
     return address.isEmpty() || address == QLatin1String("0.0.0.0");
+}
+
+QString NotOneAddressText(const ReplyListener::Binding& binding)
+{
+    return QStringLiteral("Cannot listen on %1, port %2: not one IPv4 address of this host")
+        .arg(binding.address)
+        .arg(binding.port);
 }
 
 } // namespace
@@ -44,9 +35,10 @@ bool MeansAllAddresses(const QString& address)
 EndpointError::EndpointError(const QString& text) : std::runtime_error(text.toStdString()) {}
 
 ReplyListener::ReplyListener(quint16 defaultPort, QObject* parent)
-    : QObject(parent), m_defaultPort(defaultPort), m_buffer(kLargestDatagram)
-{
-}
+    : QObject(parent), m_defaultPort(defaultPort),
+      m_queue(std::make_unique<DatagramQueue>(kQueueBytes)),
+      m_current(std::make_unique<DatagramBatch>())
+{}
 
 ReplyListener::~ReplyListener() = default;
 
@@ -73,50 +65,47 @@ void ReplyListener::Activate()
     if (m_bindings.empty()) {
         AddBinding(QString(), m_defaultPort);
     }
-    std::vector<std::unique_ptr<QUdpSocket>> sockets;
+    std::vector<ReplyReceiver::Endpoint> endpoints;
     for (const Binding& binding : m_bindings) {
         const QByteArray text = binding.address.toLatin1();
         QHostAddress address(QHostAddress::AnyIPv4);
         if (!MeansAllAddresses(binding.address) &&
             (!IsDottedQuad({text.constData(), static_cast<std::size_t>(text.size())}) ||
              !address.setAddress(binding.address))) {
-            throw EndpointError(QStringLiteral("Cannot listen on %1, port %2: not one IPv4 "
-                                               "address of this host")
-                                    .arg(binding.address)
-                                    .arg(binding.port));
+            throw EndpointError(NotOneAddressText(binding));
         }
-        auto socket = std::make_unique<QUdpSocket>();
-        if (!socket->bind(address, binding.port, QAbstractSocket::DontShareAddress)) {
-            switch (socket->error()) {
-            case QAbstractSocket::AddressInUseError:
-                throw EndpointError(
-                    QStringLiteral("Port %1 is already in use").arg(binding.port));
-            case QAbstractSocket::SocketAddressNotAvailableError:
-                throw EndpointError(QStringLiteral("Cannot listen on %1, port %2: not one IPv4 "
-                                                   "address of this host")
-                                        .arg(binding.address)
-                                        .arg(binding.port));
-            default:
-                throw EndpointError(QStringLiteral("Cannot listen on %1, port %2: %3")
-                                        .arg(binding.address)
-                                        .arg(binding.port)
-                                        .arg(socket->errorString()));
-            }
-        }
-        EnlargeReceiveBuffer(*socket);
-        QUdpSocket* raw = socket.get();
-        connect(raw, &QUdpSocket::readyRead, this, [this, raw] { Deliver(*raw, kDeliveryBudget); });
-        sockets.push_back(std::move(socket));
+        endpoints.push_back({address, binding.port});
     }
-    m_sockets = std::move(sockets);
+    auto receiver =
+        std::make_unique<ReplyReceiver>(endpoints, *m_queue, [this] { ScheduleTurn(); });
+    if (const auto& failure = receiver->Failure()) {
+        const Binding& binding = m_bindings[failure->endpoint];
+        switch (failure->error) {
+        case QAbstractSocket::AddressInUseError:
+            throw EndpointError(QStringLiteral("Port %1 is already in use").arg(binding.port));
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            throw EndpointError(NotOneAddressText(binding));
+        default:
+            throw EndpointError(QStringLiteral("Cannot listen on %1, port %2: %3")
+                                    .arg(binding.address)
+                                    .arg(binding.port)
+                                    .arg(failure->text));
+        }
+    }
+    m_receiver = std::move(receiver);
 }
 
 void ReplyListener::Deactivate()
 {
-    for (const auto& socket : m_sockets) {
-        Deliver(*socket, -1);
+    if (!IsActive()) {
+        return;
     }
-    m_sockets.clear();
+    // The thread queues what its sockets still hold before it ends; all of it is handed over
+    // here, under the state the caller has not changed yet.
+    m_receiver->Stop();
+    Deliver(Clock::time_point::max());
+    m_receiver.reset();
+    m_queue->Rest();
 }
 
 QHostAddress ReplyListener::LocalAddress() const
@@ -127,31 +116,52 @@ QHostAddress ReplyListener::LocalAddress() const
     return QHostAddress(m_bindings.front().address);
 }
 
-// A negative budget hands over everything waiting.
-void ReplyListener::Deliver(QUdpSocket& socket, int budget)
+void ReplyListener::ScheduleTurn()
 {
-    for (; budget != 0 && socket.hasPendingDatagrams(); --budget) {
-        const qint64 size = socket.readDatagram(m_buffer.data(),
-                                                static_cast<qint64>(m_buffer.size()));
-        if (size < 0 || !m_handler) {
-            continue;
-        }
-        try {
-            m_handler({m_buffer.data(), static_cast<std::size_t>(size)});
-        } catch (...) {
-            // A reply that cannot be handled is dropped; the next one is handled as usual.
-        }
+    if (!m_turnScheduled.exchange(true)) {
+        QMetaObject::invokeMethod(this, &ReplyListener::DeliverTurn, Qt::QueuedConnection);
     }
-    if (budget == 0 && socket.hasPendingDatagrams()) {
-        QUdpSocket* raw = &socket;
-        QTimer::singleShot(0, raw, [this, raw] { Deliver(*raw, kDeliveryBudget); });
+}
+
+void ReplyListener::DeliverTurn()
+{
+    m_turnScheduled = false;
+    Deliver(Clock::now() + kTurnBudget);
+    // A turn that ran out of time, or a batch queued since, needs another turn; posted, it
+    // comes after whatever else the event loop has waiting.
+    if (m_next < m_current->Count() || !m_queue->Rest()) {
+        ScheduleTurn();
+    }
+}
+
+void ReplyListener::Deliver(Clock::time_point deadline)
+{
+    for (std::size_t handed = 1;; ++handed) {
+        if (m_next == m_current->Count()) {
+            std::optional<DatagramBatch> next = m_queue->Pop();
+            if (!next) {
+                return;
+            }
+            m_queue->Recycle(std::exchange(*m_current, std::move(*next)));
+            m_next = 0;
+        }
+        const std::string_view datagram = m_current->At(m_next++);
+        if (m_handler) {
+            try {
+                m_handler(datagram);
+            } catch (...) {
+                // A reply that cannot be handled is dropped; the next one is handled as usual.
+            }
+        }
+        if (handed % kClockStride == 0 && Clock::now() >= deadline) {
+            return;
+        }
     }
 }
 
 RequestBroadcaster::RequestBroadcaster(QObject* parent)
     : QObject(parent), m_socket(std::make_unique<QUdpSocket>())
-{
-}
+{}
 
 RequestBroadcaster::~RequestBroadcaster() = default;
 

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-
-#include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+class DatagramBatch;
+class DatagramQueue;
 class QUdpSocket;
+class ReplyReceiver;
 
 // Raised by the endpoints; its text is meant for the user.
 class EndpointError final : public std::runtime_error
@@ -20,7 +24,10 @@ public:
 };
 
 // Listens for replies on its bindings and hands each datagram to one handler on this thread,
-// one at a time, in arrival order.
+// one at a time, in arrival order. A thread of its own takes the datagrams off the sockets as
+// they come, so a burst is not lost to a full socket buffer while this thread is busy; this
+// thread handles them a few milliseconds' worth per turn of its event loop, so the window keeps
+// responding. Datagrams are cut to their first 526 bytes, the frame record's size.
 class ReplyListener final : public QObject
 {
     Q_OBJECT
@@ -51,19 +58,28 @@ public:
     // Hands over the datagrams already waiting, then closes; nothing is delivered afterwards.
     void Deactivate();
 
-    bool IsActive() const { return !m_sockets.empty(); }
+    bool IsActive() const { return m_receiver != nullptr; }
 
     // The address replies are received on: the first binding's, all addresses when unbound.
     QHostAddress LocalAddress() const;
 
 private:
-    void Deliver(QUdpSocket& socket, int budget);
+    using Clock = std::chrono::steady_clock;
+
+    // From any thread: makes sure one turn of delivery is on its way.
+    void ScheduleTurn();
+    void DeliverTurn();
+    // Hands queued datagrams to the handler until the queue is empty or `deadline` has passed.
+    void Deliver(Clock::time_point deadline);
 
     quint16 m_defaultPort;
     Handler m_handler;
     std::vector<Binding> m_bindings;
-    std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
-    std::vector<char> m_buffer;
+    std::unique_ptr<DatagramQueue> m_queue;
+    std::unique_ptr<ReplyReceiver> m_receiver;
+    std::unique_ptr<DatagramBatch> m_current; // being handed over
+    std::size_t m_next = 0;                   // its first datagram not yet handed over
+    std::atomic<bool> m_turnScheduled{false};
 };
 
 // Sends requests; allowed to send to broadcast addresses.

@@ -1,0 +1,244 @@
+#include "app/replyreceiver.h"
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <QThread>
+#include <QUdpSocket>
+#include <QVariant>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <array>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Replies from many devices arrive together; the system's default buffer drops most of them
+// before the thread gets to run. This much (doubled by the system) holds a 50,000-device
+// burst whole should the thread be held up.
+constexpr int kReceiveBufferBytes = 32 * 1024 * 1024;
+// Datagrams taken by one receive call, and so at most in one queued batch.
+constexpr std::size_t kBatchDatagrams = 256;
+// How long the thread waits for room or for a datagram before it looks at the stop flag again.
+constexpr std::chrono::milliseconds kRecheck{100};
+// How long the thread lets datagrams gather after it has taken some.
+constexpr std::chrono::microseconds kGather{200};
+
+void EnlargeReceiveBuffer(QUdpSocket& socket)
+{
+#ifdef Q_OS_LINUX
+    // Past the system's cap when we hold the privilege, else up to the cap.
+    const int bytes = kReceiveBufferBytes;
+    if (::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE,
+                     &bytes, sizeof bytes) == 0) {
+        return;
+    }
+#endif
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                           QVariant(kReceiveBufferBytes));
+}
+
+// Where one receive call puts its datagrams, a slot of ReplyReceiver::kKeptBytes each.
+class ReceiveSlots final
+{
+public:
+    ReceiveSlots() : m_bytes(kBatchDatagrams * ReplyReceiver::kKeptBytes)
+    {
+#ifdef Q_OS_LINUX
+        for (std::size_t i = 0; i < kBatchDatagrams; ++i) {
+            m_parts[i] = {Slot(i), ReplyReceiver::kKeptBytes};
+            m_messages[i].msg_hdr.msg_iov = &m_parts[i];
+            m_messages[i].msg_hdr.msg_iovlen = 1;
+        }
+#endif
+    }
+
+    // Takes what `socket` holds into `batch`, at most kBatchDatagrams datagrams.
+    void Receive(QUdpSocket& socket, DatagramBatch& batch)
+    {
+#ifdef Q_OS_LINUX
+        const int got = recvmmsg(static_cast<int>(socket.socketDescriptor()), m_messages.data(),
+                                 kBatchDatagrams, MSG_DONTWAIT, nullptr);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(got, 0)); ++i) {
+            batch.Append({Slot(i), m_messages[i].msg_len});
+        }
+#else
+        while (batch.Count() < kBatchDatagrams && socket.hasPendingDatagrams()) {
+            const qint64 size = socket.readDatagram(Slot(0), ReplyReceiver::kKeptBytes);
+            if (size >= 0) {
+                batch.Append({Slot(0), static_cast<std::size_t>(size)});
+            }
+        }
+#endif
+    }
+
+private:
+    char* Slot(std::size_t index)
+    {
+        return m_bytes.data() + index * ReplyReceiver::kKeptBytes;
+    }
+
+    std::vector<char> m_bytes;
+#ifdef Q_OS_LINUX
+    std::array<iovec, kBatchDatagrams> m_parts{};
+    std::array<mmsghdr, kBatchDatagrams> m_messages{};
+#endif
+};
+
+} // namespace
+
+// Everything the receiving thread owns. The sockets are made, used and closed on that thread.
+class ReplyReceiver::Loop final
+{
+public:
+    Loop(std::vector<Endpoint> endpoints, DatagramQueue& queue, std::function<void()> wake)
+        : m_endpoints(std::move(endpoints)), m_queue(queue), m_wake(std::move(wake))
+    {
+#ifdef Q_OS_LINUX
+        m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+#endif
+    }
+
+    ~Loop()
+    {
+#ifdef Q_OS_LINUX
+        if (m_stopFd >= 0) {
+            close(m_stopFd);
+        }
+#endif
+    }
+
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // On the receiving thread: binds, tells `bound` how that went, then receives until asked
+    // to stop; finally queues what the sockets still hold.
+    void Run(std::promise<std::optional<BindFailure>> bound)
+    {
+        for (std::size_t i = 0; i < m_endpoints.size(); ++i) {
+            auto socket = std::make_unique<QUdpSocket>();
+            if (!socket->bind(m_endpoints[i].address, m_endpoints[i].port,
+                              QAbstractSocket::DontShareAddress)) {
+                bound.set_value(BindFailure{i, socket->error(), socket->errorString()});
+                return;
+            }
+            EnlargeReceiveBuffer(*socket);
+            m_sockets.push_back(std::move(socket));
+        }
+        bound.set_value(std::nullopt);
+        Receive();
+        for (const auto& socket : m_sockets) {
+            while (Take(*socket, false)) {
+            }
+        }
+        m_sockets.clear();
+    }
+
+    // From any thread.
+    void RequestStop()
+    {
+        m_stop = true;
+#ifdef Q_OS_LINUX
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_stopFd, &one, sizeof one);
+#endif
+    }
+
+private:
+    void Receive()
+    {
+#ifdef Q_OS_LINUX
+        std::vector<pollfd> watched;
+        for (const auto& socket : m_sockets) {
+            watched.push_back({static_cast<int>(socket->socketDescriptor()), POLLIN, 0});
+        }
+        watched.push_back({m_stopFd, POLLIN, 0});
+#endif
+        while (!m_stop) {
+            if (!m_queue.HasRoom()) {
+                m_queue.WaitForRoom(kRecheck);
+                continue;
+            }
+#ifdef Q_OS_LINUX
+            if (poll(watched.data(), watched.size(), static_cast<int>(kRecheck.count())) <= 0) {
+                continue;
+            }
+            for (std::size_t i = 0; i < m_sockets.size(); ++i) {
+                // A full batch means more is likely waiting: take it before polling again.
+                if ((watched[i].revents & POLLIN) != 0) {
+                    while (Take(*m_sockets[i], true) && m_queue.HasRoom()) {
+                    }
+                }
+            }
+            // Replies come in bursts: letting a few more arrive before the next look takes
+            // them in larger batches, for fewer wake-ups of this thread and of the handler.
+            std::this_thread::sleep_for(kGather);
+#else
+            for (const auto& socket : m_sockets) {
+                if (socket->hasPendingDatagrams() ||
+                    socket->waitForReadyRead(static_cast<int>(kRecheck.count()) /
+                                             static_cast<int>(m_sockets.size()))) {
+                    Take(*socket, true);
+                }
+            }
+#endif
+        }
+    }
+
+    // Queues one batch of what `socket` holds; says whether the batch came out full. `waking`:
+    // whether a handling side at rest is to be woken for it.
+    bool Take(QUdpSocket& socket, bool waking)
+    {
+        DatagramBatch batch = m_queue.Spare();
+        batch.Reserve(kBatchDatagrams, kBatchDatagrams * kKeptBytes);
+        m_slots.Receive(socket, batch);
+        const bool full = batch.Count() == kBatchDatagrams;
+        if (batch.Count() > 0 && m_queue.Push(std::move(batch)) && waking) {
+            m_wake();
+        }
+        return full;
+    }
+
+    std::vector<Endpoint> m_endpoints;
+    DatagramQueue& m_queue;
+    std::function<void()> m_wake;
+    std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
+    ReceiveSlots m_slots;
+    std::atomic<bool> m_stop{false};
+#ifdef Q_OS_LINUX
+    int m_stopFd = -1; // readable once a stop is asked for, so that poll wakes at once
+#endif
+};
+
+ReplyReceiver::ReplyReceiver(const std::vector<Endpoint>& endpoints, DatagramQueue& queue,
+                             std::function<void()> wake)
+    : m_loop(std::make_unique<Loop>(endpoints, queue, std::move(wake)))
+{
+    std::promise<std::optional<BindFailure>> bound;
+    std::future<std::optional<BindFailure>> outcome = bound.get_future();
+    m_thread.reset(QThread::create([loop = m_loop.get(), bound = std::move(bound)]() mutable {
+        loop->Run(std::move(bound));
+    }));
+    m_thread->setObjectName(QStringLiteral("ReplyReceiver"));
+    m_thread->start();
+    m_failure = outcome.get();
+    if (m_failure) {
+        m_thread->wait();
+    }
+}
+
+ReplyReceiver::~ReplyReceiver()
+{
+    Stop();
+}
+
+void ReplyReceiver::Stop()
+{
+    m_loop->RequestStop();
+    m_thread->wait();
+}
