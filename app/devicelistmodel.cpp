@@ -1,33 +1,111 @@
 #include "app/devicelistmodel.h"
 
 #include "app/celltext.h"
+#include "app/hugepagememory.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <memory_resource>
+#include <optional>
 #include <QTimer>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // While changes keep coming, the views are redrawn this often at most. Redrawing a list costs
 // milliseconds; after every turn it would take as long as the replies themselves.
 constexpr std::chrono::milliseconds kBusyFlushInterval{50};
+// The rows' arena grows by blocks of this size and more.
+constexpr std::size_t kArenaBlock = std::size_t{2} << 20;
 
 } // namespace
 
+// Row numbers by key, for one store: open addressing with linear probing over one flat array.
+// Each slot keeps its key's 32-bit hash beside the row number, so that a probe seldom reads a
+// cell and growing reads none; a burst of new rows then costs no allocation per row and no
+// walk over scattered nodes.
+class RowIndex final
+{
+public:
+    explicit RowIndex(std::pmr::memory_resource* memory) : m_slots(kFirstSlots, kEmpty, memory) {}
+
+    static std::uint32_t Hash(std::string_view key)
+    {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+    }
+
+    // The row whose key is `key`, `keyOf` giving a row's key; nothing when there is none.
+    template <typename KeyOf>
+    std::optional<std::size_t> Find(std::string_view key, std::uint32_t hash, KeyOf keyOf) const
+    {
+        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == kEmpty) {
+                return std::nullopt;
+            }
+            if (HashOf(slot) == hash && keyOf(RowOf(slot)) == key) {
+                return RowOf(slot);
+            }
+        }
+    }
+
+    // Adds a row whose key is not in the index yet.
+    void Insert(std::uint32_t hash, std::size_t row)
+    {
+        assert(row < std::numeric_limits<std::uint32_t>::max());
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            std::pmr::vector<std::uint64_t> previous(m_slots.size() * 2, kEmpty,
+                                                     m_slots.get_allocator());
+            previous.swap(m_slots);
+            for (const std::uint64_t slot : previous) {
+                if (slot != kEmpty) {
+                    Place(slot);
+                }
+            }
+        }
+        Place(std::uint64_t{hash} << 32 | (row + 1));
+        ++m_count;
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr std::size_t kFirstSlots = 1024; // a power of two, as every size after
+
+    static std::uint32_t HashOf(std::uint64_t slot)
+    {
+        return static_cast<std::uint32_t>(slot >> 32);
+    }
+    static std::size_t RowOf(std::uint64_t slot) { return (slot & 0xFFFFFFFFu) - 1; }
+
+    std::size_t Mask() const { return m_slots.size() - 1; }
+
+    void Place(std::uint64_t slot)
+    {
+        std::size_t i = HashOf(slot) & Mask();
+        while (m_slots[i] != kEmpty) {
+            i = (i + 1) & Mask();
+        }
+        m_slots[i] = slot;
+    }
+
+    std::pmr::vector<std::uint64_t> m_slots;
+    std::size_t m_count = 0;
+};
+
 // Row-major cells, shown rows first, in a deque: it grows without moving what it holds, so a
-// burst of replies costs no copying of earlier rows. Rows are found by their key cell without
-// a copy of the key: the index holds row numbers and hashes and compares them through their
-// cells.
+// burst of replies costs no copying of earlier rows. The deque and the index fill an arena of
+// huge pages, given back whole when the rows are cleared.
 class DeviceListModel::Store final
 {
 public:
     Store(std::size_t columns, std::size_t keyColumn)
-        : m_columns(columns), m_keyColumn(keyColumn), m_index(0, KeyHash{this}, KeyEqual{this})
+        : m_columns(columns), m_keyColumn(keyColumn), m_cells(&m_arena), m_index(&m_arena)
     {}
 
     std::string& At(std::size_t row, std::size_t column)
@@ -39,59 +117,34 @@ public:
         return m_cells[row * m_columns + column];
     }
 
-    // The row holding this key, or `rows` (the count) when there is none.
-    std::size_t Find(std::string_view key, std::size_t rows) const
+    // The row for these cells: the one holding their key, else a new one at the end, of
+    // number `rows` (the count so far). Says whether it is new.
+    std::pair<std::size_t, bool> Upsert(std::span<const std::string> cells, std::size_t rows)
     {
-        const auto found = m_index.find(key);
-        return found == m_index.end() ? rows : *found;
-    }
-
-    // Appends row number `row`.
-    void Append(std::span<const std::string> cells, std::size_t row)
-    {
+        const std::string& key = cells[m_keyColumn];
+        const std::uint32_t hash = RowIndex::Hash(key);
+        if (const auto row = m_index.Find(key, hash, [this](std::size_t r) -> const std::string& {
+                return At(r, m_keyColumn);
+            })) {
+            return {*row, false};
+        }
         m_cells.insert(m_cells.end(), cells.begin(), cells.end());
-        m_index.insert(row);
+        m_index.Insert(hash, rows);
+        return {rows, true};
     }
 
 private:
-    struct KeyHash
-    {
-        using is_transparent = void;
-        const Store* store;
-        std::size_t operator()(std::string_view key) const
-        {
-            return std::hash<std::string_view>{}(key);
-        }
-        std::size_t operator()(std::size_t row) const { return (*this)(store->Key(row)); }
-    };
-    struct KeyEqual
-    {
-        using is_transparent = void;
-        const Store* store;
-        bool operator()(std::size_t row, std::size_t other) const { return row == other; }
-        bool operator()(std::string_view key, std::size_t row) const
-        {
-            return key == store->Key(row);
-        }
-        bool operator()(std::size_t row, std::string_view key) const
-        {
-            return key == store->Key(row);
-        }
-    };
-
-    const std::string& Key(std::size_t row) const { return At(row, m_keyColumn); }
-
     std::size_t m_columns;
     std::size_t m_keyColumn;
-    std::deque<std::string> m_cells;
-    std::unordered_set<std::size_t, KeyHash, KeyEqual> m_index;
+    std::pmr::monotonic_buffer_resource m_arena{kArenaBlock, &HugePageMemory()};
+    std::pmr::deque<std::string> m_cells;
+    RowIndex m_index;
 };
 
 DeviceListModel::DeviceListModel(QStringList captions, int keyColumn, QObject* parent)
     : QAbstractTableModel(parent), m_captions(std::move(captions)),
       m_columns(static_cast<std::size_t>(m_captions.size())),
-      m_keyColumn(static_cast<std::size_t>(keyColumn)),
-      m_store(std::make_unique<Store>(m_columns, m_keyColumn))
+      m_keyColumn(static_cast<std::size_t>(keyColumn))
 {
     assert(m_keyColumn < m_columns);
 }
@@ -101,9 +154,12 @@ DeviceListModel::~DeviceListModel() = default;
 void DeviceListModel::Upsert(std::span<const std::string> cells)
 {
     assert(cells.size() == m_columns);
-    const std::size_t row = m_store->Find(cells[m_keyColumn], m_rows);
-    if (row == m_rows) {
-        m_store->Append(cells, m_rows++);
+    if (!m_store) {
+        m_store = std::make_unique<Store>(m_columns, m_keyColumn);
+    }
+    const auto [row, added] = m_store->Upsert(cells, m_rows);
+    if (added) {
+        ++m_rows;
     } else {
         for (std::size_t column = 0; column < m_columns; ++column) {
             if (column != m_keyColumn) {
@@ -126,7 +182,7 @@ void DeviceListModel::Upsert(std::span<const std::string> cells)
 void DeviceListModel::Clear()
 {
     beginResetModel();
-    m_store = std::make_unique<Store>(m_columns, m_keyColumn);
+    m_store.reset();
     m_rows = m_shownRows = 0;
     m_firstChanged = m_endChanged = 0;
     endResetModel();

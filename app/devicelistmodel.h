@@ -49,7 +49,7 @@ private:
     QStringList m_captions;
     std::size_t m_columns;
     std::size_t m_keyColumn;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Store> m_store; // made with the first row
     std::size_t m_rows = 0;
     std::size_t m_shownRows = 0;
     std::size_t m_firstChanged = 0;
