@@ -10,10 +10,13 @@
 #include "tests/support/devicesim.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <QProcess>
 #include <QUdpSocket>
 #include <rapidjson/reader.h>
 #include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +28,7 @@ constexpr std::size_t kThroughputDevices = 50000;
 constexpr std::uint32_t kBareInstance = 0x2468ACE;
 constexpr int kDrainBufferBytes = 256 << 20; // holds every reply of the largest burst
 constexpr auto kQuiet = 300ms;
+constexpr int kDrains = 3; // of each bare baseline, the fastest counting
 
 std::atomic<std::size_t> g_sink;
 
@@ -42,11 +46,10 @@ std::string Mib(double bytes)
 struct WindowBurst
 {
     std::size_t shown = 0;
-    double tailMs = 0;      // last row in the model after the last reply on the wire
-    double burstMs = 0;     // first to last reply on the wire
-    double stallMs = 0;     // longest event-loop stall from the click until the burst is in
-    double cpuSeconds = 0;  // the process, from the click to the last row
-    double wallSeconds = 0; // first reply on the wire to the last row
+    double tailMs = 0;     // last row in the model after the last reply on the wire
+    double burstMs = 0;    // first to last reply on the wire
+    double stallMs = 0;    // longest event-loop stall from the click until the burst is in
+    double cpuSeconds = 0; // the process, from the click to the last row
     std::uint64_t kernelDrops = 0;
     int bufferBytes = 0; // the listener's receive buffer
 };
@@ -89,7 +92,6 @@ WindowBurst RunWindowBurst(const Testbed& testbed, Family family, std::size_t de
     burst.shown = static_cast<std::size_t>(rows.rowCount());
     burst.tailMs = Milliseconds(lastRow - watch.Completed());
     burst.burstMs = Milliseconds(watch.Completed() - watch.FirstArrival());
-    burst.wallSeconds = std::chrono::duration<double>(lastRow - watch.FirstArrival()).count();
     burst.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
     return burst;
 }
@@ -173,18 +175,24 @@ std::size_t BareTextSplit(const std::string& datagram)
     return count + fields[0].size();
 }
 
+// Fills a bare socket with the devices' replies `kDrains` times and takes the fastest drain,
+// the steadiest measure of what the kernel can hand over; keeps the replies of the last.
 Baselines MeasureBaselines(const Testbed& testbed, Family family)
 {
+    const DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyName(family), "--count",
+                                                        std::to_string(kThroughputDevices)});
     Baselines baselines;
     std::vector<std::string> datagrams;
     {
         BareReceiver receiver(testbed.address, kReplyPort, kDrainBufferBytes);
-        receiver.SendDiscovery(kBareInstance);
-        WaitUntilQueueSettles(receiver.Descriptor(), kQuiet, 30s);
-        const BareReceiver::Drain drain = receiver.DrainQueued();
-        baselines.datagrams = drain.datagrams;
-        baselines.recvmmsgPerSecond = static_cast<double>(drain.datagrams) / drain.seconds;
-        // The same replies once more, kept for the parse baselines.
+        for (int drains = 0; drains < kDrains; ++drains) {
+            receiver.SendDiscovery(kBareInstance);
+            WaitUntilQueueSettles(receiver.Descriptor(), kQuiet, 30s);
+            const BareReceiver::Drain drain = receiver.DrainQueued();
+            baselines.datagrams = drain.datagrams;
+            baselines.recvmmsgPerSecond = std::max(
+                baselines.recvmmsgPerSecond, static_cast<double>(drain.datagrams) / drain.seconds);
+        }
         receiver.SendDiscovery(kBareInstance);
         WaitUntilQueueSettles(receiver.Descriptor(), kQuiet, 30s);
         datagrams = receiver.TakeQueued();
@@ -196,19 +204,23 @@ Baselines MeasureBaselines(const Testbed& testbed, Family family)
         const int fd = static_cast<int>(socket.socketDescriptor());
         setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kDrainBufferBytes, sizeof kDrainBufferBytes);
         const std::string frame = BuildFrame(cmdDiscover, kBareInstance, {});
-        socket.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
-                             QHostAddress(QString::fromLatin1(kBroadcastAddress.data())),
-                             kDevicePort);
-        WaitUntilQueueSettles(fd, kQuiet, 30s);
         std::vector<char> buffer(65536);
-        std::size_t read = 0;
-        const Clock::time_point start = Clock::now();
-        while (socket.hasPendingDatagrams()) {
-            socket.readDatagram(buffer.data(), static_cast<qint64>(buffer.size()));
-            ++read;
+        for (int drains = 0; drains < kDrains; ++drains) {
+            socket.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
+                                 QHostAddress(QString::fromLatin1(kBroadcastAddress.data())),
+                                 kDevicePort);
+            WaitUntilQueueSettles(fd, kQuiet, 30s);
+            std::size_t read = 0;
+            const Clock::time_point start = Clock::now();
+            while (socket.hasPendingDatagrams()) {
+                socket.readDatagram(buffer.data(), static_cast<qint64>(buffer.size()));
+                ++read;
+            }
+            baselines.qtPerSecond =
+                std::max(baselines.qtPerSecond,
+                         static_cast<double>(read) /
+                             std::chrono::duration<double>(Clock::now() - start).count());
         }
-        baselines.qtPerSecond =
-            static_cast<double>(read) / std::chrono::duration<double>(Clock::now() - start).count();
     }
     if (family == Family::Json) {
         baselines.parsePerSecond = Rate(datagrams, BareJsonParse);
@@ -226,31 +238,103 @@ Baselines MeasureBaselines(const Testbed& testbed, Family family)
     return baselines;
 }
 
-void ReportThroughput(Family family, const Baselines& bare, const std::vector<WindowBurst>& runs,
-                      Report& report)
+struct PathDrain
 {
-    std::vector<double> cpuRates;
-    std::vector<double> wallRates;
-    for (const WindowBurst& run : runs) {
-        cpuRates.push_back(static_cast<double>(run.shown) / run.cpuSeconds);
-        wallRates.push_back(static_cast<double>(run.shown) / run.wallSeconds);
+    int rows = 0;
+    double seconds = 0;    // from letting the window go on to its last row
+    double cpuSeconds = 0; // the window process's, over the same span
+    std::uint64_t kernelDrops = 0;
+};
+
+// The whole reply path taking replies already queued in its socket, as the bare drain does:
+// the window runs in a process of its own, stopped while the replies arrive.
+PathDrain MeasurePathDrain(const Testbed& testbed, Family family, std::size_t devices)
+{
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(environment);
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    window.start(QStringLiteral(NETFINDRA_BENCH_WINDOW_PATH),
+                 {QStringLiteral("drain"), QString::fromLatin1(FamilyName(family)),
+                  QString::number(devices)});
+    const auto readLine = [&window] {
+        while (!window.canReadLine() && window.waitForReadyRead(60000)) {
+        }
+        return window.readLine().trimmed().split(' ');
+    };
+    const QList<QByteArray> listening = readLine();
+    if (listening.size() != 3 || listening[0] != "listening") {
+        throw std::runtime_error("the window for the drain did not start listening");
     }
-    const double path = Median(cpuRates);
+    const auto pid = static_cast<pid_t>(window.processId());
+    kill(pid, SIGSTOP);
+    PathDrain drain;
+    Clock::time_point resumed;
+    {
+        const DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyName(family),
+                                                            "--count", std::to_string(devices)});
+        const UdpCounters before = ReadUdpCounters();
+        ArrivalWatch watch(testbed.interface, devices);
+        // From a port of its own: the replies go to the window's.
+        BareReceiver requester(testbed.address, 0, 1 << 16);
+        requester.SendDiscovery(listening[1].toUInt());
+        const Clock::time_point limit = Clock::now() + 30s;
+        while ((watch.Packets() < devices || !watch.Quiet(100ms)) && Clock::now() < limit) {
+            std::this_thread::sleep_for(10ms);
+        }
+        drain.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
+        resumed = Clock::now();
+        kill(pid, SIGCONT);
+    }
+    const QList<QByteArray> drained = readLine();
+    window.waitForFinished(10000);
+    if (drained.size() != 4 || drained[0] != "drained") {
+        throw std::runtime_error("the window did not report its drain");
+    }
+    drain.rows = drained[1].toInt();
+    drain.seconds = std::chrono::duration<double>(
+                        Clock::time_point{Clock::duration{drained[2].toLongLong()}} - resumed)
+                        .count();
+    drain.cpuSeconds = drained[3].toDouble() - listening[2].toDouble();
+    return drain;
+}
+
+void ReportThroughput(Family family, const Testbed& testbed, Report& report)
+{
+    std::printf("throughput: %zu %s replies\n", kThroughputDevices, FamilyName(family));
+    std::fflush(stdout);
+    std::vector<PathDrain> drains;
+    for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
+        drains.push_back(MeasurePathDrain(testbed, family, kThroughputDevices));
+        const PathDrain& d = drains.back();
+        std::printf("  window drained %d in %.1f ms, %.3f s of CPU, %llu dropped by the kernel\n",
+                    d.rows, d.seconds * 1e3, d.cpuSeconds,
+                    static_cast<unsigned long long>(d.kernelDrops));
+    }
+    const Baselines bare = MeasureBaselines(testbed, family);
+    // The fastest drain, as for the baselines.
+    const PathDrain& best =
+        *std::max_element(drains.begin(), drains.end(), [](const PathDrain& a, const PathDrain& b) {
+            return a.rows / a.seconds < b.rows / b.seconds;
+        });
+    const double path = best.rows / best.seconds;
+    const double cpuPerReply = best.cpuSeconds / best.rows;
     const std::string name = std::string{"throughput."} + FamilyName(family);
     report.Add(name + ".path_vs_recvmmsg", path / bare.recvmmsgPerSecond,
-               Format("path %.0f replies per CPU-second (%.2f us each; wall %.0f/s as the "
-                      "burst came); bare recvmmsg drain %.0f/s (%.2f us) of %zu",
-                      path, 1e6 / path, Median(wallRates), bare.recvmmsgPerSecond,
-                      1e6 / bare.recvmmsgPerSecond, bare.datagrams));
+               Format("whole path %.0f replies/s (best of %d drains of %d queued replies, "
+                      "%.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
+                      path, testbed.repeats, best.rows, 1e6 * cpuPerReply, bare.recvmmsgPerSecond,
+                      1e6 / bare.recvmmsgPerSecond));
     report.Add(name + ".path_vs_parse", path / bare.parsePerSecond,
                Format("bare %s %.0f/s (%.2f us each)",
                       family == Family::Json ? "RapidJSON parse" : "comma split",
                       bare.parsePerSecond, 1e6 / bare.parsePerSecond));
     report.Add(name + ".reader_vs_parse", bare.readerPerSecond / bare.parsePerSecond,
-               Format("gate and reply reader %.0f/s (%.2f us each)", bare.readerPerSecond,
-                      1e6 / bare.readerPerSecond));
+               Format("the program's gate and reply reader alone %.0f/s (%.2f us each)",
+                      bare.readerPerSecond, 1e6 / bare.readerPerSecond));
     report.Add(name + ".qt_readdatagram_vs_recvmmsg", bare.qtPerSecond / bare.recvmmsgPerSecond,
-               Format("QUdpSocket readDatagram loop %.0f/s", bare.qtPerSecond));
+               Format("QUdpSocket hasPendingDatagrams/readDatagram loop %.0f/s", bare.qtPerSecond));
 }
 
 } // namespace
@@ -311,10 +395,7 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               "loop %.1f ms",
                               *std::max_element(stalls.begin(), stalls.end()), Median(stalls),
                               idleStallMs));
-            if (devices == kThroughputDevices) {
-                std::printf("throughput: %zu %s replies\n", devices, FamilyName(family));
-                ReportThroughput(family, MeasureBaselines(testbed, family), windows, report);
-            }
         }
+        ReportThroughput(family, testbed, report);
     }
 }

@@ -1,7 +1,15 @@
-// netfindra-bench-window [ROWS]: opens the program's window as main() does and prints
-// "shown" when it is first painted, then "empty MIB" (resident memory). With ROWS, it then
-// searches the JSON tab out of nfeth0 and prints "rows COUNT MIB" once ROWS rows are listed.
-// Run by netfindra-bench inside scripts/testnet, with simulated devices behind nfeth0.
+// netfindra-bench-window: the program's window in a process of its own, for the figures that
+// need a fresh process. Run by netfindra-bench inside scripts/testnet, devices behind nfeth0.
+//
+//   netfindra-bench-window [ROWS]
+//     Opens the window as main() does; prints "shown" when it is first painted, then
+//     "empty MIB" (resident memory). With ROWS, it then searches the JSON tab and prints
+//     "rows COUNT MIB" once ROWS rows are listed.
+//   netfindra-bench-window drain json|text ROWS
+//     Searches the family's tab (nobody answers yet) and prints "listening INSTANCE CPU"; the
+//     caller then stops this process, has the replies queued in its socket and lets it go on.
+//     Prints "drained COUNT NS CPU" once ROWS rows are listed: NS the steady clock when the
+//     last came in, CPU this process's CPU seconds.
 #include "app/devicelistmodel.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
@@ -11,7 +19,35 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <QApplication>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int Drain(Family family, int rows)
+{
+    WindowDriver window(family);
+    window.ChooseAdapter(QStringLiteral("nfeth0"));
+    RunFor(200ms);
+    Clock::time_point last{};
+    QObject::connect(&window.Rows(), &QAbstractItemModel::rowsInserted, [&] {
+        if (last == Clock::time_point{} && window.Rows().rowCount() >= rows) {
+            last = Clock::now();
+        }
+    });
+    window.Refresh();
+    std::printf("listening %d %.6f\n", window.Form().InstanceID, ProcessCpuSeconds());
+    std::fflush(stdout);
+    RunUntil([&] { return last != Clock::time_point{}; }, 60s);
+    std::printf("drained %d %lld %.6f\n", window.Rows().rowCount(),
+                static_cast<long long>(last.time_since_epoch().count()), ProcessCpuSeconds());
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,10 +57,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "netfindra-bench-window: %s\n", isolated.message());
         return 1;
     }
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 0;
     SetErrorSink([](const QString& text) {
         std::fprintf(stderr, "netfindra-bench-window: %s\n", qPrintable(text));
     });
+    if (argc == 4 && std::strcmp(argv[1], "drain") == 0) {
+        return Drain(std::strcmp(argv[2], "text") == 0 ? Family::Text : Family::Json,
+                     std::atoi(argv[3]));
+    }
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 0;
     WindowDriver window(Family::Json);
     ShownSignal shown(window.Form(), [&window, rows] {
         if (rows > 0) {
