@@ -1,6 +1,7 @@
 #include "app/endpoints.h"
 
 #include "app/datagramqueue.h"
+#include "app/linksocket.h"
 #include "app/replyreceiver.h"
 #include "protocol/dottedquad.h"
 
@@ -160,7 +161,7 @@ void ReplyListener::Deliver(Clock::time_point deadline)
 }
 
 RequestBroadcaster::RequestBroadcaster(QObject* parent)
-    : QObject(parent), m_socket(std::make_unique<QUdpSocket>())
+    : QObject(parent), m_socket(MakeLinkSocket())
 {}
 
 RequestBroadcaster::~RequestBroadcaster() = default;
@@ -170,7 +171,7 @@ void RequestBroadcaster::SetSourceAddress(const QHostAddress& address)
     if (address == m_source) {
         return;
     }
-    auto socket = std::make_unique<QUdpSocket>();
+    std::unique_ptr<QUdpSocket> socket = MakeLinkSocket();
     if (address != QHostAddress(QHostAddress::AnyIPv4) && !socket->bind(address, 0)) {
         throw EndpointError(QStringLiteral("Cannot send from %1: %2")
                                 .arg(address.toString(), socket->errorString()));

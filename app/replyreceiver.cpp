@@ -1,11 +1,13 @@
 #include "app/replyreceiver.h"
 
+#include "app/linksocket.h"
+
 #include <algorithm>
 #include <future>
-#include <thread>
 #include <QThread>
 #include <QUdpSocket>
 #include <QVariant>
+#include <thread>
 #include <utility>
 
 #ifdef Q_OS_LINUX
@@ -47,7 +49,10 @@ void EnlargeReceiveBuffer(QUdpSocket& socket)
 class ReceiveSlots final
 {
 public:
-    ReceiveSlots() : m_bytes(kBatchDatagrams * ReplyReceiver::kKeptBytes)
+    // Left uninitialised: a page of it costs a fault only once a datagram lands in it.
+    ReceiveSlots()
+        : m_bytes(
+              std::make_unique_for_overwrite<char[]>(kBatchDatagrams * ReplyReceiver::kKeptBytes))
     {
 #ifdef Q_OS_LINUX
         for (std::size_t i = 0; i < kBatchDatagrams; ++i) {
@@ -80,10 +85,10 @@ public:
 private:
     char* Slot(std::size_t index)
     {
-        return m_bytes.data() + index * ReplyReceiver::kKeptBytes;
+        return m_bytes.get() + index * ReplyReceiver::kKeptBytes;
     }
 
-    std::vector<char> m_bytes;
+    std::unique_ptr<char[]> m_bytes;
 #ifdef Q_OS_LINUX
     std::array<iovec, kBatchDatagrams> m_parts{};
     std::array<mmsghdr, kBatchDatagrams> m_messages{};
@@ -121,7 +126,7 @@ public:
     void Run(std::promise<std::optional<BindFailure>> bound)
     {
         for (std::size_t i = 0; i < m_endpoints.size(); ++i) {
-            auto socket = std::make_unique<QUdpSocket>();
+            std::unique_ptr<QUdpSocket> socket = MakeLinkSocket();
             if (!socket->bind(m_endpoints[i].address, m_endpoints[i].port,
                               QAbstractSocket::DontShareAddress)) {
                 bound.set_value(BindFailure{i, socket->error(), socket->errorString()});
