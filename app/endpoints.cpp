@@ -14,8 +14,6 @@ namespace {
 // Work the handler gets per turn of the event loop: the window keeps drawing and answering
 // input in between, however many replies are waiting.
 constexpr std::chrono::milliseconds kTurnBudget{4};
-// Datagrams handed over between looks at the clock.
-constexpr std::size_t kClockStride = 32;
 // Received but not yet handled, at most; beyond it the socket's buffer holds the rest.
 constexpr std::size_t kQueueBytes = 32 << 20;
 
@@ -137,7 +135,7 @@ void ReplyListener::DeliverTurn()
 
 void ReplyListener::Deliver(Clock::time_point deadline)
 {
-    for (std::size_t handed = 1;; ++handed) {
+    for (;;) {
         if (m_next == m_current->Count()) {
             std::optional<DatagramBatch> next = m_queue->Pop();
             if (!next) {
@@ -154,7 +152,7 @@ void ReplyListener::Deliver(Clock::time_point deadline)
                 // A reply that cannot be handled is dropped; the next one is handled as usual.
             }
         }
-        if (handed % kClockStride == 0 && Clock::now() >= deadline) {
+        if (Clock::now() >= deadline) {
             return;
         }
     }
