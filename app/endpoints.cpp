@@ -39,7 +39,11 @@ ReplyListener::ReplyListener(quint16 defaultPort, QObject* parent)
       m_current(std::make_unique<DatagramBatch>())
 {}
 
-ReplyListener::~ReplyListener() = default;
+ReplyListener::~ReplyListener()
+{
+    // The thread goes first: until it has ended it may still wake this object.
+    m_receiver.reset();
+}
 
 void ReplyListener::SetHandler(Handler handler)
 {

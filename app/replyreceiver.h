@@ -3,7 +3,6 @@
 #include "app/datagramqueue.h"
 #include "protocol/frame.h"
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -48,6 +48,7 @@ struct WindowBurst
     std::size_t shown = 0;
     double tailMs = 0;     // last row in the model after the last reply on the wire
     double burstMs = 0;    // first to last reply on the wire
+    double takenInMs = 0;  // first reply on the wire to the last row in the model
     double stallMs = 0;    // longest event-loop stall from the click until the burst is in
     double cpuSeconds = 0; // the process, from the click to the last row
     std::uint64_t kernelDrops = 0;
@@ -92,6 +93,7 @@ WindowBurst RunWindowBurst(const Testbed& testbed, Family family, std::size_t de
     burst.shown = static_cast<std::size_t>(rows.rowCount());
     burst.tailMs = Milliseconds(lastRow - watch.Completed());
     burst.burstMs = Milliseconds(watch.Completed() - watch.FirstArrival());
+    burst.takenInMs = Milliseconds(lastRow - watch.FirstArrival());
     burst.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
     return burst;
 }
@@ -100,6 +102,7 @@ struct BareBurst
 {
     std::size_t delivered = 0;
     double tailMs = 0;
+    double takenInMs = 0; // first reply on the wire to the last datagram read
     std::uint64_t kernelDrops = 0;
 };
 
@@ -116,6 +119,7 @@ BareBurst RunBareBurst(const Testbed& testbed, std::size_t devices, int bufferBy
     BareBurst burst;
     burst.delivered = stream.datagrams;
     burst.tailMs = Milliseconds(stream.last - watch.Completed());
+    burst.takenInMs = Milliseconds(stream.last - watch.FirstArrival());
     burst.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
     return burst;
 }
@@ -367,12 +371,13 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
             const auto worstBare = std::min_element(
                 bares.begin(), bares.end(),
                 [](const BareBurst& a, const BareBurst& b) { return a.delivered < b.delivered; });
-            std::vector<double> tails, bareTails, stalls, lengths;
+            std::vector<double> tails, bareTails, stalls, takenIn, bareTakenIn;
             for (std::size_t i = 0; i < windows.size(); ++i) {
                 tails.push_back(windows[i].tailMs);
                 stalls.push_back(windows[i].stallMs);
-                lengths.push_back(windows[i].burstMs);
+                takenIn.push_back(windows[i].takenInMs);
                 bareTails.push_back(bares[i].tailMs);
+                bareTakenIn.push_back(bares[i].takenInMs);
             }
             const double n = static_cast<double>(devices);
             const std::string name = Format("burst.%s.%zu", FamilyName(family), devices);
@@ -383,12 +388,12 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               static_cast<unsigned long long>(worstShown->kernelDrops),
                               Mib(worstShown->bufferBytes).c_str(),
                               static_cast<double>(worstBare->delivered) / n, worstBare->delivered));
-            report.Add(name + ".tail_vs_burst",
-                       *std::max_element(tails.begin(), tails.end()) / Median(lengths),
-                       Format("last row %.1f ms after the last reply (worst; median %.1f), the "
-                              "burst lasting %.1f ms; bare recvmmsg %.1f ms",
+            report.Add(name + ".taken_in_vs_bare", Median(takenIn) / Median(bareTakenIn),
+                       Format("last row %.1f ms after the last reply (worst; median %.1f; bare "
+                              "recvmmsg %.1f); whole burst in the model %.1f ms after its first "
+                              "reply, bare recvmmsg done after %.1f (medians)",
                               *std::max_element(tails.begin(), tails.end()), Median(tails),
-                              Median(lengths), Median(bareTails)));
+                              Median(bareTails), Median(takenIn), Median(bareTakenIn)));
             report.Add(name + ".stall_vs_idle",
                        *std::max_element(stalls.begin(), stalls.end()) / idleStallMs,
                        Format("longest event-loop stall %.1f ms (worst; median %.1f); idle "
