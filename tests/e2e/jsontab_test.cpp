@@ -16,15 +16,7 @@ protected:
         return lines.empty() ? lines : std::vector<std::string>(lines.begin() + 1, lines.end());
     }
 
-    void Search(std::size_t rows)
-    {
-        ChooseAdapter("nfeth0");
-        Click("Refresh");
-        ASSERT_TRUE(
-            WaitFor([&] { return Rows("Production_List").rowCount() == static_cast<int>(rows); }));
-    }
-
-    QLineEdit& Edit(const char* name) { return Find<QLineEdit>(name); }
+    void Search(std::size_t rows) { SearchFor(0, "Refresh", "Production_List", rows); }
 };
 
 TEST_F(JsonTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)

@@ -1,8 +1,7 @@
 #include "tests/e2e/windowfixture.h"
 
-#include <QLineEdit>
-
 #include <fstream>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -10,16 +9,7 @@ namespace {
 class TextTabTest : public WindowOnTestNetwork
 {
 protected:
-    void Search(std::size_t rows)
-    {
-        Find<QTabWidget>("PageControl1").setCurrentIndex(1);
-        ChooseAdapter("nfeth0");
-        Click("SPRefresh");
-        ASSERT_TRUE(
-            WaitFor([&] { return Rows("SPListView").rowCount() == static_cast<int>(rows); }));
-    }
-
-    QLineEdit& Edit(const char* name) { return Find<QLineEdit>(name); }
+    void Search(std::size_t rows) { SearchFor(1, "SPRefresh", "SPListView", rows); }
 };
 
 TEST_F(TextTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
@@ -130,8 +120,9 @@ TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
     Click("SPConfigure");
     ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 3; }));
     const std::string payload = mac + ",10.201.1.100,255.255.255.0,10.201.1.1";
-    EXPECT_EQ(devices->LogLines()[1],
-              Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload)));
+    EXPECT_EQ(
+        devices->LogLines()[1],
+        Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload)));
 }
 
 } // namespace

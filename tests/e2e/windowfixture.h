@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 #include <QUdpSocket>
@@ -54,6 +56,17 @@ protected:
         ASSERT_GE(index, 0) << name.toStdString();
         box.setCurrentIndex(index);
     }
+
+    // Searches from the tab of `list` through nfeth0 and waits for `rows` rows.
+    void SearchFor(int tab, const std::string& refresh, const std::string& list, std::size_t rows)
+    {
+        Find<QTabWidget>("PageControl1").setCurrentIndex(tab);
+        ChooseAdapter("nfeth0");
+        Click(refresh);
+        ASSERT_TRUE(WaitFor([&] { return Rows(list).rowCount() == static_cast<int>(rows); }));
+    }
+
+    QLineEdit& Edit(const std::string& name) { return Find<QLineEdit>(name); }
 
     void Click(const std::string& button)
     {
