@@ -326,10 +326,10 @@ void ReportThroughput(Family family, const Testbed& testbed, Report& report)
     const double cpuPerReply = best.cpuSeconds / best.rows;
     const std::string name = std::string{"throughput."} + FamilyName(family);
     report.Add(name + ".path_vs_recvmmsg", path / bare.recvmmsgPerSecond,
-               Format("whole path %.0f replies/s (best of %d drains of %d queued replies, "
-                      "%.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
-                      path, testbed.repeats, best.rows, 1e6 * cpuPerReply, bare.recvmmsgPerSecond,
-                      1e6 / bare.recvmmsgPerSecond));
+               Format("whole path %.0f replies/s (best of %d drains; %d of %zu queued replies "
+                      "listed, %.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
+                      path, testbed.repeats, best.rows, kThroughputDevices, 1e6 * cpuPerReply,
+                      bare.recvmmsgPerSecond, 1e6 / bare.recvmmsgPerSecond));
     report.Add(name + ".path_vs_parse", path / bare.parsePerSecond,
                Format("bare %s %.0f/s (%.2f us each)",
                       family == Family::Json ? "RapidJSON parse" : "comma split",

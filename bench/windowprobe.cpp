@@ -8,8 +8,8 @@
 //   netfindra-bench-window drain json|text ROWS
 //     Searches the family's tab (nobody answers yet) and prints "listening INSTANCE CPU"; the
 //     caller then stops this process, has the replies queued in its socket and lets it go on.
-//     Prints "drained COUNT NS CPU" once ROWS rows are listed: NS the steady clock when the
-//     last came in, CPU this process's CPU seconds.
+//     Prints "drained COUNT NS CPU" once ROWS rows are listed, or rows stopped coming: NS the
+//     steady clock when the last came in, CPU this process's CPU seconds.
 #include "app/devicelistmodel.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
@@ -32,15 +32,18 @@ int Drain(Family family, int rows)
     window.ChooseAdapter(QStringLiteral("nfeth0"));
     RunFor(200ms);
     Clock::time_point last{};
-    QObject::connect(&window.Rows(), &QAbstractItemModel::rowsInserted, [&] {
-        if (last == Clock::time_point{} && window.Rows().rowCount() >= rows) {
-            last = Clock::now();
-        }
-    });
+    QObject::connect(&window.Rows(), &QAbstractItemModel::rowsInserted,
+                     [&last] { last = Clock::now(); });
     window.Refresh();
     std::printf("listening %d %.6f\n", window.Form().InstanceID, ProcessCpuSeconds());
     std::fflush(stdout);
-    RunUntil([&] { return last != Clock::time_point{}; }, 60s);
+    // Done with every row in, or once rows stop coming when some were lost.
+    RunUntil(
+        [&] {
+            return window.Rows().rowCount() >= rows ||
+                   (last != Clock::time_point{} && Clock::now() - last > 2s);
+        },
+        60s);
     std::printf("drained %d %lld %.6f\n", window.Rows().rowCount(),
                 static_cast<long long>(last.time_since_epoch().count()), ProcessCpuSeconds());
     std::fflush(stdout);
