@@ -130,6 +130,7 @@ public:
             if (!socket->bind(m_endpoints[i].address, m_endpoints[i].port,
                               QAbstractSocket::DontShareAddress)) {
                 bound.set_value(BindFailure{i, socket->error(), socket->errorString()});
+                m_sockets.clear(); // closed on the thread that made them
                 return;
             }
             EnlargeReceiveBuffer(*socket);
