@@ -1,10 +1,10 @@
 #include "app/endpoints.h"
 #include "tests/support/isolation.h"
 
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QUdpSocket>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
