@@ -1,48 +1,25 @@
 #include "app/utility.h"
 
-#include "app/celltext.h"
-#include "app/devicelistmodel.h"
-#include "app/endpoints.h"
+#include "core/celltext.h"
+#include "core/devicelistmodel.h"
 #include "app/errorreport.h"
+#include "core/searchcontroller.h"
 #include "protocol/dottedquad.h"
-#include "protocol/frame.h"
-#include "protocol/jsonreply.h"
 #include "protocol/payload.h"
-#include "protocol/textreply.h"
 #include "ui_utility.h"
 
 #include <algorithm>
 #include <limits>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QStyle>
 #include <span>
 
 namespace {
 
-struct Column
-{
-    const char* caption;
-    int width;
-};
-
-constexpr Column kProductionColumns[] = {
-    {"Production", 70}, {"Firmware", 100}, {"DHCP", 50},      {"IP Address", 100},
-    {"Netmask", 100},   {"Gateway", 120},  {"MAC", 120},      {"HttpOpen", 70},
-    {"HttpPort", 70},   {"HttpsOpen", 70}, {"HttpsPort", 70},
-};
-constexpr int kProductionKeyColumn = 6;
-
-constexpr Column kSPColumns[] = {
-    {"Production", 70}, {"Firmware", 100}, {"IP Address", 100},
-    {"NetMask", 100},   {"GateWay", 120},  {"MAC", 120},
-};
-constexpr int kSPKeyColumn = 5;
-
-// Gives `view` an empty list with these columns, its rows keyed by the hardware address.
-DeviceListModel* AttachRows(QTreeView* view, std::span<const Column> columns, int keyColumn)
+// Shows `rows` in `view`, in the family's columns.
+void AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
 {
     // Rows of a report list's height; the row under the pointer lights up in a pale tint of
     // the selection colour.
@@ -54,18 +31,12 @@ DeviceListModel* AttachRows(QTreeView* view, std::span<const Column> columns, in
                             .arg(tint.green())
                             .arg(tint.blue()));
 
-    QStringList captions;
-    for (const Column& column : columns) {
-        captions << QString::fromLatin1(column.caption);
-    }
-    auto* rows = new DeviceListModel(captions, keyColumn, view);
-    view->setModel(rows);
+    view->setModel(&rows);
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         header->resizeSection(static_cast<int>(i), columns[i].width);
     }
-    return rows;
 }
 
 // Room a label has up to the next control to its right on its line.
@@ -145,20 +116,21 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
 {
     m_ui->setupUi(this);
     FitTextToLayout(*this);
-    m_productionRows = AttachRows(m_ui->Production_List, kProductionColumns, kProductionKeyColumn);
-    m_spRows = AttachRows(m_ui->SPListView, kSPColumns, kSPKeyColumn);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
     // The window opens on the tab strip, the first stop of the keyboard order.
     m_ui->PageControl1->setFocus();
     ConnectHandlers();
 
-    IdUDPServer1 = new ReplyListener(kReplyPort, this);
-    IdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));
-    IdUDPServer1->SetHandler([this](std::string_view datagram) { IdUDPServer1UDPRead(datagram); });
-    IdUDPServer1->Activate();
-    IdUDPClient1 = new RequestBroadcaster(this);
-    IdUDPClient1->setObjectName(QStringLiteral("IdUDPClient1"));
+    // Making the search core makes and activates the two endpoints.
+    m_search = new SearchController(this);
+    m_search->Listener().setObjectName(QStringLiteral("IdUDPServer1"));
+    m_search->Listener().SetHandler([this](std::string_view datagram, DatagramOrigin origin) {
+        IdUDPServer1UDPRead(datagram, origin);
+    });
+    m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
+    AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns);
+    AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns);
 
     FormCreate(inventory);
 }
@@ -182,11 +154,26 @@ void TForm1::ConnectHandlers()
     bind(m_ui->SPListView, &QAbstractItemView::clicked, &TForm1::SPListViewClick);
 }
 
+std::int32_t TForm1::InstanceID() const
+{
+    return static_cast<std::int32_t>(m_search->Instance());
+}
+
+std::int32_t TForm1::SearchMode() const
+{
+    switch (m_search->Mode()) {
+    case Listening::Json:
+        return 1;
+    case Listening::Text:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 void TForm1::FormCreate(const AdapterInventory& inventory)
 {
-    // QRandomGenerator::global() is seeded by the system; every value below the bound is as
-    // likely.
-    InstanceID = QRandomGenerator::global()->bounded(std::numeric_limits<std::int32_t>::max());
+    m_search->DrawInstance();
     LoadAdapters(inventory);
 }
 
@@ -209,57 +196,39 @@ void TForm1::LoadAdapters(const AdapterInventory& inventory)
 
 void TForm1::RefreshClick()
 {
-    Search(*m_productionRows, 1);
+    Search(DeviceFamily::Json);
 }
 
 void TForm1::SPRefreshClick()
 {
-    Search(*m_spRows, 2);
+    Search(DeviceFamily::Text);
 }
 
-void TForm1::Search(DeviceListModel& rows, std::int32_t mode)
+void TForm1::Search(DeviceFamily family)
 {
     const int adapter = m_ui->AdapterList->currentIndex();
     if (adapter < 0 || adapter >= AdapterCount) {
         throw EndpointError(QStringLiteral("No network adapter is chosen, so there is nowhere "
                                            "to search."));
     }
-    IdUDPServer1->Deactivate();
-    IdUDPServer1->ClearBindings();
-    IdUDPServer1->AddBinding(CellToQString(Adapters[static_cast<std::size_t>(adapter)].IPAddress),
-                             kReplyPort);
-    IdUDPServer1->Activate();
-    // Requests leave through the chosen adapter, where the listener now waits for the answers.
-    IdUDPClient1->SetSourceAddress(IdUDPServer1->LocalAddress());
-    rows.Clear();
-    SendRequest(cmdDiscover, {});
-    SearchMode = mode;
+    const TAdapterInfo& chosen = Adapters[static_cast<std::size_t>(adapter)];
+    m_search->Search({{CellToQString(chosen.Description), {CellToQString(chosen.IPAddress)}}},
+                     family == DeviceFamily::Json ? Listening::Json : Listening::Text);
 }
 
-void TForm1::SendRequest(std::uint8_t command, std::string_view payload)
+void TForm1::IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origin)
 {
-    const std::string frame = BuildFrame(command, static_cast<std::uint32_t>(InstanceID), payload);
-    IdUDPClient1->Send(QString::fromLatin1(kBroadcastAddress.data(),
-                                           static_cast<qsizetype>(kBroadcastAddress.size())),
-                       kDevicePort, frame);
+    m_search->TakeReply(datagram, origin);
 }
 
-void TForm1::IdUDPServer1UDPRead(std::string_view datagram)
+const std::string& TForm1::ProductionCell(int row, JsonColumn column) const
 {
-    const std::optional<std::string_view> payload =
-        ReadReply(datagram, static_cast<std::uint32_t>(InstanceID));
-    if (!payload) {
-        return;
-    }
-    if (SearchMode == 1) {
-        if (const std::optional<JsonRow> row = ReadJsonReply(*payload)) {
-            m_productionRows->Upsert(*row);
-        }
-    } else if (SearchMode == 2) {
-        if (const std::optional<TextRow> row = ReadTextReply(*payload)) {
-            m_spRows->Upsert(*row);
-        }
-    }
+    return m_search->Rows(DeviceFamily::Json).Cell(row, static_cast<int>(Index(column)));
+}
+
+const std::string& TForm1::SPCell(int row, TextColumn column) const
+{
+    return m_search->Rows(DeviceFamily::Text).Cell(row, static_cast<int>(Index(column)));
 }
 
 void TForm1::Production_ListClick()
@@ -268,14 +237,11 @@ void TForm1::Production_ListClick()
     if (row < 0) {
         return;
     }
-    const auto cell = [this, row](int column) -> const std::string& {
-        return m_productionRows->Cell(row, column);
-    };
-    m_ui->DHCPEdit->setChecked(cell(2) == "True");
-    SetCellText(*m_ui->IPEdit, cell(3));
-    SetCellText(*m_ui->NetMaskEdit, cell(4));
-    SetCellText(*m_ui->GWEdit, cell(5));
-    SetCellText(*m_ui->MACEdit, cell(6));
+    m_ui->DHCPEdit->setChecked(ProductionCell(row, JsonColumn::Dhcp) == "True");
+    SetCellText(*m_ui->IPEdit, ProductionCell(row, JsonColumn::IpAddress));
+    SetCellText(*m_ui->NetMaskEdit, ProductionCell(row, JsonColumn::Netmask));
+    SetCellText(*m_ui->GWEdit, ProductionCell(row, JsonColumn::Gateway));
+    SetCellText(*m_ui->MACEdit, ProductionCell(row, JsonColumn::Mac));
     m_ui->Configure->setEnabled(true);
 }
 
@@ -287,11 +253,11 @@ void TForm1::ConfigureClick()
             return;
         }
     }
-    SendRequest(cmdConfigure,
-                JsonConfigurePayload(m_ui->DHCPEdit->isChecked(), CellText(*m_ui->IPEdit),
-                                     CellText(*m_ui->NetMaskEdit), CellText(*m_ui->GWEdit),
-                                     CellText(*m_ui->MACEdit)));
-    SearchMode = 1;
+    m_search->SendConfiguration(
+        JsonConfigurePayload(m_ui->DHCPEdit->isChecked(), CellText(*m_ui->IPEdit),
+                             CellText(*m_ui->NetMaskEdit), CellText(*m_ui->GWEdit),
+                             CellText(*m_ui->MACEdit)),
+        Listening::Json);
 }
 
 void TForm1::SPListViewClick()
@@ -300,10 +266,10 @@ void TForm1::SPListViewClick()
     if (row < 0) {
         return;
     }
-    SetCellText(*m_ui->SPIPEdit, m_spRows->Cell(row, 2));
-    SetCellText(*m_ui->SPNetMaskEdit, m_spRows->Cell(row, 3));
-    SetCellText(*m_ui->SPGWEdit, m_spRows->Cell(row, 4));
-    SetCellText(*m_ui->SPMACEdit, m_spRows->Cell(row, 5));
+    SetCellText(*m_ui->SPIPEdit, SPCell(row, TextColumn::IpAddress));
+    SetCellText(*m_ui->SPNetMaskEdit, SPCell(row, TextColumn::Netmask));
+    SetCellText(*m_ui->SPGWEdit, SPCell(row, TextColumn::Gateway));
+    SetCellText(*m_ui->SPMACEdit, SPCell(row, TextColumn::Mac));
     m_ui->SPConfigure->setEnabled(true);
 }
 
@@ -313,8 +279,10 @@ void TForm1::SPConfigureClick()
     if (mac.find(',') != std::string::npos) {
         return;
     }
-    SendRequest(cmdConfigure,
-                TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit), CellText(*m_ui->SPNetMaskEdit),
-                                     CellText(*m_ui->SPGWEdit)));
+    // The configuration goes out under the mode in force; the search that follows sets its own.
+    m_search->SendConfiguration(TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit),
+                                                     CellText(*m_ui->SPNetMaskEdit),
+                                                     CellText(*m_ui->SPGWEdit)),
+                                m_search->Mode());
     SPRefreshClick();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/datagramqueue.h"
 #include "hostnet/adapterinventory.h"
+#include "protocol/columns.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +15,8 @@
 namespace Ui {
 class TForm1;
 }
-class DeviceListModel;
 class QLineEdit;
-class ReplyListener;
-class RequestBroadcaster;
+class SearchController;
 
 // Where the window takes the host's adapters from; tests hand it a host of their own.
 using AdapterInventory = std::function<std::optional<std::vector<TAdapterInfo>>()>;
@@ -31,10 +31,13 @@ public:
     explicit TForm1(AdapterInventory inventory = TakeAdapterInventory, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    std::int32_t InstanceID = 0;        // carried in every request, compared with every reply
     std::vector<TAdapterInfo> Adapters; // entry i belongs to item i of AdapterList
     std::int32_t AdapterCount = 0;
-    std::int32_t SearchMode = 0; // 0 before any search, else the tab (1 or 2) last searched
+
+    // Carried in every request, compared with every reply.
+    std::int32_t InstanceID() const;
+    // 0 before any search, else the tab (1 or 2) whose family is listened for.
+    std::int32_t SearchMode() const;
 
 public slots:
     void RefreshClick();
@@ -43,18 +46,16 @@ public slots:
     void SPListViewClick();
     void ConfigureClick();
     void SPConfigureClick();
-    void IdUDPServer1UDPRead(std::string_view datagram);
+    void IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origin);
 
 private:
     void ConnectHandlers();
     void FormCreate(const AdapterInventory& inventory);
     void LoadAdapters(const AdapterInventory& inventory);
-    void Search(DeviceListModel& rows, std::int32_t mode);
-    void SendRequest(std::uint8_t command, std::string_view payload);
+    void Search(DeviceFamily family);
+    const std::string& ProductionCell(int row, JsonColumn column) const;
+    const std::string& SPCell(int row, TextColumn column) const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
-    DeviceListModel* m_productionRows; // owned by Production_List
-    DeviceListModel* m_spRows;         // owned by SPListView
-    ReplyListener* IdUDPServer1;
-    RequestBroadcaster* IdUDPClient1;
+    SearchController* m_search;
 };

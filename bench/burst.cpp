@@ -1,4 +1,4 @@
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"

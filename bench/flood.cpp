@@ -1,4 +1,4 @@
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"
@@ -101,7 +101,7 @@ FloodRun WindowFlood(const Testbed& testbed, int& bufferBytes)
     const UdpCounters before = ReadUdpCounters();
     const double cpu = ProcessCpuSeconds();
     probe.Start();
-    Flood flood(testbed, static_cast<std::uint32_t>(window.Form().InstanceID) ^ 1u);
+    Flood flood(testbed, static_cast<std::uint32_t>(window.Form().InstanceID()) ^ 1u);
     run.sent = flood.Finish();
     RunFor(200ms);
     run.stallMs = probe.Stop();

@@ -1,6 +1,6 @@
 #include "bench/windowdriver.h"
 
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 #include "app/utility.h"
 
 #include <QComboBox>

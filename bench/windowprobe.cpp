@@ -10,7 +10,7 @@
 //     caller then stops this process, has the replies queued in its socket and lets it go on.
 //     Prints "drained COUNT NS CPU" once ROWS rows are listed, or rows stopped coming: NS the
 //     steady clock when the last came in, CPU this process's CPU seconds.
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
 #include "bench/shownsignal.h"
@@ -35,7 +35,7 @@ int Drain(Family family, int rows)
     QObject::connect(&window.Rows(), &QAbstractItemModel::rowsInserted,
                      [&last] { last = Clock::now(); });
     window.Refresh();
-    std::printf("listening %d %.6f\n", window.Form().InstanceID, ProcessCpuSeconds());
+    std::printf("listening %d %.6f\n", window.Form().InstanceID(), ProcessCpuSeconds());
     std::fflush(stdout);
     // Done with every row in, or once rows stop coming when some were lost.
     RunUntil(

@@ -1,6 +1,7 @@
 #include "hostnet/adapterinventory.h"
 
 #include <QNetworkInterface>
+#include <utility>
 
 namespace {
 
@@ -9,12 +10,14 @@ std::string To8Bit(const QString& text)
     return text.toLocal8Bit().toStdString();
 }
 
-TAdapterInfo Describe(const QNetworkInterface& adapter)
+HostAdapter Describe(const QNetworkInterface& adapter)
 {
     std::vector<std::string> addresses;
+    std::vector<AdapterAddress> ipv4;
     for (const QNetworkAddressEntry& entry : adapter.addressEntries()) {
         if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
             addresses.push_back(To8Bit(entry.ip().toString()));
+            ipv4.push_back({addresses.back(), entry.prefixLength()});
         }
     }
     // Qt gives the hardware address as hex pairs separated by ":"; fromHex skips the colons.
@@ -23,8 +26,10 @@ TAdapterInfo Describe(const QNetworkInterface& adapter)
         reinterpret_cast<const std::uint8_t*>(hardware.constData()),
         static_cast<std::size_t>(hardware.size()));
     // humanReadableName is the interface name on Linux and the friendly name on Windows.
-    return {To8Bit(adapter.humanReadableName()), AddressListText(addresses),
-            HardwareAddressText(bytes)};
+    return {{To8Bit(adapter.humanReadableName()), AddressListText(addresses),
+             HardwareAddressText(bytes)},
+            std::move(ipv4),
+            adapter.flags().testFlag(QNetworkInterface::IsUp)};
 }
 
 } // namespace
@@ -55,13 +60,22 @@ std::string AddressListText(std::span<const std::string> addresses)
     return text.empty() ? "none" : text;
 }
 
-std::optional<std::vector<TAdapterInfo>> TakeAdapterInventory()
+std::vector<HostAdapter> TakeHostAdapters()
 {
-    std::vector<TAdapterInfo> adapters;
+    std::vector<HostAdapter> adapters;
     for (const QNetworkInterface& adapter : QNetworkInterface::allInterfaces()) {
         if (!adapter.flags().testFlag(QNetworkInterface::IsLoopBack)) {
             adapters.push_back(Describe(adapter));
         }
+    }
+    return adapters;
+}
+
+std::optional<std::vector<TAdapterInfo>> TakeAdapterInventory()
+{
+    std::vector<TAdapterInfo> adapters;
+    for (HostAdapter& adapter : TakeHostAdapters()) {
+        adapters.push_back(std::move(adapter.info));
     }
     if (adapters.empty()) {
         return std::nullopt;

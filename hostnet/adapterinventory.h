@@ -14,6 +14,28 @@ std::string HardwareAddressText(std::span<const std::uint8_t> bytes);
 // The addresses in order, joined by ", "; "none" when that leaves nothing.
 std::string AddressListText(std::span<const std::string> addresses);
 
-// The host's adapters other than loopback, in the system's order, with their IPv4 addresses.
-// Nothing when there is no adapter to list, as with a host that has none.
+// One IPv4 address of an adapter and the length of its network prefix.
+struct AdapterAddress
+{
+    std::string ip; // dotted quad
+    int prefixLength = 0;
+
+    bool operator==(const AdapterAddress&) const = default;
+};
+
+// An adapter with what the three texts leave out.
+struct HostAdapter
+{
+    TAdapterInfo info;
+    std::vector<AdapterAddress> ipv4; // in the system's order, as joined in info.IPAddress
+    bool up = false;
+
+    bool operator==(const HostAdapter&) const = default;
+};
+
+// The host's adapters other than loopback, in the system's order; empty when there is none.
+std::vector<HostAdapter> TakeHostAdapters();
+
+// The three texts of TakeHostAdapters. Nothing when there is no adapter to list, as with a host
+// that has none.
 std::optional<std::vector<TAdapterInfo>> TakeAdapterInventory();

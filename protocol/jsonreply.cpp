@@ -14,33 +14,6 @@
 
 namespace {
 
-enum class Reading
-{
-    Text,
-    Truth,
-};
-
-struct Member
-{
-    std::string_view name;
-    Reading reading;
-};
-
-// Indexed by column.
-constexpr std::array<Member, kJsonColumnCount> kMembers{{
-    {"Product", Reading::Text},
-    {"Version", Reading::Text},
-    {"Dhcp", Reading::Truth},
-    {"IPAddr", Reading::Text},
-    {"NetMask", Reading::Text},
-    {"Gateway", Reading::Text},
-    {"MAC", Reading::Text},
-    {"HttpOpen", Reading::Truth},
-    {"HttpPort", Reading::Text},
-    {"HttpsOpen", Reading::Truth},
-    {"HttpsPort", Reading::Text},
-}};
-
 constexpr std::size_t kNoColumn = kJsonColumnCount;
 
 std::string TruthText(bool value)
@@ -127,7 +100,7 @@ public:
             m_column = kNoColumn;
             const std::string_view name{text, length};
             for (std::size_t column = 0; column < kJsonColumnCount; ++column) {
-                if (kMembers[column].name == name && !m_seen[column]) {
+                if (kJsonColumns[column].member == name && !m_seen[column]) {
                     m_seen[column] = true; // the first occurrence counts, whatever its kind
                     m_column = column;
                     break;
@@ -158,7 +131,7 @@ private:
             return false;
         }
         if (m_depth == 1 && m_column != kNoColumn) {
-            m_row[m_column] = cellFor(kMembers[m_column].reading);
+            m_row[m_column] = cellFor(kJsonColumns[m_column].reading);
         }
         return true;
     }
@@ -199,6 +172,11 @@ std::string_view SkipLeader(std::string_view payload)
 }
 
 } // namespace
+
+bool OpensAsJsonObject(std::string_view payload)
+{
+    return SkipLeader(payload).starts_with('{');
+}
 
 std::optional<JsonRow> ReadJsonReply(std::string_view payload)
 {

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "protocol/columns.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-inline constexpr std::size_t kJsonColumnCount = 11;
-inline constexpr std::size_t kJsonKeyColumn = 6;
-
-// The cells of one JSON-family device, in column order: Product, Version, Dhcp, IPAddr, NetMask,
-// Gateway, MAC, HttpOpen, HttpPort, HttpsOpen, HttpsPort.
+// The cells of one JSON-family device, in JsonColumn order.
 using JsonRow = std::array<std::string, kJsonColumnCount>;
 
 // The row for a reply payload that begins with a complete JSON object holding a string "MAC"
 // member; nothing for any other payload. Only the bytes of the view are read.
 std::optional<JsonRow> ReadJsonReply(std::string_view payload);
+
+// Whether a payload opens as a JSON object (after a byte-order mark and bytes of code 32 or
+// below), as every JSON-family reply does: tells an unreadable reply of this family from one of
+// the other, once ReadJsonReply has refused it.
+bool OpensAsJsonObject(std::string_view payload);

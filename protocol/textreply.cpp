@@ -4,9 +4,14 @@
 
 #include <utility>
 
+bool IsJsonFamilyText(std::string_view payload)
+{
+    return payload.starts_with('{');
+}
+
 std::optional<TextRow> ReadTextReply(std::string_view payload)
 {
-    if (payload.starts_with('{')) {
+    if (IsJsonFamilyText(payload)) {
         return std::nullopt;
     }
     TExpress express;

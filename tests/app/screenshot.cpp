@@ -5,7 +5,7 @@
 //       /proc/self/ns/net); build/default/tests/app/window_screenshot docs/screenshot.png'
 // A second argument picks the tab shown (0, the default, or 1).
 
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 #include "app/utility.h"
 #include "tests/app/fakehost.h"
 #include "tests/support/isolation.h"

@@ -1,4 +1,4 @@
-#include "app/endpoints.h"
+#include "core/endpoints.h"
 #include "app/utility.h"
 #include "tests/app/formfixture.h"
 
@@ -80,7 +80,7 @@ TEST_F(FormTest, StartsOnTheFirstTabWithEmptyListsAndConfigureDisabled)
     EXPECT_EQ(tabs.tabText(0), "QM7093E");
     EXPECT_EQ(tabs.tabText(1), "QM7093");
     EXPECT_EQ(Form().windowTitle(), "Netfindra");
-    EXPECT_EQ(Form().SearchMode, 0);
+    EXPECT_EQ(Form().SearchMode(), 0);
 
     for (const char* name : {"Refresh", "SPRefresh"}) {
         SCOPED_TRACE(name);
@@ -314,8 +314,8 @@ TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
 
 TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
 {
-    const std::int32_t first = Form().InstanceID;
-    const std::int32_t second = Open([] { return std::optional(ThreeAdapters()); }).InstanceID;
+    const std::int32_t first = Form().InstanceID();
+    const std::int32_t second = Open([] { return std::optional(ThreeAdapters()); }).InstanceID();
     for (const std::int32_t id : {first, second}) {
         EXPECT_GE(id, 0);
         EXPECT_LE(id, 2147483646);

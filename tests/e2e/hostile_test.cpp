@@ -171,7 +171,7 @@ protected:
 TEST_F(HostilePeerTest, JsonTabListsEveryGoodReplyExactlyAndNothingElse)
 {
     Click("Refresh");
-    const std::uint32_t instance = static_cast<std::uint32_t>(Form().InstanceID);
+    const std::uint32_t instance = static_cast<std::uint32_t>(Form().InstanceID());
     ASSERT_EQ(Receive(), BuildFrame(cmdDiscover, instance, ""));
     const auto frame = [instance](const std::string& payload) {
         return BuildFrame(cmdDiscover, instance, payload);
@@ -243,7 +243,7 @@ TEST_F(HostilePeerTest, TextTabListsEveryGoodReplyExactlyAndNothingElse)
 {
     Find<QTabWidget>("PageControl1").setCurrentIndex(1);
     Click("SPRefresh");
-    const std::uint32_t instance = static_cast<std::uint32_t>(Form().InstanceID);
+    const std::uint32_t instance = static_cast<std::uint32_t>(Form().InstanceID());
     ASSERT_EQ(Receive(), BuildFrame(cmdDiscover, instance, ""));
     const auto frame = [instance](const std::string& payload) {
         return BuildFrame(cmdDiscover, instance, payload);

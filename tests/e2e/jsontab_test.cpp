@@ -62,8 +62,8 @@ TEST_F(JsonTabTest, PickingARowFillsTheBoxesAndConfigureChangesThatDevice)
                                                      "10.201.1.1", "02-00-00-00-00-02");
     EXPECT_EQ(AfterDiscovery(*devices),
               std::vector<std::string>{Hex(BuildFrame(
-                  cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload))});
-    EXPECT_EQ(Form().SearchMode, 1);
+                  cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()), payload))});
+    EXPECT_EQ(Form().SearchMode(), 1);
 }
 
 TEST_F(JsonTabTest, ConfigureSendsTheTemplateFilledIn)
@@ -81,11 +81,11 @@ TEST_F(JsonTabTest, ConfigureSendsTheTemplateFilledIn)
                                 R"("MAC":"00-11-22-33-44-55"}})";
     ASSERT_EQ(payload.size(), 119u);
     const std::string frame =
-        Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload));
+        Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()), payload));
     EXPECT_EQ(frame.size(), 2 * 133u);
     EXPECT_EQ(frame.substr(26, 2), "77");
     EXPECT_EQ(devices->LogLines().front(), frame);
-    EXPECT_EQ(Form().SearchMode, 1);
+    EXPECT_EQ(Form().SearchMode(), 1);
 }
 
 TEST_F(JsonTabTest, ConfigureFocusesTheFirstBadAddressAndSendsNothing)
@@ -115,7 +115,7 @@ TEST_F(JsonTabTest, ConfigureFocusesTheFirstBadAddressAndSendsNothing)
     }
     Settle();
     EXPECT_TRUE(devices->LogLines().empty());
-    EXPECT_EQ(Form().SearchMode, 0);
+    EXPECT_EQ(Form().SearchMode(), 0);
     EXPECT_TRUE(m_errors.Texts().isEmpty());
 }
 
@@ -133,7 +133,7 @@ TEST_F(JsonTabTest, APayloadTooLongForTheFrameIsRefused)
                                                     "at most 255.")
                                                 .arg(size)});
     EXPECT_TRUE(devices->LogLines().empty());
-    EXPECT_EQ(Form().SearchMode, 0);
+    EXPECT_EQ(Form().SearchMode(), 0);
 }
 
 } // namespace

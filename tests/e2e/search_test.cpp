@@ -26,7 +26,7 @@ TEST_F(SearchTest, RefreshBroadcastsOneDiscoveryFrameOutOfTheChosenAdapter)
     EXPECT_EQ(first->LogLines(), std::vector<std::string>{DiscoveryHex()});
     EXPECT_EQ(DiscoveryHex().size(), 28u);
     EXPECT_TRUE(second->LogLines().empty());
-    EXPECT_EQ(Form().SearchMode, 1);
+    EXPECT_EQ(Form().SearchMode(), 1);
     EXPECT_TRUE(m_errors.Texts().isEmpty());
 }
 
@@ -62,7 +62,7 @@ TEST_F(SearchTest, RepliesGoToTheFamilyOfTheLastSearchAndEachRefreshEmptiesOnlyI
     Settle();
     EXPECT_EQ(Rows("SPListView").rowCount(), 2);
     EXPECT_EQ(Rows("Production_List").rowCount(), 3); // untouched by the other tab's search
-    EXPECT_EQ(Form().SearchMode, 2);
+    EXPECT_EQ(Form().SearchMode(), 2);
 
     Click("Refresh");
     EXPECT_EQ(Rows("Production_List").rowCount(), 0);
@@ -71,7 +71,7 @@ TEST_F(SearchTest, RepliesGoToTheFamilyOfTheLastSearchAndEachRefreshEmptiesOnlyI
 
 TEST_F(SearchTest, RepliesBeforeAnySearchOrWithAnotherInstanceAreDropped)
 {
-    const auto instance = static_cast<std::uint32_t>(Form().InstanceID);
+    const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
     // At start the listener hears all addresses, but no family is searched for yet.
     SendToListener(JsonReplyFrame(instance, "02-00-00-00-00-AA"), "127.0.0.1");
     Settle();
@@ -118,14 +118,14 @@ TEST_F(SearchTest, AnAdapterWithoutOneAddressGivesAnErrorAndChangesNothing)
         Click("SPRefresh");
         Settle();
         EXPECT_EQ(m_errors.Texts(), QStringList{c.error});
-        EXPECT_EQ(Form().SearchMode, 1);
+        EXPECT_EQ(Form().SearchMode(), 1);
         EXPECT_EQ(Rows("Production_List").rowCount(), 2);
         EXPECT_EQ(devices->LogLines().size(), 1u); // the first search only
         m_errors.Clear();
     }
     // The listener stays closed until a search succeeds again.
     SendToListener(
-        JsonReplyFrame(static_cast<std::uint32_t>(Form().InstanceID), "02-00-00-00-00-DD"),
+        JsonReplyFrame(static_cast<std::uint32_t>(Form().InstanceID()), "02-00-00-00-00-DD"),
         "10.201.1.1");
     Settle();
     EXPECT_EQ(Rows("Production_List").rowCount(), 2);
@@ -139,7 +139,7 @@ TEST_F(SearchTest, WithoutAnAdapterRefreshSaysSoAndSendsNothing)
     Settle();
     EXPECT_EQ(m_errors.Texts(),
               QStringList{"No network adapter is chosen, so there is nowhere to search."});
-    EXPECT_EQ(Form().SearchMode, 0);
+    EXPECT_EQ(Form().SearchMode(), 0);
     EXPECT_TRUE(devices->LogLines().empty());
 }
 
@@ -161,7 +161,7 @@ TEST_F(SearchTest, AllAddressesListensEverywhereAndAFailedSendKeepsTheMode)
         "Cannot send the request to 255.255.255.255, port 51446: "))
         << m_errors.Texts().front().toStdString();
     EXPECT_EQ(Rows("Production_List").rowCount(), 0);
-    EXPECT_EQ(Form().SearchMode, 2);
+    EXPECT_EQ(Form().SearchMode(), 2);
 }
 
 } // namespace

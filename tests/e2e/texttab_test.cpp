@@ -40,14 +40,14 @@ TEST_F(TextTabTest, ConfigureSendsThePayloadThenSearchesAgain)
     Click("SPConfigure");
     EXPECT_EQ(Rows("SPListView").rowCount(), 0); // emptied until the replies arrive
     ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 2; }));
-    const auto instance = static_cast<std::uint32_t>(Form().InstanceID);
+    const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
     const std::string payload = "00-1A-2B-3C-4D-5E,192.168.1.50,255.255.255.0,192.168.1.1";
     ASSERT_EQ(payload.size(), 56u);
     EXPECT_EQ(
         devices->LogLines(),
         (std::vector<std::string>{DiscoveryHex(), Hex(BuildFrame(cmdConfigure, instance, payload)),
                                   DiscoveryHex()}));
-    EXPECT_EQ(Form().SearchMode, 2);
+    EXPECT_EQ(Form().SearchMode(), 2);
 }
 
 TEST_F(TextTabTest, ConfiguringADeviceShowsItsNewSettingsAfterTheFreshSearch)
@@ -122,7 +122,7 @@ TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
     const std::string payload = mac + ",10.201.1.100,255.255.255.0,10.201.1.1";
     EXPECT_EQ(
         devices->LogLines()[1],
-        Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID), payload)));
+        Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()), payload)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/devicesim.h"
@@ -115,6 +115,6 @@ protected:
 
     std::string DiscoveryHex() const
     {
-        return Hex(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID), ""));
+        return Hex(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()), ""));
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/datagramqueue.h"
+#include "core/datagramqueue.h"
 #include "protocol/frame.h"
 
 #include <cstddef>

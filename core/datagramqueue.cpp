@@ -1,4 +1,4 @@
-#include "app/datagramqueue.h"
+#include "core/datagramqueue.h"
 
 #include <algorithm>
 #include <cassert>
@@ -14,19 +14,22 @@ constexpr std::size_t kSpareBytesKept = 4 << 20;
 void DatagramBatch::Reserve(std::size_t datagrams, std::size_t bytes)
 {
     m_ends.reserve(datagrams);
+    m_origins.reserve(datagrams);
     m_bytes.reserve(bytes);
 }
 
-void DatagramBatch::Append(std::string_view datagram)
+void DatagramBatch::Append(std::string_view datagram, DatagramOrigin origin)
 {
     m_bytes.insert(m_bytes.end(), datagram.begin(), datagram.end());
     m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+    m_origins.push_back(origin);
 }
 
 void DatagramBatch::Clear()
 {
     m_bytes.clear();
     m_ends.clear();
+    m_origins.clear();
 }
 
 std::string_view DatagramBatch::At(std::size_t index) const

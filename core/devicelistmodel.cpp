@@ -1,7 +1,7 @@
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 
-#include "app/celltext.h"
-#include "app/hugepagememory.h"
+#include "core/celltext.h"
+#include "core/hugepagememory.h"
 
 #include <algorithm>
 #include <cassert>
@@ -149,9 +149,34 @@ DeviceListModel::DeviceListModel(QStringList captions, int keyColumn, QObject* p
     assert(m_keyColumn < m_columns);
 }
 
+namespace {
+
+QStringList CaptionsOf(DeviceFamily family)
+{
+    QStringList captions;
+    const auto add = [&captions](const auto& columns) {
+        for (const ColumnInfo& column : columns) {
+            captions << QString::fromLatin1(column.caption.data(),
+                                            static_cast<qsizetype>(column.caption.size()));
+        }
+    };
+    if (family == DeviceFamily::Json) {
+        add(kJsonColumns);
+    } else {
+        add(kTextColumns);
+    }
+    return captions;
+}
+
+} // namespace
+
+DeviceListModel::DeviceListModel(DeviceFamily family, QObject* parent)
+    : DeviceListModel(CaptionsOf(family), static_cast<int>(KeyColumn(family)), parent)
+{}
+
 DeviceListModel::~DeviceListModel() = default;
 
-void DeviceListModel::Upsert(std::span<const std::string> cells)
+DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string> cells)
 {
     assert(cells.size() == m_columns);
     if (!m_store) {
@@ -177,6 +202,7 @@ void DeviceListModel::Upsert(std::span<const std::string> cells)
         }
     }
     ScheduleFlush();
+    return {row, added};
 }
 
 void DeviceListModel::Clear()
@@ -208,8 +234,13 @@ void DeviceListModel::Flush()
 const std::string& DeviceListModel::Cell(int row, int column) const
 {
     assert(row >= 0 && static_cast<std::size_t>(row) < m_shownRows);
-    assert(column >= 0 && static_cast<std::size_t>(column) < m_columns);
-    return m_store->At(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+    return CellAt(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+}
+
+const std::string& DeviceListModel::CellAt(std::size_t row, std::size_t column) const
+{
+    assert(row < m_rows && column < m_columns);
+    return m_store->At(row, column);
 }
 
 int DeviceListModel::rowCount(const QModelIndex& parent) const

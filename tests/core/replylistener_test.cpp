@@ -1,5 +1,5 @@
 // The reply listener's receiving thread and its hand-over, through the listener's own interface.
-#include "app/endpoints.h"
+#include "core/endpoints.h"
 #include "tests/support/isolation.h"
 
 #include <chrono>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_ISOLATED_NETWORK();
-        m_listener.SetHandler([this](std::string_view datagram) {
+        m_listener.SetHandler([this](std::string_view datagram, DatagramOrigin) {
             m_received.emplace_back(datagram);
             m_turnOfEach.push_back(m_turns);
             if (m_handlingTime.count() > 0) {

@@ -1,4 +1,4 @@
-#include "app/endpoints.h"
+#include "core/endpoints.h"
 #include "tests/support/isolation.h"
 
 #include <cstdlib>
@@ -98,7 +98,7 @@ TEST_F(EndpointsTest, ActivatedWithoutBindingsListensOnAllAddressesAtItsPort)
 
 TEST_F(EndpointsTest, DeliversInArrivalOrderAndSwallowsHandlerErrors)
 {
-    m_listener.SetHandler([this](std::string_view datagram) {
+    m_listener.SetHandler([this](std::string_view datagram, DatagramOrigin) {
         m_received.emplace_back(datagram);
         if (datagram == "throws") {
             throw std::runtime_error("bad reply");
@@ -118,7 +118,7 @@ TEST_F(EndpointsTest, DeliversInArrivalOrderAndSwallowsHandlerErrors)
 
 TEST_F(EndpointsTest, DeactivateHandsOverWhatIsWaitingThenDeliversNothing)
 {
-    m_listener.SetHandler([this](std::string_view datagram) { m_received.emplace_back(datagram); });
+    m_listener.SetHandler([this](std::string_view datagram, DatagramOrigin) { m_received.emplace_back(datagram); });
     m_listener.AddBinding("127.0.0.1", kPort);
     m_listener.Activate();
     SendToListener({"a", "b", "c"});

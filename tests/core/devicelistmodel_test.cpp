@@ -1,4 +1,4 @@
-#include "app/devicelistmodel.h"
+#include "core/devicelistmodel.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/datagramqueue.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -11,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-class DatagramBatch;
-class DatagramQueue;
+
 class QUdpSocket;
 class ReplyReceiver;
 
@@ -33,7 +34,7 @@ class ReplyListener final : public QObject
     Q_OBJECT
 
 public:
-    using Handler = std::function<void(std::string_view datagram)>;
+    using Handler = std::function<void(std::string_view datagram, DatagramOrigin origin)>;
 
     struct Binding
     {

@@ -1,4 +1,4 @@
-#include "app/datagramqueue.h"
+#include "core/datagramqueue.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/replyreceiver.h"
+#include "core/replyreceiver.h"
 
-#include "app/linksocket.h"
+#include "core/linksocket.h"
 
 #include <algorithm>
 #include <future>
@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_LINUX
 #include <array>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -59,24 +60,32 @@ public:
             m_parts[i] = {Slot(i), ReplyReceiver::kKeptBytes};
             m_messages[i].msg_hdr.msg_iov = &m_parts[i];
             m_messages[i].msg_hdr.msg_iovlen = 1;
+            m_messages[i].msg_hdr.msg_name = &m_senders[i];
         }
 #endif
     }
 
-    // Takes what `socket` holds into `batch`, at most kBatchDatagrams datagrams.
-    void Receive(QUdpSocket& socket, DatagramBatch& batch)
+    // Takes what `socket`, the listener's binding `binding`, holds into `batch`, at most
+    // kBatchDatagrams datagrams.
+    void Receive(QUdpSocket& socket, std::uint32_t binding, DatagramBatch& batch)
     {
 #ifdef Q_OS_LINUX
+        for (mmsghdr& message : m_messages) {
+            message.msg_hdr.msg_namelen = sizeof(sockaddr_in); // the kernel shortens it
+        }
         const int got = recvmmsg(static_cast<int>(socket.socketDescriptor()), m_messages.data(),
                                  kBatchDatagrams, MSG_DONTWAIT, nullptr);
         for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(got, 0)); ++i) {
-            batch.Append({Slot(i), m_messages[i].msg_len});
+            batch.Append({Slot(i), m_messages[i].msg_len},
+                         {ntohl(m_senders[i].sin_addr.s_addr), binding});
         }
 #else
         while (batch.Count() < kBatchDatagrams && socket.hasPendingDatagrams()) {
-            const qint64 size = socket.readDatagram(Slot(0), ReplyReceiver::kKeptBytes);
+            QHostAddress sender;
+            const qint64 size = socket.readDatagram(Slot(0), ReplyReceiver::kKeptBytes, &sender);
             if (size >= 0) {
-                batch.Append({Slot(0), static_cast<std::size_t>(size)});
+                batch.Append({Slot(0), static_cast<std::size_t>(size)},
+                             {sender.toIPv4Address(), binding});
             }
         }
 #endif
@@ -92,6 +101,7 @@ private:
 #ifdef Q_OS_LINUX
     std::array<iovec, kBatchDatagrams> m_parts{};
     std::array<mmsghdr, kBatchDatagrams> m_messages{};
+    std::array<sockaddr_in, kBatchDatagrams> m_senders{};
 #endif
 };
 
@@ -138,8 +148,8 @@ public:
         }
         bound.set_value(std::nullopt);
         Receive();
-        for (const auto& socket : m_sockets) {
-            while (Take(*socket, false)) {
+        for (std::size_t i = 0; i < m_sockets.size(); ++i) {
+            while (Take(i, false)) {
             }
         }
         m_sockets.clear();
@@ -177,7 +187,7 @@ private:
             for (std::size_t i = 0; i < m_sockets.size(); ++i) {
                 // A full batch means more is likely waiting: take it before polling again.
                 if ((watched[i].revents & POLLIN) != 0) {
-                    while (Take(*m_sockets[i], true) && m_queue.HasRoom()) {
+                    while (Take(i, true) && m_queue.HasRoom()) {
                     }
                 }
             }
@@ -185,24 +195,25 @@ private:
             // them in larger batches, for fewer wake-ups of this thread and of the handler.
             std::this_thread::sleep_for(kGather);
 #else
-            for (const auto& socket : m_sockets) {
-                if (socket->hasPendingDatagrams() ||
-                    socket->waitForReadyRead(static_cast<int>(kRecheck.count()) /
-                                             static_cast<int>(m_sockets.size()))) {
-                    Take(*socket, true);
+            for (std::size_t i = 0; i < m_sockets.size(); ++i) {
+                QUdpSocket& socket = *m_sockets[i];
+                if (socket.hasPendingDatagrams() ||
+                    socket.waitForReadyRead(static_cast<int>(kRecheck.count()) /
+                                            static_cast<int>(m_sockets.size()))) {
+                    Take(i, true);
                 }
             }
 #endif
         }
     }
 
-    // Queues one batch of what `socket` holds; says whether the batch came out full. `waking`:
-    // whether a handling side at rest is to be woken for it.
-    bool Take(QUdpSocket& socket, bool waking)
+    // Queues one batch of what socket `index` holds; says whether the batch came out full.
+    // `waking`: whether a handling side at rest is to be woken for it.
+    bool Take(std::size_t index, bool waking)
     {
         DatagramBatch batch = m_queue.Spare();
         batch.Reserve(kBatchDatagrams, kBatchDatagrams * kKeptBytes);
-        m_slots.Receive(socket, batch);
+        m_slots.Receive(*m_sockets[index], static_cast<std::uint32_t>(index), batch);
         const bool full = batch.Count() == kBatchDatagrams;
         if (batch.Count() > 0 && m_queue.Push(std::move(batch)) && waking) {
             m_wake();

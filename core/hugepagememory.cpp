@@ -1,4 +1,4 @@
-#include "app/hugepagememory.h"
+#include "core/hugepagememory.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "app/endpoints.h"
+#include "core/endpoints.h"
 
-#include "app/datagramqueue.h"
-#include "app/linksocket.h"
-#include "app/replyreceiver.h"
+#include "core/datagramqueue.h"
+#include "core/linksocket.h"
+#include "core/replyreceiver.h"
 #include "protocol/dottedquad.h"
 
 #include <QMetaObject>
@@ -148,10 +148,10 @@ void ReplyListener::Deliver(Clock::time_point deadline)
             m_queue->Recycle(std::exchange(*m_current, std::move(*next)));
             m_next = 0;
         }
-        const std::string_view datagram = m_current->At(m_next++);
+        const std::size_t at = m_next++;
         if (m_handler) {
             try {
-                m_handler(datagram);
+                m_handler(m_current->At(at), m_current->OriginAt(at));
             } catch (...) {
                 // A reply that cannot be handled is dropped; the next one is handled as usual.
             }

@@ -10,6 +10,16 @@
 #include <string_view>
 #include <vector>
 
+// Where a datagram came from: the sender's IPv4 address (host byte order) and the index of the
+// listener's binding whose socket received it.
+struct DatagramOrigin
+{
+    std::uint32_t address = 0;
+    std::uint32_t binding = 0;
+
+    bool operator==(const DatagramOrigin&) const = default;
+};
+
 // Datagrams as one receive call took them, stored back to back: no allocation per datagram,
 // and the storage goes round again once the batch has been handled.
 class DatagramBatch final
@@ -18,16 +28,18 @@ public:
     // Room for `datagrams` datagrams of `bytes` bytes in all, so that filling it reallocates
     // nothing.
     void Reserve(std::size_t datagrams, std::size_t bytes);
-    void Append(std::string_view datagram);
+    void Append(std::string_view datagram, DatagramOrigin origin = {});
     void Clear();
 
     std::size_t Count() const { return m_ends.size(); }
     std::size_t Bytes() const { return m_bytes.size(); }
     std::string_view At(std::size_t index) const;
+    DatagramOrigin OriginAt(std::size_t index) const { return m_origins[index]; }
 
 private:
     std::vector<char> m_bytes;
     std::vector<std::uint32_t> m_ends;
+    std::vector<DatagramOrigin> m_origins;
 };
 
 // Carries batches from the receiving thread to the thread that hands them to the handler, in

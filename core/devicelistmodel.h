@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/columns.h"
+
 #include <deque>
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -18,11 +20,22 @@ class DeviceListModel final : public QAbstractTableModel
 
 public:
     DeviceListModel(QStringList captions, int keyColumn, QObject* parent = nullptr);
+    // The columns of that family's rows, keyed by its MAC column.
+    explicit DeviceListModel(DeviceFamily family, QObject* parent = nullptr);
     ~DeviceListModel() override;
+
+    struct Upserted
+    {
+        std::size_t row;
+        bool added;
+    };
 
     // `cells` holds one text per column. The row whose key cell equals cells[keyColumn] byte
     // for byte gets every other cell; without one, a row is appended. A key never changes.
-    void Upsert(std::span<const std::string> cells);
+    Upserted Upsert(std::span<const std::string> cells);
+
+    // Rows taken in so far, shown or not yet.
+    std::size_t Size() const { return m_rows; }
 
     // Removes every row in one reset.
     void Clear();
@@ -32,6 +45,8 @@ public:
 
     // A shown row's cell, as the bytes the device sent.
     const std::string& Cell(int row, int column) const;
+    // Any row's cell, shown or not yet.
+    const std::string& CellAt(std::size_t row, std::size_t column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,0 +1,179 @@
+#include "core/searchcontroller.h"
+
+#include "protocol/frame.h"
+#include "protocol/jsonreply.h"
+#include "protocol/textreply.h"
+
+#include <limits>
+#include <QRandomGenerator>
+#include <utility>
+
+namespace {
+
+bool MeansAllAddresses(const QString& address)
+{
+    return address.isEmpty() || address == QLatin1String("0.0.0.0");
+}
+
+// Requests from a place leave from its first address, and so through the adapter owning it.
+QHostAddress SourceOf(const SearchPlace& place)
+{
+    if (place.addresses.isEmpty() || MeansAllAddresses(place.addresses.front())) {
+        return QHostAddress(QHostAddress::AnyIPv4);
+    }
+    return QHostAddress(place.addresses.front());
+}
+
+} // namespace
+
+SearchController::SearchController(QObject* parent)
+    : QObject(parent), m_jsonRows(new DeviceListModel(DeviceFamily::Json, this)),
+      m_textRows(new DeviceListModel(DeviceFamily::Text, this)),
+      m_listener(new ReplyListener(kReplyPort, this))
+{
+    m_listener->SetHandler(
+        [this](std::string_view datagram, DatagramOrigin origin) { TakeReply(datagram, origin); });
+    m_listener->Activate();
+    m_placeOfBinding.assign(m_listener->Bindings().size(), 0);
+    m_broadcasters.push_back(new RequestBroadcaster(this));
+}
+
+SearchController::~SearchController() = default;
+
+void SearchController::DrawInstance()
+{
+    // QRandomGenerator::global() is seeded by the system; every value below the bound is as
+    // likely.
+    m_instance = QRandomGenerator::global()->bounded(
+        static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
+}
+
+DeviceListModel& SearchController::Rows(DeviceFamily family)
+{
+    return family == DeviceFamily::Json ? *m_jsonRows : *m_textRows;
+}
+
+void SearchController::SetReplyObserver(ReplyObserver observer)
+{
+    m_observer = std::move(observer);
+}
+
+void SearchController::Search(const std::vector<SearchPlace>& places, Listening mode)
+{
+    m_listener->Deactivate();
+    m_listener->ClearBindings();
+    m_placeOfBinding.clear();
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        for (const QString& address : places[place].addresses) {
+            m_listener->AddBinding(address, kReplyPort);
+            m_placeOfBinding.push_back(place);
+        }
+    }
+    m_listener->Activate();
+    m_places = places;
+
+    while (m_broadcasters.size() < m_places.size()) {
+        m_broadcasters.push_back(new RequestBroadcaster(this));
+    }
+    while (m_broadcasters.size() > std::max<std::size_t>(m_places.size(), 1)) {
+        delete m_broadcasters.back();
+        m_broadcasters.pop_back();
+    }
+    for (std::size_t place = 0; place < m_places.size(); ++place) {
+        m_broadcasters[place]->SetSourceAddress(SourceOf(m_places[place]));
+    }
+
+    if (mode == Listening::Json || mode == Listening::Both) {
+        m_jsonRows->Clear();
+    }
+    if (mode == Listening::Text || mode == Listening::Both) {
+        m_textRows->Clear();
+    }
+    m_drops = {};
+    Broadcast(cmdDiscover, {});
+    m_mode = mode;
+}
+
+void SearchController::Discover()
+{
+    Broadcast(cmdDiscover, {});
+}
+
+void SearchController::SendConfiguration(std::string_view payload, Listening mode)
+{
+    Broadcast(cmdConfigure, payload);
+    m_mode = mode;
+}
+
+void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
+{
+    const std::string frame = BuildFrame(command, m_instance, payload);
+    const QString host = QString::fromLatin1(kBroadcastAddress.data(),
+                                             static_cast<qsizetype>(kBroadcastAddress.size()));
+    for (RequestBroadcaster* broadcaster : m_broadcasters) {
+        broadcaster->Send(host, kDevicePort, frame);
+    }
+}
+
+void SearchController::TakeReply(std::string_view datagram, DatagramOrigin origin)
+{
+    const std::optional<std::string_view> payload = ReadReply(datagram, m_instance);
+    if (!payload) {
+        ++m_drops.otherInstance;
+        return;
+    }
+    switch (m_mode) {
+    case Listening::None:
+        return;
+    case Listening::Json:
+        TakeAsJson(*payload, origin);
+        return;
+    case Listening::Text:
+        TakeAsText(*payload, origin);
+        return;
+    case Listening::Both:
+        if (const std::optional<JsonRow> row = ReadJsonReply(*payload)) {
+            Take(DeviceFamily::Json, *row, origin);
+        } else if (OpensAsJsonObject(*payload)) {
+            ++m_drops.unreadable;
+        } else {
+            TakeAsText(*payload, origin);
+        }
+        return;
+    }
+}
+
+// A reply one reader refuses is offered to the other family's reader only to be counted: an
+// empty list is explained by "the other family answered" only when it really did.
+void SearchController::TakeAsJson(std::string_view payload, DatagramOrigin origin)
+{
+    if (const std::optional<JsonRow> row = ReadJsonReply(payload)) {
+        Take(DeviceFamily::Json, *row, origin);
+    } else if (!OpensAsJsonObject(payload) && ReadTextReply(payload)) {
+        ++m_drops.otherFamily;
+    } else {
+        ++m_drops.unreadable;
+    }
+}
+
+void SearchController::TakeAsText(std::string_view payload, DatagramOrigin origin)
+{
+    if (const std::optional<TextRow> row = ReadTextReply(payload)) {
+        Take(DeviceFamily::Text, *row, origin);
+    } else if (IsJsonFamilyText(payload) && m_mode == Listening::Text && ReadJsonReply(payload)) {
+        ++m_drops.otherFamily;
+    } else {
+        ++m_drops.unreadable;
+    }
+}
+
+void SearchController::Take(DeviceFamily family, std::span<const std::string> cells,
+                            DatagramOrigin origin)
+{
+    const DeviceListModel::Upserted upserted = Rows(family).Upsert(cells);
+    if (m_observer) {
+        const std::size_t place =
+            origin.binding < m_placeOfBinding.size() ? m_placeOfBinding[origin.binding] : 0;
+        m_observer({family, upserted.row, upserted.added, origin.address, place});
+    }
+}

@@ -1,0 +1,150 @@
+// The search controller on the pc namespace of the test network: replies are sent to the
+// listener from inside that namespace.
+#include "core/searchcontroller.h"
+#include "protocol/frame.h"
+#include "tests/support/isolation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUdpSocket>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return QString::fromLocal8Bit(value != nullptr ? value : "");
+}
+
+const std::string kJsonReply =
+    R"({"Product":"P","Version":"1","Dhcp":false,"IPAddr":"10.201.1.9","NetMask":"255.255.255.0",)"
+    R"("Gateway":"10.201.1.1","MAC":"02-00-00-00-00-01","HttpOpen":true,"HttpPort":80,)"
+    R"("HttpsOpen":false,"HttpsPort":443})";
+const std::string kTextReply = "X1,2.05,10.201.1.30,255.255.255.0,10.201.1.1,02-00-00-00-00-02";
+
+class SearchControllerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_ISOLATED_NETWORK();
+        m_search = std::make_unique<SearchController>();
+        m_search->DrawInstance();
+        m_search->SetReplyObserver([this](const HeardReply& reply) { m_heard.push_back(reply); });
+    }
+
+    std::vector<SearchPlace> BothAdapters() const
+    {
+        return {{"nfeth0", {Env("NETFINDRA_PC_ADDR1")}}, {"nfeth1", {Env("NETFINDRA_PC_ADDR2")}}};
+    }
+
+    // A reply frame carrying this run's number, or `instance` when given.
+    std::string Reply(const std::string& payload, std::optional<std::uint32_t> instance = {}) const
+    {
+        return BuildFrame(cmdDiscover, instance.value_or(m_search->Instance()), payload);
+    }
+
+    void Send(const std::vector<std::string>& datagrams, const QString& to)
+    {
+        for (const std::string& datagram : datagrams) {
+            ASSERT_EQ(m_sender.writeDatagram(datagram.data(), static_cast<qint64>(datagram.size()),
+                                             QHostAddress(to), kReplyPort),
+                      static_cast<qint64>(datagram.size()));
+        }
+    }
+
+    // Runs the event loop until `count` datagrams have been taken in or dropped.
+    bool WaitForOutcomes(std::size_t count)
+    {
+        const auto outcomes = [this] {
+            const DropCounts& drops = m_search->Drops();
+            return m_heard.size() + drops.otherInstance + drops.otherFamily + drops.unreadable;
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (outcomes() < count && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return outcomes() == count;
+    }
+
+    std::unique_ptr<SearchController> m_search;
+    std::vector<HeardReply> m_heard;
+    QUdpSocket m_sender;
+};
+
+TEST_F(SearchControllerTest, RoutesEachReplyByTheFamilyListenedForAndCountsWhatItDrops)
+{
+    struct Case
+    {
+        const char* name;
+        Listening mode;
+        std::size_t jsonRows;
+        std::size_t textRows;
+        DropCounts drops;
+    };
+    const Case cases[] = {
+        {"json family", Listening::Json, 1, 0, {1, 1, 3}},
+        {"text family", Listening::Text, 0, 1, {1, 1, 3}},
+        {"both families", Listening::Both, 1, 1, {1, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_heard.clear();
+        m_search->Search(BothAdapters(), c.mode);
+        Send({Reply(kJsonReply), Reply(kTextReply), Reply(kJsonReply, m_search->Instance() ^ 1),
+              Reply(R"({"MAC":)"), Reply("a,b"), Reply("")},
+             Env("NETFINDRA_PC_ADDR1"));
+        ASSERT_TRUE(WaitForOutcomes(6));
+        const auto heard = [this](DeviceFamily family) {
+            return static_cast<std::size_t>(
+                std::count_if(m_heard.begin(), m_heard.end(),
+                              [family](const HeardReply& reply) { return reply.family == family; }));
+        };
+        EXPECT_EQ(heard(DeviceFamily::Json), c.jsonRows);
+        EXPECT_EQ(heard(DeviceFamily::Text), c.textRows);
+        EXPECT_EQ(m_search->Drops(), c.drops);
+    }
+}
+
+TEST_F(SearchControllerTest, ARowIsHeardFromTheReplyingAddressOnThePlaceThatReceivedIt)
+{
+    m_search->Search(BothAdapters(), Listening::Both);
+    Send({Reply(kJsonReply)}, Env("NETFINDRA_PC_ADDR2"));
+    Send({Reply(kTextReply)}, Env("NETFINDRA_PC_ADDR1"));
+    ASSERT_TRUE(WaitForOutcomes(2));
+    ASSERT_EQ(m_heard.size(), 2u);
+    // Two sockets: which one is read first is the receiving thread's affair.
+    const bool jsonFirst = m_heard[0].family == DeviceFamily::Json;
+    const HeardReply& json = m_heard[jsonFirst ? 0 : 1];
+    const HeardReply& text = m_heard[jsonFirst ? 1 : 0];
+    EXPECT_EQ(json.family, DeviceFamily::Json);
+    EXPECT_EQ(json.place, 1u);
+    EXPECT_TRUE(json.added);
+    EXPECT_EQ(text.family, DeviceFamily::Text);
+    EXPECT_EQ(text.place, 0u);
+    // Sent from inside the pc namespace, so from one of its own addresses.
+    const QHostAddress source(json.source);
+    EXPECT_TRUE(source == QHostAddress(Env("NETFINDRA_PC_ADDR2")) ||
+                source == QHostAddress(Env("NETFINDRA_PC_ADDR1")))
+        << source.toString().toStdString();
+}
+
+TEST_F(SearchControllerTest, ANewSearchCountsAfreshAndEmptiesOnlyItsFamilies)
+{
+    m_search->Search(BothAdapters(), Listening::Both);
+    Send({Reply(kJsonReply), Reply(kTextReply), Reply("")}, Env("NETFINDRA_PC_ADDR1"));
+    ASSERT_TRUE(WaitForOutcomes(3));
+    m_search->Search(BothAdapters(), Listening::Text);
+    EXPECT_EQ(m_search->Drops(), DropCounts{});
+    EXPECT_EQ(m_search->Rows(DeviceFamily::Json).Size(), 1u);
+    EXPECT_EQ(m_search->Rows(DeviceFamily::Text).Size(), 0u);
+}
+
+} // namespace
