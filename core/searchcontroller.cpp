@@ -60,6 +60,19 @@ void SearchController::SetReplyObserver(ReplyObserver observer)
 
 void SearchController::Search(const std::vector<SearchPlace>& places, Listening mode)
 {
+    Bind(places, mode);
+    Broadcast(cmdDiscover, {});
+    m_mode = mode;
+}
+
+void SearchController::Listen(const std::vector<SearchPlace>& places, Listening mode)
+{
+    Bind(places, mode);
+    m_mode = mode;
+}
+
+void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mode)
+{
     m_listener->Deactivate();
     m_listener->ClearBindings();
     m_placeOfBinding.clear();
@@ -90,8 +103,6 @@ void SearchController::Search(const std::vector<SearchPlace>& places, Listening 
         m_textRows->Clear();
     }
     m_drops = {};
-    Broadcast(cmdDiscover, {});
-    m_mode = mode;
 }
 
 void SearchController::Discover()

@@ -90,6 +90,9 @@ public:
     // listened for has not changed.
     void Search(const std::vector<SearchPlace>& places, Listening mode);
 
+    // As Search, without the discovery request: for a configuration sent without one.
+    void Listen(const std::vector<SearchPlace>& places, Listening mode);
+
     // One more discovery request from every place of the last search; the rows stay.
     void Discover();
 
@@ -101,6 +104,7 @@ public:
     void TakeReply(std::string_view datagram, DatagramOrigin origin);
 
 private:
+    void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
     void Take(DeviceFamily family, std::span<const std::string> cells, DatagramOrigin origin);
     void TakeAsJson(std::string_view payload, DatagramOrigin origin);

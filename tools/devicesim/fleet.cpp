@@ -199,6 +199,10 @@ std::vector<std::size_t> Fleet::Configure(std::string_view payload)
         if (device.settings.mac != wanted->mac) {
             continue;
         }
+        if (m_options.ignoreConfigure) {
+            changed.push_back(i); // it answers as if it had, with what it held
+            continue;
+        }
         Settings settings{wanted->mac, wanted->ip, wanted->netmask, wanted->gateway,
                           wanted->dhcp.value_or(device.settings.dhcp)};
         std::string payloadNow = BuildPayload(settings);

@@ -28,7 +28,7 @@ public:
 
     // Applies a configuration payload: every device whose hardware-address text it names
     // takes the settings. The other family's payloads and malformed ones change nothing.
-    // Returns the devices that changed.
+    // Returns the devices it names (with --ignore-configure they keep their settings).
     std::vector<std::size_t> Configure(std::string_view payload);
 
 private:

@@ -38,6 +38,7 @@ of a configuration request that names its hardware address.
   --delay-ms N         each device answers N ms after the request (default 0: at once)
   --jitter-ms N        adds a random 0 to N ms to each device's delay (default 0)
   --reply-instance N   answer with instance number N instead of the request's
+  --ignore-configure   devices answer a configuration as usual but keep their settings
   --log FILE           append every datagram received to FILE in lowercase hex, one a line
   --bind ADDR          local address to listen on (default 0.0.0.0, which hears broadcasts)
   --help               show this text and exit
@@ -66,6 +67,7 @@ enum OptionId : int
     optDelayMs,
     optJitterMs,
     optReplyInstance,
+    optIgnoreConfigure,
     optLog,
     optBind,
     optHelp,
@@ -89,6 +91,7 @@ const option kLongOptions[] = {
     {"delay-ms", required_argument, nullptr, optDelayMs},
     {"jitter-ms", required_argument, nullptr, optJitterMs},
     {"reply-instance", required_argument, nullptr, optReplyInstance},
+    {"ignore-configure", no_argument, nullptr, optIgnoreConfigure},
     {"log", required_argument, nullptr, optLog},
     {"bind", required_argument, nullptr, optBind},
     {"help", no_argument, nullptr, optHelp},
@@ -232,6 +235,9 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         case optReplyInstance:
             options.replyInstance = ParseNumber(value, "reply-instance", std::uint32_t{0},
                                                 std::numeric_limits<std::uint32_t>::max());
+            break;
+        case optIgnoreConfigure:
+            options.ignoreConfigure = true;
             break;
         case optLog:
             options.logPath = value;

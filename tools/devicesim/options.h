@@ -33,6 +33,7 @@ struct Options
     unsigned delayMs = 0;
     unsigned jitterMs = 0;
     std::optional<std::uint32_t> replyInstance;
+    bool ignoreConfigure = false; // devices answer a configuration but keep their settings
     std::string logPath;
     in_addr bindAddress{}; // all addresses
 };

@@ -1,0 +1,430 @@
+#include "cli/commandline.h"
+
+#include "core/csv.h"
+#include "protocol/dottedquad.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <QCommandLineParser>
+#include <set>
+
+namespace {
+
+constexpr const char* kExitCodes = R"(
+Exit codes:
+  0  success: search found a device; configure: every device verified (sent, with --verify 0)
+  1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
+  2  a usage error (unknown option, bad value, bad CSV); nothing was sent
+  3  search found nothing, or some device did not verify)";
+
+const char* const kFormatHelp = "table, csv, json or jsonl (default: table on a terminal, else "
+                                "jsonl).";
+
+void Print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+[[noreturn]] void Refuse(const QString& text)
+{
+    throw UsageError(text.toStdString());
+}
+
+std::string Text(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+Format ParseFormat(const QString& text, bool terminal, bool recordsOnly)
+{
+    if (text.isEmpty()) {
+        return terminal ? Format::Table : (recordsOnly ? Format::Json : Format::Jsonl);
+    }
+    static const std::map<QString, Format> kFormats{{"table", Format::Table},
+                                                    {"csv", Format::Csv},
+                                                    {"json", Format::Json},
+                                                    {"jsonl", Format::Jsonl}};
+    const auto found = kFormats.find(text);
+    if (found == kFormats.end() || (recordsOnly && found->second != Format::Table &&
+                                    found->second != Format::Json)) {
+        Refuse(QStringLiteral("--format wants %1, not '%2'")
+                   .arg(recordsOnly ? QStringLiteral("table or json")
+                                    : QStringLiteral("table, csv, json or jsonl"),
+                        text));
+    }
+    return found->second;
+}
+
+std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
+{
+    if (text == QLatin1String("json")) {
+        return DeviceFamily::Json;
+    }
+    if (text == QLatin1String("text")) {
+        return DeviceFamily::Text;
+    }
+    if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
+        return std::nullopt;
+    }
+    Refuse(QStringLiteral("--family wants %1, not '%2'")
+               .arg(bothAllowed ? QStringLiteral("json, text or both")
+                                : QStringLiteral("json or text"),
+                    text));
+}
+
+// Seconds as milliseconds, within [least, most].
+int ParseSeconds(const QString& option, const QString& text, double least, double most)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < least || seconds > most) {
+        Refuse(QStringLiteral("--%1 wants seconds from %2 to %3, not '%4'")
+                   .arg(option)
+                   .arg(least)
+                   .arg(most)
+                   .arg(text));
+    }
+    return static_cast<int>(std::lround(seconds * 1000));
+}
+
+std::optional<bool> ParseSwitch(const QString& option, const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word.isEmpty()) {
+        return std::nullopt;
+    }
+    if (word == QLatin1String("on") || word == QLatin1String("true") ||
+        word == QLatin1String("yes") || word == QLatin1String("1")) {
+        return true;
+    }
+    if (word == QLatin1String("off") || word == QLatin1String("false") ||
+        word == QLatin1String("no") || word == QLatin1String("0")) {
+        return false;
+    }
+    Refuse(QStringLiteral("%1 wants on or off, not '%2'").arg(option, text));
+}
+
+QCommandLineOption FormatOption(bool recordsOnly)
+{
+    return {"format",
+            recordsOnly ? "table or json (default: table on a terminal, else json)." : kFormatHelp,
+            "format"};
+}
+
+QCommandLineOption AdapterOption()
+{
+    return {"adapter",
+            "The adapter to use: its name (see 'adapters'), one of its IPv4 addresses, or 'all' "
+            "for every adapter with an IPv4 address.",
+            "adapter"};
+}
+
+// Parses `arguments` with `parser`, which knows a command's options; --help is handled.
+bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage)
+{
+    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
+    parser.addOption(help);
+    if (!parser.parse(arguments)) {
+        Refuse(parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        Print(QStringLiteral("Usage: netfindra-cli %1\n\n").arg(usage) +
+              parser.helpText().section(QLatin1Char('\n'), 2) + QString::fromLatin1(kExitCodes) +
+              QLatin1Char('\n'));
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+    }
+    return true;
+}
+
+QString Required(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name) || parser.value(name).isEmpty()) {
+        Refuse(QStringLiteral("--%1 is required").arg(name));
+    }
+    return parser.value(name);
+}
+
+std::optional<Command> ParseAdapters(const QStringList& arguments, bool terminal)
+{
+    QCommandLineParser parser;
+    parser.addOption(FormatOption(true));
+    if (!ParseCommand(parser, arguments, "adapters [--format table|json]")) {
+        return std::nullopt;
+    }
+    return AdaptersCommand{ParseFormat(parser.value("format"), terminal, true)};
+}
+
+std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
+{
+    QCommandLineParser parser;
+    parser.addOption(AdapterOption());
+    parser.addOption({"family", "json, text or both (default).", "family"});
+    parser.addOption(
+        {"wait", "Seconds to listen after the last request, 0.1 to 60 (default 2).", "seconds"});
+    parser.addOption(FormatOption(false));
+    if (!ParseCommand(parser, arguments,
+                      "search --adapter A [--family json|text|both] [--wait SECONDS] "
+                      "[--format table|csv|json|jsonl]")) {
+        return std::nullopt;
+    }
+    SearchCommand command;
+    command.adapter = Required(parser, "adapter");
+    command.family = ParseFamily(parser.value("family"), true);
+    if (parser.isSet("wait")) {
+        command.waitMs = ParseSeconds("wait", parser.value("wait"), 0.1, 60);
+    }
+    command.format = ParseFormat(parser.value("format"), terminal, false);
+    return command;
+}
+
+std::optional<Command> ParseConfigure(const QStringList& arguments, bool terminal)
+{
+    QCommandLineParser parser;
+    parser.addOption(AdapterOption());
+    parser.addOption({"mac", "The device's MAC address, as search lists it.", "mac"});
+    parser.addOption({"ip", "Its new IPv4 address.", "ip"});
+    parser.addOption({"netmask", "Its new netmask.", "netmask"});
+    parser.addOption({"gateway", "Its new gateway.", "gateway"});
+    parser.addOption({"dhcp", "on or off (default off); JSON family only.", "on|off"});
+    parser.addOption(
+        {"family", "json or text: send at once, without a discovery to learn it.", "family"});
+    parser.addOption({"from",
+                      "A CSV file of devices instead: a header naming mac, ip, netmask, gateway "
+                      "and optionally dhcp and family, then one device a row.",
+                      "file"});
+    parser.addOption({"verify",
+                      "Seconds to wait for each device to answer with its new settings (default "
+                      "5; 0: do not verify).",
+                      "seconds"});
+    parser.addOption(FormatOption(false));
+    if (!ParseCommand(parser, arguments,
+                      "configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
+                      "[--dhcp on|off] [--family json|text] | --from FILE.csv) [--verify SECONDS] "
+                      "[--format table|csv|json|jsonl]")) {
+        return std::nullopt;
+    }
+    ConfigureCommand command;
+    command.adapter = Required(parser, "adapter");
+    if (parser.isSet("verify")) {
+        command.verifyMs = ParseSeconds("verify", parser.value("verify"), 0, 600);
+    }
+    command.format = ParseFormat(parser.value("format"), terminal, false);
+    if (parser.isSet("from")) {
+        for (const char* single : {"mac", "ip", "netmask", "gateway", "dhcp", "family"}) {
+            if (parser.isSet(single)) {
+                Refuse(QStringLiteral("--%1 goes with one device, not with --from").arg(single));
+            }
+        }
+        const QString path = parser.value("from");
+        FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
+        if (file == nullptr) {
+            Refuse(QStringLiteral("cannot read %1").arg(path));
+        }
+        std::string text;
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+            text.append(chunk, got);
+        }
+        std::fclose(file);
+        command.devices = ReadBatch(text, path);
+    } else {
+        WantedDevice device;
+        device.mac = Text(Required(parser, "mac"));
+        device.ip = Text(Required(parser, "ip"));
+        device.netmask = Text(Required(parser, "netmask"));
+        device.gateway = Text(Required(parser, "gateway"));
+        device.dhcp = ParseSwitch("--dhcp", parser.value("dhcp"));
+        if (parser.isSet("family")) {
+            device.family = ParseFamily(parser.value("family"), false);
+        }
+        command.devices.push_back(std::move(device));
+    }
+    CheckDevices(command.devices);
+    return command;
+}
+
+QString Where(const WantedDevice& device)
+{
+    return device.line > 0 ? QStringLiteral("line %1: ").arg(device.line) : QString();
+}
+
+} // namespace
+
+std::optional<Command> ParseCommandLine(const QStringList& arguments, bool terminal)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addPositionalArgument("command", "adapters, search or configure");
+    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
+    const QCommandLineOption version("version", "Show the version.");
+    parser.addOption(help);
+    parser.addOption(version);
+    if (!parser.parse(arguments)) {
+        Refuse(parser.errorText());
+    }
+    if (parser.isSet(version)) {
+        Print(QStringLiteral("netfindra-cli %1\n").arg(QStringLiteral(NETFINDRA_VERSION)));
+        return std::nullopt;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (parser.isSet(help) || rest.isEmpty()) {
+        if (!parser.isSet(help)) {
+            Refuse(QStringLiteral("a command is needed: adapters, search or configure (see "
+                                  "--help)"));
+        }
+        Print(QStringLiteral(
+                  "Usage: netfindra-cli COMMAND [OPTION]...\n"
+                  "Finds QM7093E (JSON) and QM7093 (text) devices on the local network and "
+                  "changes their IPv4 settings.\n\n"
+                  "Commands:\n"
+                  "  adapters   list this host's network adapters\n"
+                  "  search     list the devices that answer on an adapter\n"
+                  "  configure  send new settings to devices and verify that they took them\n\n"
+                  "'netfindra-cli COMMAND --help' tells a command's options.\n"
+                  "Records go to standard output, messages to standard error.") +
+              QString::fromLatin1(kExitCodes) + QLatin1Char('\n'));
+        return std::nullopt;
+    }
+    QStringList commandArguments{arguments.front()};
+    commandArguments.append(rest.mid(1));
+    const QString name = rest.front();
+    if (name == QLatin1String("adapters")) {
+        return ParseAdapters(commandArguments, terminal);
+    }
+    if (name == QLatin1String("search")) {
+        return ParseSearch(commandArguments, terminal);
+    }
+    if (name == QLatin1String("configure")) {
+        return ParseConfigure(commandArguments, terminal);
+    }
+    Refuse(QStringLiteral("unknown command '%1': adapters, search or configure").arg(name));
+}
+
+std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source)
+{
+    std::string problem;
+    const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
+    if (!records) {
+        Refuse(QStringLiteral("%1, %2").arg(source, QString::fromStdString(problem)));
+    }
+    if (records->empty()) {
+        Refuse(QStringLiteral("%1 holds no header and no device").arg(source));
+    }
+    std::map<std::string, std::size_t> columns;
+    for (std::size_t i = 0; i < records->front().fields.size(); ++i) {
+        const std::string name = QString::fromStdString(records->front().fields[i])
+                                     .trimmed()
+                                     .toLower()
+                                     .toStdString();
+        static const std::set<std::string> kKnown{"mac",     "ip",   "netmask",
+                                                  "gateway", "dhcp", "family"};
+        if (!kKnown.contains(name)) {
+            Refuse(QStringLiteral("%1, line 1: unknown column '%2' (mac, ip, netmask, gateway, "
+                                  "dhcp, family)")
+                       .arg(source, QString::fromStdString(name)));
+        }
+        if (!columns.emplace(name, i).second) {
+            Refuse(QStringLiteral("%1, line 1: column '%2' twice")
+                       .arg(source, QString::fromStdString(name)));
+        }
+    }
+    for (const char* needed : {"mac", "ip", "netmask", "gateway"}) {
+        if (!columns.contains(needed)) {
+            Refuse(QStringLiteral("%1, line 1: no column '%2'").arg(source, needed));
+        }
+    }
+    if (records->size() == 1) {
+        Refuse(QStringLiteral("%1 lists no device").arg(source));
+    }
+    QStringList problems;
+    std::vector<WantedDevice> devices;
+    for (std::size_t r = 1; r < records->size(); ++r) {
+        const CsvRecord& record = (*records)[r];
+        const auto field = [&](const char* name) -> std::string {
+            const auto column = columns.find(name);
+            if (column == columns.end() || column->second >= record.fields.size()) {
+                return {};
+            }
+            return record.fields[column->second];
+        };
+        if (record.fields.size() != columns.size()) {
+            problems << QStringLiteral("line %1: %2 fields, the header has %3")
+                            .arg(record.line)
+                            .arg(record.fields.size())
+                            .arg(columns.size());
+            continue;
+        }
+        WantedDevice device;
+        device.line = record.line;
+        device.mac = field("mac");
+        device.ip = field("ip");
+        device.netmask = field("netmask");
+        device.gateway = field("gateway");
+        try {
+            device.dhcp = ParseSwitch("dhcp", QString::fromStdString(field("dhcp")));
+            const QString family = QString::fromStdString(field("family")).trimmed();
+            if (!family.isEmpty()) {
+                device.family = ParseFamily(family, false);
+            }
+        } catch (const UsageError& error) {
+            problems << QStringLiteral("line %1: %2").arg(device.line).arg(error.what());
+            continue;
+        }
+        devices.push_back(std::move(device));
+    }
+    if (!problems.isEmpty()) {
+        Refuse(QStringLiteral("%1 refused, nothing sent: %2").arg(source, problems.join("; ")));
+    }
+    return devices;
+}
+
+void CheckDevices(const std::vector<WantedDevice>& devices)
+{
+    QStringList problems;
+    std::map<QString, const WantedDevice*> macs;
+    std::map<std::string, const WantedDevice*> ips;
+    for (const WantedDevice& device : devices) {
+        const QString where = Where(device);
+        if (device.mac.empty()) {
+            problems << where + QStringLiteral("no MAC address");
+        }
+        const std::pair<const char*, const std::string*> addresses[] = {
+            {"IP address", &device.ip}, {"netmask", &device.netmask}, {"gateway", &device.gateway}};
+        for (const auto& [what, text] : addresses) {
+            if (!IsDottedQuad(*text)) {
+                problems << where + QStringLiteral("%1 \"%2\" is not an IPv4 address")
+                                        .arg(what, QString::fromStdString(*text));
+            }
+        }
+        // The text family's payload is the four texts joined by commas.
+        if (device.family != DeviceFamily::Json && device.mac.find(',') != std::string::npos) {
+            problems << where + QStringLiteral("MAC \"%1\" holds a comma")
+                                    .arg(QString::fromStdString(device.mac));
+        }
+        if (device.family == DeviceFamily::Text && device.dhcp) {
+            problems << where + QStringLiteral("dhcp applies to the json family only");
+        }
+        const QString mac = QString::fromStdString(device.mac).toUpper();
+        if (const auto [first, added] = macs.emplace(mac, &device); !added && !mac.isEmpty()) {
+            problems << where + QStringLiteral("MAC %1 is given again (first %2)")
+                                    .arg(QString::fromStdString(device.mac),
+                                         first->second->line > 0
+                                             ? QStringLiteral("on line %1").arg(first->second->line)
+                                             : QStringLiteral("above"));
+        }
+        if (const auto [first, added] = ips.emplace(device.ip, &device);
+            !added && IsDottedQuad(device.ip)) {
+            problems << where + QStringLiteral("IP address %1 is given to %2 as well")
+                                    .arg(QString::fromStdString(device.ip),
+                                         QString::fromStdString(first->second->mac));
+        }
+    }
+    if (!problems.isEmpty()) {
+        Refuse(QStringLiteral("refused, nothing sent: %1").arg(problems.join("; ")));
+    }
+}

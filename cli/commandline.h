@@ -1,0 +1,68 @@
+#pragma once
+
+#include "cli/records.h"
+#include "protocol/columns.h"
+
+#include <optional>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A command line that cannot be run: nothing was sent. The text says why, in one line.
+class UsageError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct AdaptersCommand
+{
+    Format format = Format::Table;
+};
+
+struct SearchCommand
+{
+    QString adapter;
+    std::optional<DeviceFamily> family; // both when unset
+    int waitMs = 2000;
+    Format format = Format::Table;
+};
+
+// The new settings for one device, as given on the command line or a batch row.
+struct WantedDevice
+{
+    std::string mac;
+    std::string ip;
+    std::string netmask;
+    std::string gateway;
+    std::optional<bool> dhcp;           // JSON family only; off when unset
+    std::optional<DeviceFamily> family; // learnt by a discovery when unset
+    int line = 0;                       // the batch file's line; 0 on the command line
+};
+
+struct ConfigureCommand
+{
+    QString adapter;
+    std::vector<WantedDevice> devices;
+    int verifyMs = 5000; // 0: sent, not verified
+    Format format = Format::Table;
+};
+
+using Command = std::variant<AdaptersCommand, SearchCommand, ConfigureCommand>;
+
+// The command `arguments` (the program's name first) ask for, or nothing when they asked for
+// --help or --version, which has then been printed. `terminal`: whether standard output is a
+// terminal, which makes the table the default format. Throws UsageError.
+std::optional<Command> ParseCommandLine(const QStringList& arguments, bool terminal);
+
+// The devices of a batch file's text, each checked; `source` names the file in messages.
+// Throws UsageError listing every bad line.
+std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source);
+
+// Refuses a set of devices that cannot all be configured: a bad address, a text that would
+// break the payload, a MAC given twice, two devices given one new IP. Throws UsageError
+// listing every problem, by line for a batch.
+void CheckDevices(const std::vector<WantedDevice>& devices);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cli/commandline.h"
+
+#include <stdexcept>
+
+// A command that could not be carried out (exit code 1); the text says why, in one line.
+class RunError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Each prints its records on standard output and returns the exit code: 0 success, 3 nothing
+// found or not every device verified. They throw UsageError, RunError and the core's
+// EndpointError and FrameError.
+int RunAdapters(const AdaptersCommand& command);
+int RunSearch(const SearchCommand& command);
+int RunConfigure(const ConfigureCommand& command);

@@ -1,0 +1,47 @@
+#include "cli/commandline.h"
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <exception>
+#include <QCoreApplication>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+int Fail(int code, const char* text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "netfindra-cli: %s\n", text);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    try {
+        const std::optional<Command> command =
+            ParseCommandLine(QCoreApplication::arguments(), isatty(STDOUT_FILENO) == 1);
+        if (!command) {
+            return 0;
+        }
+        return std::visit(
+            [](const auto& chosen) {
+                using Chosen = std::decay_t<decltype(chosen)>;
+                if constexpr (std::is_same_v<Chosen, AdaptersCommand>) {
+                    return RunAdapters(chosen);
+                } else if constexpr (std::is_same_v<Chosen, SearchCommand>) {
+                    return RunSearch(chosen);
+                } else {
+                    return RunConfigure(chosen);
+                }
+            },
+            *command);
+    } catch (const UsageError& error) {
+        return Fail(2, error.what());
+    } catch (const std::exception& error) {
+        return Fail(1, error.what());
+    }
+}

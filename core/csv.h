@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Comma-separated files as RFC 4180 has them, for lists that leave the program and batches
+// that come in.
+
+// One field, quoted when it holds a comma, a quotation mark, a line break or leading or
+// trailing space. A field that begins with "=", "+", "-", "@", a tab or a carriage return gets
+// a leading "'" first: device texts come from the network, and a spreadsheet must not take
+// one as a formula.
+std::string CsvField(std::string_view text);
+
+// The fields joined by commas, ended by CRLF.
+std::string CsvLine(std::span<const std::string> fields);
+
+struct CsvRecord
+{
+    std::vector<std::string> fields;
+    int line = 0; // where the record begins, counting from 1
+};
+
+// The records of a CSV text; an empty line is no record. Nothing when a quoted field is not
+// closed or a quotation mark stands inside an unquoted field; `problem` then says where.
+std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "tests/support/devicesim.h"
+#include "tests/support/isolation.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <QProcess>
+#include <QStringList>
+#include <rapidjson/document.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// netfindra-cli run as a script would run it, inside the pc namespace of scripts/testnet, with
+// simulated devices behind its veth pairs.
+class CliTest : public testing::Test
+{
+public:
+    struct Run
+    {
+        int exitCode = -1;
+        std::string out;
+        std::string err;
+
+        std::vector<std::string> Lines() const
+        {
+            std::vector<std::string> lines;
+            std::size_t start = 0;
+            for (std::size_t end; (end = out.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                lines.push_back(out.substr(start, end - start));
+            }
+            return lines;
+        }
+    };
+
+protected:
+    void SetUp() override { REQUIRE_ISOLATED_NETWORK(); }
+
+    void TearDown() override
+    {
+        for (const std::string& path : m_files) {
+            unlink(path.c_str());
+        }
+    }
+
+    static std::string Env(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value != nullptr ? value : "";
+    }
+
+    // A simulator in device namespace 1 or 2.
+    static std::unique_ptr<DeviceSim> Devices(int network, std::vector<std::string> options)
+    {
+        return std::make_unique<DeviceSim>(
+            Env(network == 1 ? "NETFINDRA_DEV1_NS" : "NETFINDRA_DEV2_NS"), std::move(options));
+    }
+
+    static Run Cli(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral(NETFINDRA_CLI_PATH), arguments);
+        process.closeWriteChannel();
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "netfindra-cli did not finish";
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    // A file of the test's own with this text; removed after the test.
+    std::string File(const std::string& text)
+    {
+        char path[] = "/tmp/netfindra-cli-test-XXXXXX";
+        const int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        std::ofstream(path, std::ios::binary) << text;
+        m_files.emplace_back(path);
+        return path;
+    }
+
+    static rapidjson::Document Json(const std::string& text)
+    {
+        rapidjson::Document document;
+        document.Parse(text.c_str());
+        EXPECT_FALSE(document.HasParseError()) << text;
+        return document;
+    }
+
+    static std::string Text(const rapidjson::Value& value)
+    {
+        return value.IsString() ? value.GetString() : "<not a string>";
+    }
+
+private:
+    std::vector<std::string> m_files;
+};

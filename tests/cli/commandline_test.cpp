@@ -1,0 +1,165 @@
+#include "cli/commandline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Command Parse(QStringList arguments, bool terminal = false)
+{
+    arguments.prepend("netfindra-cli");
+    const std::optional<Command> command = ParseCommandLine(arguments, terminal);
+    if (!command) {
+        throw std::logic_error("no command");
+    }
+    return *command;
+}
+
+std::string Refusal(QStringList arguments)
+{
+    try {
+        Parse(std::move(arguments));
+    } catch (const UsageError& error) {
+        return error.what();
+    }
+    return "accepted";
+}
+
+TEST(CommandLine, TheDefaultsAreThoseAScriptExpects)
+{
+    const auto search = std::get<SearchCommand>(Parse({"search", "--adapter", "eth0"}));
+    EXPECT_EQ(search.adapter, "eth0");
+    EXPECT_FALSE(search.family.has_value());
+    EXPECT_EQ(search.waitMs, 2000);
+    EXPECT_EQ(search.format, Format::Jsonl);
+    EXPECT_EQ(std::get<SearchCommand>(Parse({"search", "--adapter", "eth0"}, true)).format,
+              Format::Table);
+    EXPECT_EQ(std::get<AdaptersCommand>(Parse({"adapters"})).format, Format::Json);
+
+    const auto configure = std::get<ConfigureCommand>(
+        Parse({"configure", "--adapter", "all", "--mac", "00-11-22-33-44-55", "--ip", "10.0.0.2",
+               "--netmask", "255.0.0.0", "--gateway", "10.0.0.1"}));
+    EXPECT_EQ(configure.verifyMs, 5000);
+    ASSERT_EQ(configure.devices.size(), 1u);
+    EXPECT_FALSE(configure.devices[0].dhcp.has_value());
+    EXPECT_FALSE(configure.devices[0].family.has_value());
+}
+
+TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
+{
+    const QStringList device{"--mac",     "00-11-22-33-44-55", "--ip",      "10.0.0.2",
+                             "--netmask", "255.0.0.0",         "--gateway", "10.0.0.1"};
+    struct Case
+    {
+        QStringList arguments;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{}, "a command is needed: adapters, search or configure (see --help)"},
+        {{"search", "--adapter", "a", "--wait", "0.05"},
+         "--wait wants seconds from 0.1 to 60, not '0.05'"},
+        {{"search", "--adapter", "a", "--wait", "nan"}, "--wait wants seconds from 0.1 to 60, not 'nan'"},
+        {{"search", "--adapter", "a", "--format", "xml"},
+         "--format wants table, csv, json or jsonl, not 'xml'"},
+        {{"adapters", "--format", "csv"}, "--format wants table or json, not 'csv'"},
+        {{"search", "--adapter", "a", "extra"}, "unexpected argument 'extra'"},
+        {QStringList{"configure", "--adapter", "a", "--dhcp", "maybe"} + device,
+         "--dhcp wants on or off, not 'maybe'"},
+        {QStringList{"configure", "--adapter", "a", "--family", "text", "--dhcp", "on"} + device,
+         "refused, nothing sent: dhcp applies to the json family only"},
+        {QStringList{"configure", "--adapter", "a", "--verify", "-1"} + device,
+         "--verify wants seconds from 0 to 600, not '-1'"},
+        {QStringList{"configure", "--adapter", "a", "--from", "x.csv"} + device,
+         "--mac goes with one device, not with --from"},
+        {{"configure", "--adapter", "a", "--mac", "m"}, "--ip is required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(Refusal(c.arguments), c.refusal);
+    }
+}
+
+TEST(CommandLine, DevicesAreCheckedTogetherBeforeAnythingIsSent)
+{
+    const auto device = [](std::string mac, std::string ip, std::optional<DeviceFamily> family,
+                           int line) {
+        return WantedDevice{std::move(mac), std::move(ip), "255.255.255.0", "10.0.0.1",
+                            std::nullopt, family, line};
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<WantedDevice> devices;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"good", {device("a", "10.0.0.2", {}, 2), device("b", "10.0.0.3", {}, 3)}, ""},
+        {"comma in a MAC of unknown family",
+         {device("a,b", "10.0.0.2", {}, 2)},
+         "refused, nothing sent: line 2: MAC \"a,b\" holds a comma"},
+        {"comma allowed in a JSON MAC", {device("a,b", "10.0.0.2", DeviceFamily::Json, 2)}, ""},
+        {"MAC twice, whatever the case",
+         {device("aa", "10.0.0.2", {}, 2), device("AA", "10.0.0.3", {}, 5)},
+         "refused, nothing sent: line 5: MAC AA is given again (first on line 2)"},
+        {"empty MAC", {device("", "10.0.0.2", {}, 2)}, "refused, nothing sent: line 2: no MAC address"},
+        {"two problems",
+         {device("a", "1.2.3", {}, 2), device("b", "1.2.3.4.5", {}, 3)},
+         "refused, nothing sent: line 2: IP address \"1.2.3\" is not an IPv4 address; line 3: IP "
+         "address \"1.2.3.4.5\" is not an IPv4 address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CheckDevices(c.devices);
+            EXPECT_EQ(c.refusal, "");
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.what(), c.refusal);
+        }
+    }
+}
+
+TEST(CommandLine, ABatchFileNamesItsColumnsAndEveryBadLine)
+{
+    const auto devices = ReadBatch("MAC, IP ,netmask,gateway,family,dhcp\r\n"
+                                   "00-11,10.0.0.2,255.0.0.0,10.0.0.1,json,on\r\n"
+                                   "\r\n"
+                                   "\"00,22\",10.0.0.3,255.0.0.0,10.0.0.1,text,\r\n",
+                                   "b.csv");
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].mac, "00-11");
+    EXPECT_EQ(devices[0].dhcp, true);
+    EXPECT_EQ(devices[0].family, DeviceFamily::Json);
+    EXPECT_EQ(devices[0].line, 2);
+    EXPECT_EQ(devices[1].mac, "00,22");
+    EXPECT_EQ(devices[1].family, DeviceFamily::Text);
+    EXPECT_EQ(devices[1].line, 4);
+
+    struct Case
+    {
+        std::string text;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"", "b.csv holds no header and no device"},
+        {"mac,ip,netmask,gateway\n", "b.csv lists no device"},
+        {"mac,ip,netmask\n1,2,3\n", "b.csv, line 1: no column 'gateway'"},
+        {"mac,ip,netmask,gateway,colour\n", "b.csv, line 1: unknown column 'colour' (mac, ip, "
+                                            "netmask, gateway, dhcp, family)"},
+        {"mac,ip,netmask,gateway\na,b,c\na,b,c,d,e\n",
+         "b.csv refused, nothing sent: line 2: 3 fields, the header has 4; line 3: 5 fields, the "
+         "header has 4"},
+        {"mac,ip,netmask,gateway,family\na,b,c,d,xml\n",
+         "b.csv refused, nothing sent: line 2: --family wants json or text, not 'xml'"},
+        {"mac,ip,netmask,gateway\na,\"b\"c,c,d\n", "b.csv, line 2: a quotation mark inside a field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ReadBatch(c.text, "b.csv");
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.what(), c.refusal);
+        }
+    }
+}
+
+} // namespace

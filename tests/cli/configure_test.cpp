@@ -1,0 +1,204 @@
+#include "protocol/frame.h"
+#include "tests/cli/clifixture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using CliConfigureTest = CliTest;
+
+// The one record of a configure run in jsonl.
+rapidjson::Document Result(const CliTest::Run& run)
+{
+    const std::vector<std::string> lines = run.Lines();
+    EXPECT_EQ(lines.size(), 1u) << run.out;
+    rapidjson::Document record;
+    record.Parse(lines.empty() ? "{}" : lines.front().c_str());
+    return record;
+}
+
+// How many configuration requests a simulator received.
+std::size_t Configurations(const DeviceSim& devices)
+{
+    const std::vector<std::string> lines = devices.LogLines();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("02"); }));
+}
+
+TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
+{
+    struct Case
+    {
+        const char* family;
+        QStringList extra;
+        const char* dhcp; // as the record shows it
+    };
+    const Case cases[] = {
+        {"json", {"--dhcp", "on"}, "true"},
+        {"text", {}, "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        const auto devices = Devices(1, {"--family", c.family, "--count", "3"});
+        QStringList arguments{"configure",    "--adapter", "nfeth0",       "--mac",
+                              "02-00-00-00-00-02", "--ip", "10.201.1.42", "--netmask",
+                              "255.255.0.0",  "--gateway", "10.201.1.254"};
+        arguments << c.extra;
+        const Run run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const rapidjson::Document expected = Json(
+            std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
+            R"(","result":"verified","ip":"10.201.1.42","netmask":"255.255.0.0",)"
+            R"("gateway":"10.201.1.254","dhcp":)" +
+            c.dhcp + "}");
+        EXPECT_EQ(Result(run), expected) << run.out;
+        EXPECT_EQ(Configurations(*devices), 1u);
+    }
+}
+
+TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhateverItsCase)
+{
+    const auto devices = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-AB"});
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-AB", "--ip",
+                         "10.201.1.43", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1",
+                         "--family", "json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Text(Result(run)["result"]), "verified");
+    // The configuration went out first, not after a discovery.
+    ASSERT_FALSE(devices->LogLines().empty());
+    EXPECT_TRUE(devices->LogLines().front().starts_with("02"));
+
+    // Learnt by a discovery, the device's own MAC text is what the request names.
+    const Run lower = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-ab",
+                           "--ip", "10.201.1.44", "--netmask", "255.255.255.0", "--gateway",
+                           "10.201.1.1", "--format", "csv"});
+    EXPECT_EQ(lower.exitCode, 0) << lower.err;
+    EXPECT_EQ(lower.out, "mac,family,result,ip,netmask,gateway,dhcp\r\n"
+                         "02-00-00-00-00-AB,json,verified,10.201.1.44,255.255.255.0,10.201.1.1,"
+                         "false\r\n");
+}
+
+TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> simulator;
+        std::string mac;
+        const char* result;
+        std::size_t configurations; // received by the simulator
+    };
+    const Case cases[] = {
+        {"json device ignores it", {"--family", "json", "--ignore-configure"}, "02-00-00-00-00-01",
+         "answered-unchanged", 1},
+        {"text device ignores it", {"--family", "text", "--ignore-configure"}, "02-00-00-00-00-01",
+         "answered-unchanged", 1},
+        {"unknown MAC", {"--family", "json"}, "02-00-00-00-00-99", "not-found", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto devices = Devices(1, c.simulator);
+        const Run run = Cli({"configure", "--adapter", "nfeth0", "--mac",
+                             QString::fromStdString(c.mac), "--ip", "10.201.1.42", "--netmask",
+                             "255.255.255.0", "--gateway", "10.201.1.1", "--verify", "1.5"});
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        const rapidjson::Document record = Result(run);
+        EXPECT_EQ(Text(record["result"]), c.result) << run.out;
+        EXPECT_EQ(Configurations(*devices), c.configurations);
+        if (std::string{c.result} == "answered-unchanged") {
+            EXPECT_EQ(Text(record["ip"]), "10.201.1.100"); // as it last answered
+        } else {
+            EXPECT_TRUE(record["ip"].IsNull());
+        }
+    }
+}
+
+TEST_F(CliConfigureTest, NoAnswerAtAllIsSaidSo)
+{
+    // A simulator that only logs: devices named by --family that never answer.
+    const auto silent = Devices(2, {"--family", "json"});
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip",
+                         "10.201.1.42", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1",
+                         "--family", "text", "--verify", "1"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(Text(Result(run)["result"]), "no-answer");
+    EXPECT_TRUE(silent->LogLines().empty()); // the request left by nfeth0 only
+
+    const Run unverified = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01",
+                                "--ip", "10.201.1.42", "--netmask", "255.255.255.0", "--gateway",
+                                "10.201.1.1", "--family", "text", "--verify", "0"});
+    EXPECT_EQ(unverified.exitCode, 0) << unverified.err;
+    EXPECT_EQ(Text(Result(unverified)["result"]), "sent");
+}
+
+// A batch of 50: 25 devices of each family behind the first adapter.
+std::string Batch(const std::function<std::string(int)>& ipOf)
+{
+    std::string csv = "mac,ip,netmask,gateway\n";
+    for (int i = 0; i < 50; ++i) {
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02-00-00-00-%02X-%02X", i < 25 ? 0 : 9, i % 25 + 1);
+        csv += std::string{mac} + "," + ipOf(i) + ",255.255.255.0,10.201.1.1\n";
+    }
+    return csv;
+}
+
+TEST_F(CliConfigureTest, ABatchOfFiftyIsVerifiedDeviceByDeviceInFileOrder)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "25"});
+    const auto text =
+        Devices(1, {"--family", "text", "--count", "25", "--first-mac", "02-00-00-00-09-01",
+                    "--first-ip", "10.201.1.150"});
+    const std::string file = File(Batch([](int i) { return "10.201.1." + std::to_string(10 + i); }));
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--from",
+                         QString::fromStdString(file), "--format", "jsonl"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(lines.size(), 50u) << run.out;
+    for (int i = 0; i < 50; ++i) {
+        const rapidjson::Document record = Json(lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(Text(record["result"]), "verified") << lines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(Text(record["ip"]), "10.201.1." + std::to_string(10 + i));
+        EXPECT_EQ(Text(record["family"]), i < 25 ? "json" : "text");
+    }
+}
+
+TEST_F(CliConfigureTest, ABatchWithOneBadRowIsRefusedWholeAndNothingIsSent)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "25"});
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(int)> ipOf;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"bad address",
+         [](int i) { return i == 26 ? "10.201.1.x" : "10.201.1." + std::to_string(10 + i); },
+         "line 28: IP address \"10.201.1.x\" is not an IPv4 address"},
+        {"one new IP twice",
+         [](int i) { return "10.201.1." + std::to_string(i == 40 ? 10 : 10 + i); },
+         "line 42: IP address 10.201.1.10 is given to 02-00-00-00-00-01 as well"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = File(Batch(c.ipOf));
+        const Run run = Cli({"configure", "--adapter", "nfeth0", "--from",
+                             QString::fromStdString(file)});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    const std::string twice = File("mac,ip,netmask,gateway\n"
+                                   "02-00-00-00-00-01,10.201.1.10,255.255.255.0,10.201.1.1\n"
+                                   "02-00-00-00-00-01,10.201.1.11,255.255.255.0,10.201.1.1\n");
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(twice)});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("line 3: MAC 02-00-00-00-00-01 is given again (first on line 2)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(json->LogLines().empty());
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "tests/cli/clifixture.h"
+
+#include <algorithm>
+#include <map>
+#include <QUdpSocket>
+
+namespace {
+
+using CliSearchTest = CliTest;
+
+// The records of a jsonl run, by MAC.
+std::map<std::string, rapidjson::Document> ByMac(const CliTest::Run& run)
+{
+    std::map<std::string, rapidjson::Document> records;
+    for (const std::string& line : run.Lines()) {
+        rapidjson::Document record;
+        record.Parse(line.c_str());
+        EXPECT_FALSE(record.HasParseError()) << line;
+        if (!record.HasParseError() && record.IsObject() && record.HasMember("mac")) {
+            const std::string mac = record["mac"].GetString();
+            records.emplace(mac, std::move(record));
+        }
+    }
+    return records;
+}
+
+std::vector<std::string> Flags(const rapidjson::Value& record)
+{
+    std::vector<std::string> flags;
+    for (const auto& flag : record["flags"].GetArray()) {
+        flags.emplace_back(flag.GetString());
+    }
+    return flags;
+}
+
+TEST_F(CliSearchTest, ListsBothFamiliesWithEveryFieldInEachFormat)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "2", "--https-open"});
+    const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01",
+                                  "--first-ip", "10.201.1.150", "--firmware", "2.05"});
+
+    const Run lines = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5"});
+    ASSERT_EQ(lines.exitCode, 0) << lines.err;
+    ASSERT_EQ(lines.Lines().size(), 3u) << lines.out; // jsonl when not on a terminal
+    const auto records = ByMac(lines);
+    ASSERT_EQ(records.size(), 3u);
+
+    const rapidjson::Value& first = records.at("02-00-00-00-00-01");
+    const rapidjson::Document expectedJson = Json(
+        R"({"family":"json","product":"QM7093E","firmware":"1.0.0","dhcp":false,)"
+        R"("ip":"10.201.1.100","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
+        R"("mac":"02-00-00-00-00-01","http_open":true,"http_port":80,"https_open":true,)"
+        R"("https_port":443,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
+    EXPECT_EQ(first, expectedJson);
+    EXPECT_EQ(Text(records.at("02-00-00-00-00-02")["ip"]), "10.201.1.101");
+    const rapidjson::Document expectedText = Json(
+        R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
+        R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
+        R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
+        R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
+    EXPECT_EQ(records.at("02-00-00-00-09-01"), expectedText);
+
+    const Run array = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5", "--format", "json"});
+    ASSERT_EQ(array.exitCode, 0) << array.err;
+    const rapidjson::Document all = Json(array.out);
+    ASSERT_TRUE(all.IsArray());
+    EXPECT_EQ(all.Size(), 3u);
+
+    const Run csv = Cli({"search", "--adapter", "nfeth0", "--family", "text", "--wait", "0.5",
+                         "--format", "csv"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, "family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,"
+                       "https_open,https_port,adapter,source,flags\r\n"
+                       "text,QM7093,2.05,,10.201.1.150,255.255.255.0,10.201.1.1,"
+                       "02-00-00-00-09-01,,,,,nfeth0,10.201.1.2,\r\n");
+
+    const Run table = Cli({"search", "--adapter", "nfeth0", "--family", "json", "--wait", "0.5",
+                           "--format", "table"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    ASSERT_EQ(table.Lines().size(), 3u) << table.out;
+    EXPECT_TRUE(table.Lines()[0].starts_with("family  product  firmware  dhcp   ip")) << table.out;
+    EXPECT_TRUE(table.Lines()[1].starts_with("json    QM7093E  1.0.0     false  10.201.1.10"))
+        << table.out;
+}
+
+TEST_F(CliSearchTest, AllAdaptersFindsTheDeviceBehindTheSecondAdapterToo)
+{
+    const auto first = Devices(1, {"--family", "text"});
+    const auto second = Devices(2, {"--family", "json", "--first-mac", "02-00-00-00-02-01",
+                                    "--first-ip", "10.201.2.100", "--gateway", "10.201.2.1"});
+    const Run run = Cli({"search", "--adapter", "all", "--wait", "0.5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto records = ByMac(run);
+    ASSERT_EQ(records.size(), 2u) << run.out;
+    EXPECT_EQ(Text(records.at("02-00-00-00-00-01")["adapter"]), "nfeth0");
+    EXPECT_EQ(Text(records.at("02-00-00-00-00-01")["source"]), "10.201.1.2");
+    EXPECT_EQ(Text(records.at("02-00-00-00-02-01")["adapter"]), "nfeth1");
+    EXPECT_EQ(Text(records.at("02-00-00-00-02-01")["source"]), "10.201.2.2");
+    EXPECT_TRUE(Flags(records.at("02-00-00-00-02-01")).empty());
+
+    // Named by its address, the second adapter alone is searched.
+    const Run byAddress = Cli({"search", "--adapter", "10.201.2.1", "--wait", "0.5"});
+    ASSERT_EQ(byAddress.exitCode, 0) << byAddress.err;
+    EXPECT_EQ(ByMac(byAddress).size(), 1u) << byAddress.out;
+}
+
+TEST_F(CliSearchTest, FlagsDuplicateAddressesAndDevicesOutsideTheAdaptersNetwork)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "2"}); // .100 and .101
+    const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01",
+                                  "--first-ip", "10.201.1.101"});
+    const auto away = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-07-01",
+                                  "--first-ip", "192.168.7.5"});
+    const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto records = ByMac(run);
+    ASSERT_EQ(records.size(), 4u) << run.out;
+    EXPECT_TRUE(Flags(records.at("02-00-00-00-00-01")).empty());
+    EXPECT_EQ(Flags(records.at("02-00-00-00-00-02")), std::vector<std::string>{"duplicate_ip"});
+    EXPECT_EQ(Flags(records.at("02-00-00-00-09-01")), std::vector<std::string>{"duplicate_ip"});
+    EXPECT_EQ(Flags(records.at("02-00-00-00-07-01")), std::vector<std::string>{"other_subnet"});
+}
+
+TEST_F(CliSearchTest, ACsvCellThatWouldBeAFormulaIsDefused)
+{
+    const auto json =
+        Devices(1, {"--family", "json", "--product", R"x(=HYPERLINK("http://x","y"))x"});
+    const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5", "--format", "csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.Lines().size(), 2u) << run.out;
+    EXPECT_TRUE(run.Lines()[1].starts_with(R"x(json,"'=HYPERLINK(""http://x"",""y"")",1.0.0,)x"))
+        << run.out;
+}
+
+TEST_F(CliSearchTest, NothingFoundExitsWithThree)
+{
+    const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.3"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("no device answered"), std::string::npos) << run.err;
+}
+
+TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    const std::string malformed = File("mac,ip,netmask,gateway\n\"02-00-00-00-00-01,x\n");
+    struct Case
+    {
+        QStringList arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"search", "--adapter", "nfeth9"}, "no adapter 'nfeth9'"},
+        {{"search", "--adapter", "nfeth0", "--wait", "0"}, "--wait wants seconds from 0.1 to 60"},
+        {{"search", "--adapter", "nfeth0", "--wait", "abc"}, "--wait wants seconds"},
+        {{"search", "--adapter", "nfeth0", "--family", "xml"}, "--family wants"},
+        {{"search", "--adapter", "nfeth0", "--colour"}, "Unknown option 'colour'"},
+        {{"search"}, "--adapter is required"},
+        {{"find"}, "unknown command 'find'"},
+        {{"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip", "10.201.1.300",
+          "--netmask", "255.255.255.0", "--gateway", "10.201.1.1"},
+         "IP address \"10.201.1.300\" is not an IPv4 address"},
+        {{"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(malformed)},
+         "a quoted field is not closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Run run = Cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_TRUE(devices->LogLines().empty());
+}
+
+TEST_F(CliSearchTest, ATakenPortIsNamedAndExitsWithOne)
+{
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 55332));
+    const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.3"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("55332"), std::string::npos) << run.err;
+}
+
+} // namespace
