@@ -1,8 +1,8 @@
 #include "app/utility.h"
 
+#include "app/errorreport.h"
 #include "core/celltext.h"
 #include "core/devicelistmodel.h"
-#include "app/errorreport.h"
 #include "core/searchcontroller.h"
 #include "protocol/dottedquad.h"
 #include "protocol/payload.h"
@@ -223,12 +223,12 @@ void TForm1::IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origi
 
 const std::string& TForm1::ProductionCell(int row, JsonColumn column) const
 {
-    return m_search->Rows(DeviceFamily::Json).Cell(row, static_cast<int>(Index(column)));
+    return m_search->Rows(DeviceFamily::Json).Cell(row, column);
 }
 
 const std::string& TForm1::SPCell(int row, TextColumn column) const
 {
-    return m_search->Rows(DeviceFamily::Text).Cell(row, static_cast<int>(Index(column)));
+    return m_search->Rows(DeviceFamily::Text).Cell(row, column);
 }
 
 void TForm1::Production_ListClick()

@@ -1,9 +1,9 @@
-#include "core/devicelistmodel.h"
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
+#include "core/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "protocol/jsonreply.h"
 #include "protocol/textreply.h"
@@ -55,7 +55,7 @@ struct WindowBurst
     int bufferBytes = 0; // the listener's receive buffer
 };
 
-WindowBurst RunWindowBurst(const Testbed& testbed, Family family, std::size_t devices)
+WindowBurst RunWindowBurst(const Testbed& testbed, DeviceFamily family, std::size_t devices)
 {
     WindowDriver window(family);
     window.ChooseAdapter(QString::fromStdString(testbed.interface));
@@ -181,9 +181,9 @@ std::size_t BareTextSplit(const std::string& datagram)
 
 // Fills a bare socket with the devices' replies `kDrains` times and takes the fastest drain,
 // the steadiest measure of what the kernel can hand over; keeps the replies of the last.
-Baselines MeasureBaselines(const Testbed& testbed, Family family)
+Baselines MeasureBaselines(const Testbed& testbed, DeviceFamily family)
 {
-    const DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyName(family), "--count",
+    const DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyText(family), "--count",
                                                         std::to_string(kThroughputDevices)});
     Baselines baselines;
     std::vector<std::string> datagrams;
@@ -226,7 +226,7 @@ Baselines MeasureBaselines(const Testbed& testbed, Family family)
                              std::chrono::duration<double>(Clock::now() - start).count());
         }
     }
-    if (family == Family::Json) {
+    if (family == DeviceFamily::Json) {
         baselines.parsePerSecond = Rate(datagrams, BareJsonParse);
         baselines.readerPerSecond = Rate(datagrams, [](const std::string& datagram) {
             const auto payload = ReadReply(datagram, kBareInstance);
@@ -252,7 +252,7 @@ struct PathDrain
 
 // The whole reply path taking replies already queued in its socket, as the bare drain does:
 // the window runs in a process of its own, stopped while the replies arrive.
-PathDrain MeasurePathDrain(const Testbed& testbed, Family family, std::size_t devices)
+PathDrain MeasurePathDrain(const Testbed& testbed, DeviceFamily family, std::size_t devices)
 {
     QProcess window;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -260,7 +260,7 @@ PathDrain MeasurePathDrain(const Testbed& testbed, Family family, std::size_t de
     window.setProcessEnvironment(environment);
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     window.start(QStringLiteral(NETFINDRA_BENCH_WINDOW_PATH),
-                 {QStringLiteral("drain"), QString::fromLatin1(FamilyName(family)),
+                 {QStringLiteral("drain"), QString::fromLatin1(FamilyText(family)),
                   QString::number(devices)});
     const auto readLine = [&window] {
         while (!window.canReadLine() && window.waitForReadyRead(60000)) {
@@ -276,7 +276,7 @@ PathDrain MeasurePathDrain(const Testbed& testbed, Family family, std::size_t de
     PathDrain drain;
     Clock::time_point resumed;
     {
-        const DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyName(family),
+        const DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyText(family),
                                                             "--count", std::to_string(devices)});
         const UdpCounters before = ReadUdpCounters();
         ArrivalWatch watch(testbed.interface, devices);
@@ -304,9 +304,9 @@ PathDrain MeasurePathDrain(const Testbed& testbed, Family family, std::size_t de
     return drain;
 }
 
-void ReportThroughput(Family family, const Testbed& testbed, Report& report)
+void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& report)
 {
-    std::printf("throughput: %zu %s replies\n", kThroughputDevices, FamilyName(family));
+    std::printf("throughput: %zu %s replies\n", kThroughputDevices, FamilyText(family));
     std::fflush(stdout);
     std::vector<PathDrain> drains;
     for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
@@ -324,7 +324,7 @@ void ReportThroughput(Family family, const Testbed& testbed, Report& report)
         });
     const double path = best.rows / best.seconds;
     const double cpuPerReply = best.cpuSeconds / best.rows;
-    const std::string name = std::string{"throughput."} + FamilyName(family);
+    const std::string name = std::string{"throughput."} + FamilyText(family);
     report.Add(name + ".path_vs_recvmmsg", path / bare.recvmmsgPerSecond,
                Format("whole path %.0f replies/s (best of %d drains; %d of %zu queued replies "
                       "listed, %.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
@@ -332,7 +332,7 @@ void ReportThroughput(Family family, const Testbed& testbed, Report& report)
                       bare.recvmmsgPerSecond, 1e6 / bare.recvmmsgPerSecond));
     report.Add(name + ".path_vs_parse", path / bare.parsePerSecond,
                Format("bare %s %.0f/s (%.2f us each)",
-                      family == Family::Json ? "RapidJSON parse" : "comma split",
+                      family == DeviceFamily::Json ? "RapidJSON parse" : "comma split",
                       bare.parsePerSecond, 1e6 / bare.parsePerSecond));
     report.Add(name + ".reader_vs_parse", bare.readerPerSecond / bare.parsePerSecond,
                Format("the program's gate and reply reader alone %.0f/s (%.2f us each)",
@@ -345,11 +345,11 @@ void ReportThroughput(Family family, const Testbed& testbed, Report& report)
 
 void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
 {
-    for (const Family family : {Family::Json, Family::Text}) {
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         for (const std::size_t devices : kDeviceCounts) {
-            std::printf("burst: %zu %s devices\n", devices, FamilyName(family));
+            std::printf("burst: %zu %s devices\n", devices, FamilyText(family));
             std::fflush(stdout);
-            DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyName(family), "--count",
+            DeviceSim simulator(testbed.deviceNamespace, {"--family", FamilyText(family), "--count",
                                                           std::to_string(devices)});
             std::vector<WindowBurst> windows;
             std::vector<BareBurst> bares;
@@ -380,7 +380,7 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                 bareTakenIn.push_back(bares[i].takenInMs);
             }
             const double n = static_cast<double>(devices);
-            const std::string name = Format("burst.%s.%zu", FamilyName(family), devices);
+            const std::string name = Format("burst.%s.%zu", FamilyText(family), devices);
             report.Add(name + ".shown", static_cast<double>(worstShown->shown) / n,
                        Format("worst of %d: %zu of %zu shown, %llu dropped by the kernel, "
                               "buffer %s; bare recvmmsg got %.3f (%zu)",

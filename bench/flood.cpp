@@ -1,9 +1,9 @@
-#include "core/devicelistmodel.h"
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
+#include "core/devicelistmodel.h"
 #include "protocol/frame.h"
 
 #include <cstdio>
@@ -91,7 +91,7 @@ FloodRun BareFlood(const Testbed& testbed, int bufferBytes)
 
 FloodRun WindowFlood(const Testbed& testbed, int& bufferBytes)
 {
-    WindowDriver window(Family::Json);
+    WindowDriver window(DeviceFamily::Json);
     window.ChooseAdapter(QString::fromStdString(testbed.interface));
     window.Refresh(); // nobody answers: the window is left listening on the link
     bufferBytes = ReceiveBufferOfPort(kReplyPort);

@@ -1,7 +1,7 @@
 #include "bench/windowdriver.h"
 
-#include "core/devicelistmodel.h"
 #include "app/utility.h"
+#include "core/devicelistmodel.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -37,18 +37,18 @@ void SilenceOffscreenNotes()
     g_nextHandler = qInstallMessageHandler(SkipOffscreenNotes);
 }
 
-const char* FamilyName(Family family)
+const char* FamilyText(DeviceFamily family)
 {
-    return family == Family::Json ? "json" : "text";
+    return FamilyName(family).data(); // a literal: ends in a zero byte
 }
 
-WindowDriver::WindowDriver(Family family)
+WindowDriver::WindowDriver(DeviceFamily family)
     : m_family(family), m_form(std::make_unique<TForm1>(TakeAdapterInventory))
 {
     auto& view =
-        Find<QTreeView>(*m_form, family == Family::Json ? "Production_List" : "SPListView");
+        Find<QTreeView>(*m_form, family == DeviceFamily::Json ? "Production_List" : "SPListView");
     m_rows = qobject_cast<DeviceListModel*>(view.model());
-    if (family == Family::Text) {
+    if (family == DeviceFamily::Text) {
         Find<QTabWidget>(*m_form, "PageControl1").setCurrentIndex(1);
     }
     m_form->show();
@@ -68,7 +68,7 @@ void WindowDriver::ChooseAdapter(const QString& description)
 
 void WindowDriver::Refresh()
 {
-    Find<QPushButton>(*m_form, m_family == Family::Json ? "Refresh" : "SPRefresh").click();
+    Find<QPushButton>(*m_form, m_family == DeviceFamily::Json ? "Refresh" : "SPRefresh").click();
 }
 
 bool RunUntil(const std::function<bool()>& done, Clock::duration limit)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/probes.h"
+#include "protocol/columns.h"
 
 #include <functional>
 #include <memory>
@@ -9,22 +10,17 @@
 #include <QTimer>
 
 class DeviceListModel;
+
+// "json" or "text", for printf.
+const char* FamilyText(DeviceFamily family);
 class TForm1;
-
-enum class Family
-{
-    Json,
-    Text,
-};
-
-const char* FamilyName(Family family);
 
 // The program's own window over the host's adapters, driven as a user would: one tab, one
 // adapter, its Refresh button.
 class WindowDriver final
 {
 public:
-    explicit WindowDriver(Family family);
+    explicit WindowDriver(DeviceFamily family);
     ~WindowDriver();
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
@@ -35,7 +31,7 @@ public:
     void Refresh();
 
 private:
-    Family m_family;
+    DeviceFamily m_family;
     std::unique_ptr<TForm1> m_form;
     DeviceListModel* m_rows;
 };

@@ -10,11 +10,11 @@
 //     caller then stops this process, has the replies queued in its socket and lets it go on.
 //     Prints "drained COUNT NS CPU" once ROWS rows are listed, or rows stopped coming: NS the
 //     steady clock when the last came in, CPU this process's CPU seconds.
-#include "core/devicelistmodel.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
 #include "bench/shownsignal.h"
 #include "bench/windowdriver.h"
+#include "core/devicelistmodel.h"
 #include "tests/support/isolation.h"
 
 #include <cstdio>
@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int Drain(Family family, int rows)
+int Drain(DeviceFamily family, int rows)
 {
     WindowDriver window(family);
     window.ChooseAdapter(QStringLiteral("nfeth0"));
@@ -64,11 +64,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "netfindra-bench-window: %s\n", qPrintable(text));
     });
     if (argc == 4 && std::strcmp(argv[1], "drain") == 0) {
-        return Drain(std::strcmp(argv[2], "text") == 0 ? Family::Text : Family::Json,
+        return Drain(std::strcmp(argv[2], "text") == 0 ? DeviceFamily::Text : DeviceFamily::Json,
                      std::atoi(argv[3]));
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 0;
-    WindowDriver window(Family::Json);
+    WindowDriver window(DeviceFamily::Json);
     ShownSignal shown(window.Form(), [&window, rows] {
         if (rows > 0) {
             window.ChooseAdapter(QStringLiteral("nfeth0"));

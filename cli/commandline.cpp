@@ -47,8 +47,8 @@ Format ParseFormat(const QString& text, bool terminal, bool recordsOnly)
                                                     {"json", Format::Json},
                                                     {"jsonl", Format::Jsonl}};
     const auto found = kFormats.find(text);
-    if (found == kFormats.end() || (recordsOnly && found->second != Format::Table &&
-                                    found->second != Format::Json)) {
+    if (found == kFormats.end() ||
+        (recordsOnly && found->second != Format::Table && found->second != Format::Json)) {
         Refuse(QStringLiteral("--format wants %1, not '%2'")
                    .arg(recordsOnly ? QStringLiteral("table or json")
                                     : QStringLiteral("table, csv, json or jsonl"),
@@ -136,7 +136,8 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+        Refuse(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
     }
     return true;
 }
@@ -317,10 +318,8 @@ std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& sour
     }
     std::map<std::string, std::size_t> columns;
     for (std::size_t i = 0; i < records->front().fields.size(); ++i) {
-        const std::string name = QString::fromStdString(records->front().fields[i])
-                                     .trimmed()
-                                     .toLower()
-                                     .toStdString();
+        const std::string name =
+            QString::fromStdString(records->front().fields[i]).trimmed().toLower().toStdString();
         static const std::set<std::string> kKnown{"mac",     "ip",   "netmask",
                                                   "gateway", "dhcp", "family"};
         if (!kKnown.contains(name)) {

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -104,7 +104,8 @@ Listening ListeningFor(std::optional<DeviceFamily> family)
 }
 
 // Runs the event loop for `ms`, or until `done` holds.
-void RunFor(int ms, const std::function<bool()>& done = [] { return false; })
+void RunFor(
+    int ms, const std::function<bool()>& done = [] { return false; })
 {
     if (ms <= 0 || done()) {
         return;
@@ -187,10 +188,7 @@ public:
     }
 
     const std::vector<Heard>& Order() const { return m_order; }
-    const Origin& OriginOf(DeviceFamily family, std::size_t row)
-    {
-        return OriginsOf(family)[row];
-    }
+    const Origin& OriginOf(DeviceFamily family, std::size_t row) { return OriginsOf(family)[row]; }
 
 private:
     std::vector<Origin>& OriginsOf(DeviceFamily family)
@@ -204,11 +202,10 @@ private:
 };
 
 const std::vector<const char*> kDeviceFields{
-    "family",   "product",    "firmware",   "dhcp",    "ip",     "netmask", "gateway", "mac",
-    "http_open", "http_port", "https_open", "https_port", "adapter", "source", "flags"};
+    "family",    "product",   "firmware",   "dhcp",       "ip",      "netmask", "gateway", "mac",
+    "http_open", "http_port", "https_open", "https_port", "adapter", "source",  "flags"};
 
-std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing,
-                                  const Chosen& chosen)
+std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing, const Chosen& chosen)
 {
     const auto cell = [&search](DeviceFamily family, std::size_t row,
                                 std::size_t column) -> const std::string& {
@@ -225,7 +222,9 @@ std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing,
     records.reserve(hearing.Order().size());
     for (const auto& [family, row] : hearing.Order()) {
         const bool json = family == DeviceFamily::Json;
-        const auto text = [&](std::size_t column) { return Value{Utf8(cell(family, row, column))}; };
+        const auto text = [&](std::size_t column) {
+            return Value{Utf8(cell(family, row, column))};
+        };
         const Hearing::Origin& origin = hearing.OriginOf(family, row);
         const HostAdapter& adapter = chosen.adapters[origin.place];
         const SettingColumns settings = SettingsOf(family);
@@ -239,7 +238,8 @@ std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing,
         }
         const std::size_t product =
             json ? Index(JsonColumn::Production) : Index(TextColumn::Production);
-        const std::size_t firmware = json ? Index(JsonColumn::Firmware) : Index(TextColumn::Firmware);
+        const std::size_t firmware =
+            json ? Index(JsonColumn::Firmware) : Index(TextColumn::Firmware);
         records.push_back({
             {"family", std::string{FamilyName(family)}},
             {"product", text(product)},
@@ -249,8 +249,10 @@ std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing,
             {"netmask", text(settings.netmask)},
             {"gateway", text(settings.gateway)},
             {"mac", text(settings.mac)},
-            {"http_open", json ? TruthValue(cell(family, row, Index(JsonColumn::HttpOpen))) : Null{}},
-            {"http_port", json ? PortValue(cell(family, row, Index(JsonColumn::HttpPort))) : Null{}},
+            {"http_open",
+             json ? TruthValue(cell(family, row, Index(JsonColumn::HttpOpen))) : Null{}},
+            {"http_port",
+             json ? PortValue(cell(family, row, Index(JsonColumn::HttpPort))) : Null{}},
             {"https_open",
              json ? TruthValue(cell(family, row, Index(JsonColumn::HttpsOpen))) : Null{}},
             {"https_port",
@@ -267,7 +269,7 @@ std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing,
 struct Configuration
 {
     WantedDevice wanted;
-    bool found = false;    // its family is known
+    bool found = false; // its family is known
     bool sent = false;
     bool answered = false; // it answered after the request was sent
     bool verified = false;
@@ -314,10 +316,10 @@ Record ResultRecord(const Configuration& configuration, bool verifying)
                          : configuration.verified ? "verified"
                          : configuration.answered ? "answered-unchanged"
                                                   : "no-answer";
-    Record record{{"mac", Utf8(wanted.mac)},
-                  {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}}
-                                           : Value{Null{}}},
-                  {"result", std::string{result}}};
+    Record record{
+        {"mac", Utf8(wanted.mac)},
+        {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}} : Value{Null{}}},
+        {"result", std::string{result}}};
     if (configuration.answered) {
         const SettingColumns columns = SettingsOf(*wanted.family);
         const std::vector<std::string>& cells = configuration.cells;
@@ -463,9 +465,8 @@ int RunConfigure(const ConfigureCommand& command)
         records.push_back(ResultRecord(configuration, verifying));
     }
     WriteRecords(stdout, command.format, kResultFields, records);
-    const bool allGood = std::all_of(configurations.begin(), configurations.end(),
-                                     [verifying](const Configuration& c) {
-                                         return c.found && (!verifying || c.verified);
-                                     });
+    const bool allGood = std::all_of(
+        configurations.begin(), configurations.end(),
+        [verifying](const Configuration& c) { return c.found && (!verifying || c.verified); });
     return allGood ? 0 : 3;
 }

@@ -17,7 +17,8 @@ enum class Format
 };
 
 struct Null
-{};
+{
+};
 using TextList = std::vector<std::string>;
 // Texts are UTF-8.
 using Value = std::variant<Null, bool, std::int64_t, std::string, TextList>;

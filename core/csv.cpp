@@ -4,7 +4,8 @@ namespace {
 
 bool NeedsFormulaGuard(std::string_view text)
 {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 bool NeedsQuotes(std::string_view text)

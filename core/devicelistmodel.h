@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 // One row per device, its cells 8-bit texts, keyed by one column (the hardware address).
@@ -45,6 +46,12 @@ public:
 
     // A shown row's cell, as the bytes the device sent.
     const std::string& Cell(int row, int column) const;
+    template <typename Column>
+    requires std::is_enum_v<Column>
+    const std::string& Cell(int row, Column column) const
+    {
+        return Cell(row, static_cast<int>(column));
+    }
     // Any row's cell, shown or not yet.
     const std::string& CellAt(std::size_t row, std::size_t column) const;
 

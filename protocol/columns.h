@@ -50,7 +50,7 @@ enum class Reading
 struct ColumnInfo
 {
     std::string_view caption;
-    int width;           // in pixels at 96 dpi
+    int width;               // in pixels at 96 dpi
     std::string_view member; // the JSON reply member filling it; empty for the text family
     Reading reading = Reading::Text;
 };

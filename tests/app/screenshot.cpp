@@ -5,8 +5,8 @@
 //       /proc/self/ns/net); build/default/tests/app/window_screenshot docs/screenshot.png'
 // A second argument picks the tab shown (0, the default, or 1).
 
-#include "core/devicelistmodel.h"
 #include "app/utility.h"
+#include "core/devicelistmodel.h"
 #include "tests/app/fakehost.h"
 #include "tests/support/isolation.h"
 

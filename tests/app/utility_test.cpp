@@ -1,5 +1,5 @@
-#include "core/endpoints.h"
 #include "app/utility.h"
+#include "core/endpoints.h"
 #include "tests/app/formfixture.h"
 
 #include <optional>

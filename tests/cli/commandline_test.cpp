@@ -57,7 +57,8 @@ TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
         {{}, "a command is needed: adapters, search or configure (see --help)"},
         {{"search", "--adapter", "a", "--wait", "0.05"},
          "--wait wants seconds from 0.1 to 60, not '0.05'"},
-        {{"search", "--adapter", "a", "--wait", "nan"}, "--wait wants seconds from 0.1 to 60, not 'nan'"},
+        {{"search", "--adapter", "a", "--wait", "nan"},
+         "--wait wants seconds from 0.1 to 60, not 'nan'"},
         {{"search", "--adapter", "a", "--format", "xml"},
          "--format wants table, csv, json or jsonl, not 'xml'"},
         {{"adapters", "--format", "csv"}, "--format wants table or json, not 'csv'"},
@@ -82,8 +83,8 @@ TEST(CommandLine, DevicesAreCheckedTogetherBeforeAnythingIsSent)
 {
     const auto device = [](std::string mac, std::string ip, std::optional<DeviceFamily> family,
                            int line) {
-        return WantedDevice{std::move(mac), std::move(ip), "255.255.255.0", "10.0.0.1",
-                            std::nullopt, family, line};
+        return WantedDevice{
+            std::move(mac), std::move(ip), "255.255.255.0", "10.0.0.1", std::nullopt, family, line};
     };
     struct Case
     {
@@ -100,7 +101,9 @@ TEST(CommandLine, DevicesAreCheckedTogetherBeforeAnythingIsSent)
         {"MAC twice, whatever the case",
          {device("aa", "10.0.0.2", {}, 2), device("AA", "10.0.0.3", {}, 5)},
          "refused, nothing sent: line 5: MAC AA is given again (first on line 2)"},
-        {"empty MAC", {device("", "10.0.0.2", {}, 2)}, "refused, nothing sent: line 2: no MAC address"},
+        {"empty MAC",
+         {device("", "10.0.0.2", {}, 2)},
+         "refused, nothing sent: line 2: no MAC address"},
         {"two problems",
          {device("a", "1.2.3", {}, 2), device("b", "1.2.3.4.5", {}, 3)},
          "refused, nothing sent: line 2: IP address \"1.2.3\" is not an IPv4 address; line 3: IP "
@@ -149,7 +152,8 @@ TEST(CommandLine, ABatchFileNamesItsColumnsAndEveryBadLine)
          "header has 4"},
         {"mac,ip,netmask,gateway,family\na,b,c,d,xml\n",
          "b.csv refused, nothing sent: line 2: --family wants json or text, not 'xml'"},
-        {"mac,ip,netmask,gateway\na,\"b\"c,c,d\n", "b.csv, line 2: a quotation mark inside a field"},
+        {"mac,ip,netmask,gateway\na,\"b\"c,c,d\n",
+         "b.csv, line 2: a quotation mark inside a field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

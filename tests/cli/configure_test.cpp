@@ -22,8 +22,9 @@ rapidjson::Document Result(const CliTest::Run& run)
 std::size_t Configurations(const DeviceSim& devices)
 {
     const std::vector<std::string> lines = devices.LogLines();
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("02"); }));
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.starts_with("02"); }));
 }
 
 TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
@@ -41,17 +42,17 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
         const auto devices = Devices(1, {"--family", c.family, "--count", "3"});
-        QStringList arguments{"configure",    "--adapter", "nfeth0",       "--mac",
-                              "02-00-00-00-00-02", "--ip", "10.201.1.42", "--netmask",
-                              "255.255.0.0",  "--gateway", "10.201.1.254"};
+        QStringList arguments{"configure",         "--adapter", "nfeth0",      "--mac",
+                              "02-00-00-00-00-02", "--ip",      "10.201.1.42", "--netmask",
+                              "255.255.0.0",       "--gateway", "10.201.1.254"};
         arguments << c.extra;
         const Run run = Cli(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        const rapidjson::Document expected = Json(
-            std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
-            R"(","result":"verified","ip":"10.201.1.42","netmask":"255.255.0.0",)"
-            R"("gateway":"10.201.1.254","dhcp":)" +
-            c.dhcp + "}");
+        const rapidjson::Document expected =
+            Json(std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
+                 R"(","result":"verified","ip":"10.201.1.42","netmask":"255.255.0.0",)"
+                 R"("gateway":"10.201.1.254","dhcp":)" +
+                 c.dhcp + "}");
         EXPECT_EQ(Result(run), expected) << run.out;
         EXPECT_EQ(Configurations(*devices), 1u);
     }
@@ -70,9 +71,9 @@ TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhatever
     EXPECT_TRUE(devices->LogLines().front().starts_with("02"));
 
     // Learnt by a discovery, the device's own MAC text is what the request names.
-    const Run lower = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-ab",
-                           "--ip", "10.201.1.44", "--netmask", "255.255.255.0", "--gateway",
-                           "10.201.1.1", "--format", "csv"});
+    const Run lower = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-ab", "--ip",
+                           "10.201.1.44", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1",
+                           "--format", "csv"});
     EXPECT_EQ(lower.exitCode, 0) << lower.err;
     EXPECT_EQ(lower.out, "mac,family,result,ip,netmask,gateway,dhcp\r\n"
                          "02-00-00-00-00-AB,json,verified,10.201.1.44,255.255.255.0,10.201.1.1,"
@@ -90,10 +91,16 @@ TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify
         std::size_t configurations; // received by the simulator
     };
     const Case cases[] = {
-        {"json device ignores it", {"--family", "json", "--ignore-configure"}, "02-00-00-00-00-01",
-         "answered-unchanged", 1},
-        {"text device ignores it", {"--family", "text", "--ignore-configure"}, "02-00-00-00-00-01",
-         "answered-unchanged", 1},
+        {"json device ignores it",
+         {"--family", "json", "--ignore-configure"},
+         "02-00-00-00-00-01",
+         "answered-unchanged",
+         1},
+        {"text device ignores it",
+         {"--family", "text", "--ignore-configure"},
+         "02-00-00-00-00-01",
+         "answered-unchanged",
+         1},
         {"unknown MAC", {"--family", "json"}, "02-00-00-00-00-99", "not-found", 0},
     };
     for (const Case& c : cases) {
@@ -147,12 +154,12 @@ std::string Batch(const std::function<std::string(int)>& ipOf)
 TEST_F(CliConfigureTest, ABatchOfFiftyIsVerifiedDeviceByDeviceInFileOrder)
 {
     const auto json = Devices(1, {"--family", "json", "--count", "25"});
-    const auto text =
-        Devices(1, {"--family", "text", "--count", "25", "--first-mac", "02-00-00-00-09-01",
-                    "--first-ip", "10.201.1.150"});
-    const std::string file = File(Batch([](int i) { return "10.201.1." + std::to_string(10 + i); }));
-    const Run run = Cli({"configure", "--adapter", "nfeth0", "--from",
-                         QString::fromStdString(file), "--format", "jsonl"});
+    const auto text = Devices(1, {"--family", "text", "--count", "25", "--first-mac",
+                                  "02-00-00-00-09-01", "--first-ip", "10.201.1.150"});
+    const std::string file =
+        File(Batch([](int i) { return "10.201.1." + std::to_string(10 + i); }));
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(file),
+                         "--format", "jsonl"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = run.Lines();
     ASSERT_EQ(lines.size(), 50u) << run.out;
@@ -184,8 +191,8 @@ TEST_F(CliConfigureTest, ABatchWithOneBadRowIsRefusedWholeAndNothingIsSent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = File(Batch(c.ipOf));
-        const Run run = Cli({"configure", "--adapter", "nfeth0", "--from",
-                             QString::fromStdString(file)});
+        const Run run =
+            Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(file)});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
@@ -193,7 +200,8 @@ TEST_F(CliConfigureTest, ABatchWithOneBadRowIsRefusedWholeAndNothingIsSent)
     const std::string twice = File("mac,ip,netmask,gateway\n"
                                    "02-00-00-00-00-01,10.201.1.10,255.255.255.0,10.201.1.1\n"
                                    "02-00-00-00-00-01,10.201.1.11,255.255.255.0,10.201.1.1\n");
-    const Run run = Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(twice)});
+    const Run run =
+        Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(twice)});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("line 3: MAC 02-00-00-00-00-01 is given again (first on line 2)"),
               std::string::npos)

@@ -46,18 +46,18 @@ TEST_F(CliSearchTest, ListsBothFamiliesWithEveryFieldInEachFormat)
     ASSERT_EQ(records.size(), 3u);
 
     const rapidjson::Value& first = records.at("02-00-00-00-00-01");
-    const rapidjson::Document expectedJson = Json(
-        R"({"family":"json","product":"QM7093E","firmware":"1.0.0","dhcp":false,)"
-        R"("ip":"10.201.1.100","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
-        R"("mac":"02-00-00-00-00-01","http_open":true,"http_port":80,"https_open":true,)"
-        R"("https_port":443,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
+    const rapidjson::Document expectedJson =
+        Json(R"({"family":"json","product":"QM7093E","firmware":"1.0.0","dhcp":false,)"
+             R"("ip":"10.201.1.100","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
+             R"("mac":"02-00-00-00-00-01","http_open":true,"http_port":80,"https_open":true,)"
+             R"("https_port":443,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
     EXPECT_EQ(first, expectedJson);
     EXPECT_EQ(Text(records.at("02-00-00-00-00-02")["ip"]), "10.201.1.101");
-    const rapidjson::Document expectedText = Json(
-        R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
-        R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
-        R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
-        R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
+    const rapidjson::Document expectedText =
+        Json(R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
+             R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
+             R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
+             R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
     EXPECT_EQ(records.at("02-00-00-00-09-01"), expectedText);
 
     const Run array = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5", "--format", "json"});
@@ -66,8 +66,8 @@ TEST_F(CliSearchTest, ListsBothFamiliesWithEveryFieldInEachFormat)
     ASSERT_TRUE(all.IsArray());
     EXPECT_EQ(all.Size(), 3u);
 
-    const Run csv = Cli({"search", "--adapter", "nfeth0", "--family", "text", "--wait", "0.5",
-                         "--format", "csv"});
+    const Run csv = Cli(
+        {"search", "--adapter", "nfeth0", "--family", "text", "--wait", "0.5", "--format", "csv"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(csv.out, "family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,"
                        "https_open,https_port,adapter,source,flags\r\n"
@@ -107,10 +107,10 @@ TEST_F(CliSearchTest, AllAdaptersFindsTheDeviceBehindTheSecondAdapterToo)
 TEST_F(CliSearchTest, FlagsDuplicateAddressesAndDevicesOutsideTheAdaptersNetwork)
 {
     const auto json = Devices(1, {"--family", "json", "--count", "2"}); // .100 and .101
-    const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01",
-                                  "--first-ip", "10.201.1.101"});
-    const auto away = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-07-01",
-                                  "--first-ip", "192.168.7.5"});
+    const auto text = Devices(
+        1, {"--family", "text", "--first-mac", "02-00-00-00-09-01", "--first-ip", "10.201.1.101"});
+    const auto away = Devices(
+        1, {"--family", "json", "--first-mac", "02-00-00-00-07-01", "--first-ip", "192.168.7.5"});
     const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto records = ByMac(run);

@@ -1,7 +1,9 @@
 #include "core/devicelistmodel.h"
+#include "protocol/textreply.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <string>
 
@@ -88,6 +90,27 @@ TEST_F(DeviceListModelTest, ShowsCaptionsAndDecodedTexts)
     EXPECT_EQ(m_model.data(m_model.index(0, 0)).toString(), QString::fromUtf8("Café"));
     EXPECT_EQ(m_model.data(m_model.index(0, 2)).toString().size(), 3);
     EXPECT_FALSE(m_model.flags(m_model.index(0, 0)).testFlag(Qt::ItemIsEditable));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceListModelContract, KeepsQtsModelRulesThroughInsertsUpdatesAndClears)
+{
+    DeviceListModel model(DeviceFamily::Text);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string mac = "02-00-00-00-00-" + std::to_string(10 + i % 15);
+            model.Upsert(
+                TextRow{"P", "1", "10.0.0." + std::to_string(i), "255.0.0.0", "10.0.0.1", mac});
+        }
+        model.Flush();
+        EXPECT_EQ(model.rowCount(), 15);
+        EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "IP Address");
+        model.Clear();
+    }
 }
 
 } // namespace

@@ -118,7 +118,8 @@ TEST_F(EndpointsTest, DeliversInArrivalOrderAndSwallowsHandlerErrors)
 
 TEST_F(EndpointsTest, DeactivateHandsOverWhatIsWaitingThenDeliversNothing)
 {
-    m_listener.SetHandler([this](std::string_view datagram, DatagramOrigin) { m_received.emplace_back(datagram); });
+    m_listener.SetHandler(
+        [this](std::string_view datagram, DatagramOrigin) { m_received.emplace_back(datagram); });
     m_listener.AddBinding("127.0.0.1", kPort);
     m_listener.Activate();
     SendToListener({"a", "b", "c"});

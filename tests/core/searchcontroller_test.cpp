@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QUdpSocket>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,8 +104,9 @@ TEST_F(SearchControllerTest, RoutesEachReplyByTheFamilyListenedForAndCountsWhatI
         ASSERT_TRUE(WaitForOutcomes(6));
         const auto heard = [this](DeviceFamily family) {
             return static_cast<std::size_t>(
-                std::count_if(m_heard.begin(), m_heard.end(),
-                              [family](const HeardReply& reply) { return reply.family == family; }));
+                std::count_if(m_heard.begin(), m_heard.end(), [family](const HeardReply& reply) {
+                    return reply.family == family;
+                }));
         };
         EXPECT_EQ(heard(DeviceFamily::Json), c.jsonRows);
         EXPECT_EQ(heard(DeviceFamily::Text), c.textRows);

@@ -28,13 +28,13 @@ TEST_F(JsonTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
     Settle();
     DeviceListModel& rows = Rows("Production_List");
     ASSERT_EQ(rows.rowCount(), 50);
-    EXPECT_EQ(rows.Cell(0, 0), "QM7093E");
-    EXPECT_EQ(rows.Cell(0, 2), "False");
-    EXPECT_EQ(rows.Cell(0, 3), "10.201.1.100");
-    EXPECT_EQ(rows.Cell(49, 6), "02-00-00-00-00-32");
-    EXPECT_EQ(rows.Cell(0, 7), "True");
-    EXPECT_EQ(rows.Cell(0, 8), "80");
-    EXPECT_EQ(rows.Cell(0, 10), "443");
+    EXPECT_EQ(rows.Cell(0, JsonColumn::Production), "QM7093E");
+    EXPECT_EQ(rows.Cell(0, JsonColumn::Dhcp), "False");
+    EXPECT_EQ(rows.Cell(0, JsonColumn::IpAddress), "10.201.1.100");
+    EXPECT_EQ(rows.Cell(49, JsonColumn::Mac), "02-00-00-00-00-32");
+    EXPECT_EQ(rows.Cell(0, JsonColumn::HttpOpen), "True");
+    EXPECT_EQ(rows.Cell(0, JsonColumn::HttpPort), "80");
+    EXPECT_EQ(rows.Cell(0, JsonColumn::HttpsPort), "443");
     EXPECT_EQ(Rows("SPListView").rowCount(), 0);
 }
 
@@ -54,10 +54,11 @@ TEST_F(JsonTabTest, PickingARowFillsTheBoxesAndConfigureChangesThatDevice)
     Find<QCheckBox>("DHCPEdit").setChecked(false);
     Edit("IPEdit").setText("10.201.1.77");
     Click("Configure");
-    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").Cell(1, 3) == "10.201.1.77"; }));
-    EXPECT_EQ(Rows("Production_List").Cell(1, 2), "False");
+    ASSERT_TRUE(WaitFor(
+        [&] { return Rows("Production_List").Cell(1, JsonColumn::IpAddress) == "10.201.1.77"; }));
+    EXPECT_EQ(Rows("Production_List").Cell(1, JsonColumn::Dhcp), "False");
     EXPECT_EQ(Rows("Production_List").rowCount(), 3);
-    EXPECT_EQ(Rows("Production_List").Cell(0, 3), "10.201.1.100");
+    EXPECT_EQ(Rows("Production_List").Cell(0, JsonColumn::IpAddress), "10.201.1.100");
     const std::string payload = JsonConfigurePayload(false, "10.201.1.77", "255.255.255.0",
                                                      "10.201.1.1", "02-00-00-00-00-02");
     EXPECT_EQ(AfterDiscovery(*devices),

@@ -39,7 +39,7 @@ TEST_F(SearchTest, TheSecondAdapterReachesTheDeviceBehindItDespiteTheDefaultRout
     Click("SPRefresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 1; }));
     Settle();
-    EXPECT_EQ(Rows("SPListView").Cell(0, 5), "02-00-00-00-02-01");
+    EXPECT_EQ(Rows("SPListView").Cell(0, TextColumn::Mac), "02-00-00-00-02-01");
     EXPECT_EQ(Rows("SPListView").rowCount(), 1);
     EXPECT_EQ(second->LogLines(), std::vector<std::string>{DiscoveryHex()});
     EXPECT_TRUE(first->LogLines().empty());
@@ -86,7 +86,7 @@ TEST_F(SearchTest, RepliesBeforeAnySearchOrWithAnotherInstanceAreDropped)
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 1; }));
     Settle();
     ASSERT_EQ(Rows("Production_List").rowCount(), 1);
-    EXPECT_EQ(Rows("Production_List").Cell(0, 6), "02-00-00-00-00-CC");
+    EXPECT_EQ(Rows("Production_List").Cell(0, JsonColumn::Mac), "02-00-00-00-00-CC");
     EXPECT_EQ(liar->LogLines().size(), 1u); // it heard the request and answered wrongly
 }
 

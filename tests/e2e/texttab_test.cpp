@@ -21,10 +21,10 @@ TEST_F(TextTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
     Settle();
     DeviceListModel& rows = Rows("SPListView");
     ASSERT_EQ(rows.rowCount(), 50);
-    EXPECT_EQ(rows.Cell(0, 0), "QM,7093"); // sent as "QM%,7093"
-    EXPECT_EQ(rows.Cell(0, 1), "1.0.0");
-    EXPECT_EQ(rows.Cell(49, 2), "10.201.1.149");
-    EXPECT_EQ(rows.Cell(49, 5), "02-00-00-00-00-32");
+    EXPECT_EQ(rows.Cell(0, TextColumn::Production), "QM,7093"); // sent as "QM%,7093"
+    EXPECT_EQ(rows.Cell(0, TextColumn::Firmware), "1.0.0");
+    EXPECT_EQ(rows.Cell(49, TextColumn::IpAddress), "10.201.1.149");
+    EXPECT_EQ(rows.Cell(49, TextColumn::Mac), "02-00-00-00-00-32");
     EXPECT_EQ(Rows("Production_List").rowCount(), 0);
 }
 
@@ -69,12 +69,12 @@ TEST_F(TextTabTest, ConfiguringADeviceShowsItsNewSettingsAfterTheFreshSearch)
     DeviceListModel& rows = Rows("SPListView");
     bool found = false;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        if (rows.Cell(row, 5) == "02-00-00-00-00-03") {
+        if (rows.Cell(row, TextColumn::Mac) == "02-00-00-00-00-03") {
             found = true;
-            EXPECT_EQ(rows.Cell(row, 2), "10.201.1.222");
-            EXPECT_EQ(rows.Cell(row, 4), "10.201.1.254");
+            EXPECT_EQ(rows.Cell(row, TextColumn::IpAddress), "10.201.1.222");
+            EXPECT_EQ(rows.Cell(row, TextColumn::Gateway), "10.201.1.254");
         } else {
-            EXPECT_NE(rows.Cell(row, 2), "10.201.1.222");
+            EXPECT_NE(rows.Cell(row, TextColumn::IpAddress), "10.201.1.222");
         }
     }
     EXPECT_TRUE(found);
@@ -115,7 +115,7 @@ TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
     std::ofstream(list, std::ios::binary) << mac << "\n";
     const auto devices = Devices(1, {"--family", "text", "--mac-list", list});
     Search(1);
-    ASSERT_EQ(Rows("SPListView").Cell(0, 5), mac);
+    ASSERT_EQ(Rows("SPListView").Cell(0, TextColumn::Mac), mac);
     ClickRow("SPListView", 0);
     Click("SPConfigure");
     ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 3; }));

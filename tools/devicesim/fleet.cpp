@@ -47,21 +47,21 @@ void AppendField(std::string& line, std::string_view field)
 
 using Json = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void WriteMember(Json& json, const char* name, std::string_view text)
+void WriteMember(Json& json, std::string_view name, std::string_view text)
 {
-    json.Key(name);
+    json.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     json.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-void WriteMember(Json& json, const char* name, bool value)
+void WriteMember(Json& json, std::string_view name, bool value)
 {
-    json.Key(name);
+    json.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     json.Bool(value);
 }
 
-void WriteMember(Json& json, const char* name, unsigned value)
+void WriteMember(Json& json, std::string_view name, unsigned value)
 {
-    json.Key(name);
+    json.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     json.Uint(value);
 }
 
@@ -157,37 +157,42 @@ Fleet::Fleet(const Options& options) : m_options(options)
 
 std::string Fleet::BuildPayload(const Settings& settings) const
 {
-    if (m_options.family == Family::Text) {
+    if (m_options.family == DeviceFamily::Text) {
+        std::array<std::string_view, kTextColumnCount> fields;
+        fields[Index(TextColumn::Production)] = m_options.product;
+        fields[Index(TextColumn::Firmware)] = m_options.firmware;
+        fields[Index(TextColumn::IpAddress)] = settings.ip;
+        fields[Index(TextColumn::Netmask)] = settings.netmask;
+        fields[Index(TextColumn::Gateway)] = settings.gateway;
+        fields[Index(TextColumn::Mac)] = settings.mac;
         std::string line;
-        for (const std::string_view field :
-             {std::string_view{m_options.product}, std::string_view{m_options.firmware},
-              std::string_view{settings.ip}, std::string_view{settings.netmask},
-              std::string_view{settings.gateway}, std::string_view{settings.mac}}) {
+        for (const std::string_view field : fields) {
             AppendField(line, field);
         }
         return line;
     }
+    const auto member = [](JsonColumn column) { return kJsonColumns[Index(column)].member; };
     rapidjson::StringBuffer buffer;
     Json json(buffer);
     json.StartObject();
-    WriteMember(json, "Product", m_options.product);
-    WriteMember(json, "Version", m_options.firmware);
-    WriteMember(json, "Dhcp", settings.dhcp);
-    WriteMember(json, "IPAddr", settings.ip);
-    WriteMember(json, "NetMask", settings.netmask);
-    WriteMember(json, "Gateway", settings.gateway);
-    WriteMember(json, "MAC", settings.mac);
-    WriteMember(json, "HttpOpen", m_options.httpOpen);
-    WriteMember(json, "HttpPort", m_options.httpPort);
-    WriteMember(json, "HttpsOpen", m_options.httpsOpen);
-    WriteMember(json, "HttpsPort", m_options.httpsPort);
+    WriteMember(json, member(JsonColumn::Production), m_options.product);
+    WriteMember(json, member(JsonColumn::Firmware), m_options.firmware);
+    WriteMember(json, member(JsonColumn::Dhcp), settings.dhcp);
+    WriteMember(json, member(JsonColumn::IpAddress), settings.ip);
+    WriteMember(json, member(JsonColumn::Netmask), settings.netmask);
+    WriteMember(json, member(JsonColumn::Gateway), settings.gateway);
+    WriteMember(json, member(JsonColumn::Mac), settings.mac);
+    WriteMember(json, member(JsonColumn::HttpOpen), m_options.httpOpen);
+    WriteMember(json, member(JsonColumn::HttpPort), m_options.httpPort);
+    WriteMember(json, member(JsonColumn::HttpsOpen), m_options.httpsOpen);
+    WriteMember(json, member(JsonColumn::HttpsPort), m_options.httpsPort);
     json.EndObject();
     return {buffer.GetString(), buffer.GetSize()};
 }
 
 std::vector<std::size_t> Fleet::Configure(std::string_view payload)
 {
-    const std::optional<WantedSettings> wanted = m_options.family == Family::Json
+    const std::optional<WantedSettings> wanted = m_options.family == DeviceFamily::Json
                                                      ? ReadJsonConfiguration(payload)
                                                      : ReadTextConfiguration(payload);
     if (!wanted) {

@@ -21,7 +21,7 @@ public:
     explicit Fleet(const Options& options);
 
     std::size_t Size() const { return m_devices.size(); }
-    Family DeviceFamily() const { return m_options.family; }
+    DeviceFamily Family() const { return m_options.family; }
 
     // The reply payload device `index` sends with its current settings.
     std::string_view Payload(std::size_t index) const { return m_devices[index].payload; }

@@ -182,7 +182,7 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             if (value != "json" && value != "text") {
                 throw UsageError("--family wants json or text, not '" + std::string{value} + "'");
             }
-            options.family = value == "json" ? Family::Json : Family::Text;
+            options.family = value == "json" ? DeviceFamily::Json : DeviceFamily::Text;
             familyGiven = true;
             break;
         case optCount:
@@ -274,7 +274,7 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         throw UsageError("the IPv4 addresses would count past 255.255.255.255");
     }
     if (!productGiven) {
-        options.product = options.family == Family::Json ? "QM7093E" : "QM7093";
+        options.product = std::string{FamilyProduct(options.family)};
     }
     return options;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/columns.h"
+
 #include <cstdint>
 #include <netinet/in.h>
 #include <optional>
@@ -7,16 +9,10 @@
 #include <string>
 #include <vector>
 
-enum class Family
-{
-    Json,
-    Text,
-};
-
 // What one run of the simulator plays, as given on the command line.
 struct Options
 {
-    Family family = Family::Json;
+    DeviceFamily family = DeviceFamily::Json;
     std::size_t count = 1;
     std::uint64_t firstMac = 0x020000000001;
     std::vector<std::string> macTexts;  // from --mac-list; replaces the counted MACs when set

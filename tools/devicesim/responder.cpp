@@ -209,7 +209,7 @@ void Responder::Handle(std::string_view datagram, const sockaddr_in& from)
     } else if (request.command == cmdConfigure) {
         const std::vector<std::size_t> changed = m_fleet.Configure(request.payload);
         // Text-family devices take new settings silently; the program searches again.
-        if (m_fleet.DeviceFamily() == Family::Json) {
+        if (m_fleet.Family() == DeviceFamily::Json) {
             for (const std::size_t device : changed) {
                 Schedule(device, request.command, request.instance, from, received);
             }
