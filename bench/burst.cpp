@@ -242,6 +242,63 @@ Baselines MeasureBaselines(const Testbed& testbed, DeviceFamily family)
     return baselines;
 }
 
+// Waits until the burst's packets have all passed `watch`, and a little more.
+void WaitForBurst(const ArrivalWatch& watch, std::size_t devices)
+{
+    const Clock::time_point limit = Clock::now() + 30s;
+    while ((watch.Packets() < devices || !watch.Quiet(100ms)) && Clock::now() < limit) {
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+struct CliDrain
+{
+    std::size_t printed = 0; // jsonl records
+    double seconds = 0;      // from letting it go on to its exit, its output read whole
+    std::uint64_t kernelDrops = 0;
+};
+
+// `netfindra-cli search --format jsonl` taking replies already queued in its socket: stopped
+// once its request is out, let go once the devices' answers, held back by the simulator, are
+// all in. Its wait is over by then, so it prints at once.
+CliDrain MeasureCliDrain(const Testbed& testbed, DeviceFamily family, std::size_t devices)
+{
+    const DeviceSim simulator(
+        testbed.deviceNamespace,
+        {"--family", FamilyText(family), "--count", std::to_string(devices), "--delay-ms", "2000"});
+    const UdpCounters before = ReadUdpCounters();
+    ArrivalWatch watch(testbed.interface, devices);
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cli.start(QStringLiteral(NETFINDRA_BENCH_CLI_PATH),
+              {QStringLiteral("search"), QStringLiteral("--adapter"),
+               QString::fromStdString(testbed.interface), QStringLiteral("--family"),
+               QString::fromLatin1(FamilyText(family)), QStringLiteral("--wait"),
+               QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("jsonl")});
+    if (!cli.waitForStarted(10000)) {
+        throw std::runtime_error("netfindra-cli did not start");
+    }
+    const auto pid = static_cast<pid_t>(cli.processId());
+    const Clock::time_point limit = Clock::now() + 10s;
+    while (simulator.LogLines().empty() && Clock::now() < limit) {
+        std::this_thread::sleep_for(1ms);
+    }
+    kill(pid, SIGSTOP);
+    WaitForBurst(watch, devices);
+    CliDrain drain;
+    drain.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
+    const Clock::time_point resumed = Clock::now();
+    kill(pid, SIGCONT);
+    QByteArray output;
+    while (cli.state() != QProcess::NotRunning || cli.bytesAvailable() > 0) {
+        cli.waitForReadyRead(100);
+        output += cli.readAll();
+    }
+    drain.seconds = std::chrono::duration<double>(Clock::now() - resumed).count();
+    drain.printed = static_cast<std::size_t>(output.count('\n'));
+    return drain;
+}
+
 struct PathDrain
 {
     int rows = 0;
@@ -283,10 +340,7 @@ PathDrain MeasurePathDrain(const Testbed& testbed, DeviceFamily family, std::siz
         // From a port of its own: the replies go to the window's.
         BareReceiver requester(testbed.address, 0, 1 << 16);
         requester.SendDiscovery(listening[1].toUInt());
-        const Clock::time_point limit = Clock::now() + 30s;
-        while ((watch.Packets() < devices || !watch.Quiet(100ms)) && Clock::now() < limit) {
-            std::this_thread::sleep_for(10ms);
-        }
+        WaitForBurst(watch, devices);
         drain.kernelDrops = ReadUdpCounters().rcvbufErrors - before.rcvbufErrors;
         resumed = Clock::now();
         kill(pid, SIGCONT);
@@ -302,6 +356,37 @@ PathDrain MeasurePathDrain(const Testbed& testbed, DeviceFamily family, std::siz
                         .count();
     drain.cpuSeconds = drained[3].toDouble() - listening[2].toDouble();
     return drain;
+}
+
+void ReportCli(DeviceFamily family, const Testbed& testbed, const Baselines& bare, Report& report)
+{
+    std::printf("cli: %zu %s replies\n", kThroughputDevices, FamilyText(family));
+    std::fflush(stdout);
+    std::vector<CliDrain> cliDrains;
+    for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
+        cliDrains.push_back(MeasureCliDrain(testbed, family, kThroughputDevices));
+        const CliDrain& d = cliDrains.back();
+        std::printf("  netfindra-cli printed %zu in %.1f ms, %llu dropped by the kernel\n",
+                    d.printed, d.seconds * 1e3, static_cast<unsigned long long>(d.kernelDrops));
+    }
+    const auto fewest = std::min_element(
+        cliDrains.begin(), cliDrains.end(),
+        [](const CliDrain& a, const CliDrain& b) { return a.printed < b.printed; });
+    const auto fastest = std::max_element(cliDrains.begin(), cliDrains.end(),
+                                          [](const CliDrain& a, const CliDrain& b) {
+                                              return static_cast<double>(a.printed) / a.seconds <
+                                                     static_cast<double>(b.printed) / b.seconds;
+                                          });
+    const std::string cli = std::string{"cli."} + FamilyText(family);
+    report.Add(cli + ".printed", static_cast<double>(fewest->printed) / kThroughputDevices,
+               Format("worst of %d: %zu of %zu devices printed by search --format jsonl",
+                      testbed.repeats, fewest->printed, kThroughputDevices));
+    const double printedPerSecond = static_cast<double>(fastest->printed) / fastest->seconds;
+    report.Add(cli + ".search_vs_recvmmsg", printedPerSecond / bare.recvmmsgPerSecond,
+               Format("queued replies to printed jsonl and exit %.0f devices/s (best of %d, "
+                      "%.1f ms); bare recvmmsg drain %.0f/s",
+                      printedPerSecond, testbed.repeats, fastest->seconds * 1e3,
+                      bare.recvmmsgPerSecond));
 }
 
 void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& report)
@@ -402,5 +487,12 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               idleStallMs));
         }
         ReportThroughput(family, testbed, report);
+    }
+}
+
+void RunCli(const Testbed& testbed, Report& report)
+{
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        ReportCli(family, testbed, MeasureBaselines(testbed, family), report);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
-    "usage: netfindra-bench [--repeats N] [burst] [flood] [startup]\n"
+    "usage: netfindra-bench [--repeats N] [burst] [cli] [flood] [startup]\n"
     "Runs the named parts (all by default) inside scripts/testnet and prints the figures.\n";
 
 std::string Env(const char* name)
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
             const std::string arg = argv[i];
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
-            } else if (arg == "burst" || arg == "flood" || arg == "startup") {
+            } else if (arg == "burst" || arg == "cli" || arg == "flood" || arg == "startup") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -77,6 +77,9 @@ int main(int argc, char** argv)
         std::printf("idle event loop: longest stall %.2f ms\n", idle);
         if (wanted("burst")) {
             RunBursts(testbed, idle, report);
+        }
+        if (wanted("cli")) {
+            RunCli(testbed, report);
         }
         if (wanted("flood")) {
             RunFlood(testbed, report);

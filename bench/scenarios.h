@@ -17,6 +17,9 @@ struct Testbed
 // with them the whole-path throughput against a bare drain and a bare parse.
 void RunBursts(const Testbed& testbed, double idleStallMs, Report& report);
 
+// netfindra-cli search --format jsonl taking queued replies, against a bare recvmmsg drain.
+void RunCli(const Testbed& testbed, Report& report);
+
 // Junk with another instance number at a steady rate: the window against a bare reader.
 void RunFlood(const Testbed& testbed, Report& report);
 

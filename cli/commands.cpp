@@ -122,9 +122,13 @@ void RunFor(
     loop.exec();
 }
 
-// Device texts as UTF-8.
+// Device texts as UTF-8; most are ASCII already.
 std::string Utf8(const std::string& cell)
 {
+    if (std::all_of(cell.begin(), cell.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return cell;
+    }
     return CellToQString(cell).toUtf8().toStdString();
 }
 
@@ -150,15 +154,25 @@ Value PortValue(const std::string& cell)
     return Utf8(cell);
 }
 
-bool InNetworkOf(const HostAdapter& adapter, const std::string& ip)
+// The networks of an adapter's addresses, as address and mask.
+using Networks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+Networks NetworksOf(const HostAdapter& adapter)
 {
-    const QHostAddress address(QString::fromStdString(ip));
+    Networks networks;
     for (const AdapterAddress& own : adapter.ipv4) {
-        if (address.isInSubnet(QHostAddress(QString::fromStdString(own.ip)), own.prefixLength)) {
-            return true;
-        }
+        const std::uint32_t mask =
+            own.prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(own.prefixLength, 32));
+        networks.emplace_back(DottedQuadValue(own.ip).value_or(0) & mask, mask);
     }
-    return false;
+    return networks;
+}
+
+bool InOneOf(const Networks& networks, std::uint32_t address)
+{
+    return std::any_of(networks.begin(), networks.end(), [address](const auto& network) {
+        return (address & network.second) == network.first;
+    });
 }
 
 // Where each row was heard, in the order the devices first answered.
@@ -205,21 +219,26 @@ const std::vector<const char*> kDeviceFields{
     "family",    "product",   "firmware",   "dhcp",       "ip",      "netmask", "gateway", "mac",
     "http_open", "http_port", "https_open", "https_port", "adapter", "source",  "flags"};
 
-std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing, const Chosen& chosen)
+// Writes one record a device heard, in the order they first answered.
+void WriteDevices(SearchController& search, Hearing& hearing, const Chosen& chosen,
+                  RecordWriter& writer)
 {
     const auto cell = [&search](DeviceFamily family, std::size_t row,
                                 std::size_t column) -> const std::string& {
         return search.Rows(family).CellAt(row, column);
     };
-    std::unordered_map<std::string, std::size_t> shownIps;
+    std::unordered_map<std::string_view, std::size_t> shownIps;
+    shownIps.reserve(hearing.Order().size());
     for (const auto& [family, row] : hearing.Order()) {
         const std::string& ip = cell(family, row, SettingsOf(family).ip);
         if (!ip.empty()) {
             ++shownIps[ip];
         }
     }
-    std::vector<Record> records;
-    records.reserve(hearing.Order().size());
+    std::vector<Networks> networks;
+    for (const HostAdapter& adapter : chosen.adapters) {
+        networks.push_back(NetworksOf(adapter));
+    }
     for (const auto& [family, row] : hearing.Order()) {
         const bool json = family == DeviceFamily::Json;
         const auto text = [&](std::size_t column) {
@@ -233,14 +252,15 @@ std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing, co
         if (!ip.empty() && shownIps[ip] > 1) {
             flags.emplace_back("duplicate_ip");
         }
-        if (IsDottedQuad(ip) && !InNetworkOf(adapter, ip)) {
+        if (const auto address = DottedQuadValue(ip);
+            address && !InOneOf(networks[origin.place], *address)) {
             flags.emplace_back("other_subnet");
         }
         const std::size_t product =
             json ? Index(JsonColumn::Production) : Index(TextColumn::Production);
         const std::size_t firmware =
             json ? Index(JsonColumn::Firmware) : Index(TextColumn::Firmware);
-        records.push_back({
+        writer.Write({
             {"family", std::string{FamilyName(family)}},
             {"product", text(product)},
             {"firmware", text(firmware)},
@@ -258,11 +278,10 @@ std::vector<Record> DeviceRecords(SearchController& search, Hearing& hearing, co
             {"https_port",
              json ? PortValue(cell(family, row, Index(JsonColumn::HttpsPort))) : Null{}},
             {"adapter", AdapterName(adapter).toUtf8().toStdString()},
-            {"source", QHostAddress(origin.source).toString().toStdString()},
+            {"source", DottedQuadText(origin.source)},
             {"flags", std::move(flags)},
         });
     }
-    return records;
 }
 
 // One device of a configuration, from the request to the verdict.
@@ -369,9 +388,10 @@ int RunSearch(const SearchCommand& command)
     // Whatever has been received by now is still taken in.
     search.Listener().Deactivate();
 
-    const std::vector<Record> records = DeviceRecords(search, hearing, chosen);
-    WriteRecords(stdout, command.format, kDeviceFields, records);
-    if (records.empty()) {
+    RecordWriter writer(stdout, command.format, kDeviceFields);
+    WriteDevices(search, hearing, chosen, writer);
+    writer.Finish();
+    if (hearing.Order().empty()) {
         std::fprintf(stderr, "netfindra-cli: no device answered\n");
         return 3;
     }

@@ -6,6 +6,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <utility>
 
 namespace {
 
@@ -48,53 +49,11 @@ std::string Printable(std::string text)
     return text;
 }
 
-void WriteTable(std::FILE* out, const std::vector<const char*>& names,
-                const std::vector<Record>& records)
-{
-    std::vector<std::vector<std::string>> cells;
-    std::vector<std::size_t> widths;
-    for (const char* name : names) {
-        widths.push_back(Width(name));
-    }
-    for (const Record& record : records) {
-        std::vector<std::string>& row = cells.emplace_back();
-        for (std::size_t i = 0; i < record.size(); ++i) {
-            row.push_back(Printable(CellText(record[i].value)));
-            widths[i] = std::max(widths[i], Width(row.back()));
-        }
-    }
-    std::string text;
-    const auto line = [&](const auto& row) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::string cell = row[i];
-            text += cell;
-            if (i + 1 < row.size()) {
-                text.append(widths[i] - Width(cell) + 2, ' ');
-            }
-        }
-        text += '\n';
-    };
-    line(names);
-    for (const auto& row : cells) {
-        line(row);
-    }
-    std::fwrite(text.data(), 1, text.size(), out);
-}
+// Text is flushed once this much has gathered.
+constexpr std::size_t kFlushBytes = 1 << 16;
 
-void WriteCsv(std::FILE* out, const std::vector<const char*>& names,
-              const std::vector<Record>& records)
-{
-    std::string text = CsvLine(std::vector<std::string>(names.begin(), names.end()));
-    std::vector<std::string> row;
-    for (const Record& record : records) {
-        row.clear();
-        for (const Field& field : record) {
-            row.push_back(CellText(field.value));
-        }
-        text += CsvLine(row);
-    }
-    std::fwrite(text.data(), 1, text.size(), out);
-}
+// Every text is valid UTF-8 by now: device texts reach the records through QString.
+using Utf8Out = rapidjson::UTF8<>;
 
 template <typename Writer> void WriteValue(Writer& writer, const Value& value)
 {
@@ -130,51 +89,143 @@ template <typename Writer> void WriteObject(Writer& writer, const Record& record
     writer.EndObject();
 }
 
-// Every text is valid UTF-8 by now: device texts reach the records through QString.
-using Utf8Out = rapidjson::UTF8<>;
-
-void WriteJson(std::FILE* out, const std::vector<Record>& records)
-{
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer, Utf8Out, Utf8Out> writer(buffer);
-    writer.SetIndent(' ', 2);
-    writer.StartArray();
-    for (const Record& record : records) {
-        WriteObject(writer, record);
-    }
-    writer.EndArray();
-    std::fwrite(buffer.GetString(), 1, buffer.GetSize(), out);
-    std::fputc('\n', out);
-}
-
-void WriteJsonLines(std::FILE* out, const std::vector<Record>& records)
-{
-    rapidjson::StringBuffer buffer;
-    for (const Record& record : records) {
-        rapidjson::Writer<rapidjson::StringBuffer, Utf8Out, Utf8Out> writer(buffer);
-        WriteObject(writer, record);
-        buffer.Put('\n');
-    }
-    std::fwrite(buffer.GetString(), 1, buffer.GetSize(), out);
-}
-
 } // namespace
+
+// The JSON writers and their buffer: one array across all records, or one object a line.
+class RecordWriter::Json final
+{
+public:
+    explicit Json(bool lines) : m_lines(lines), m_array(m_buffer)
+    {
+        m_array.SetIndent(' ', 2);
+        if (!m_lines) {
+            m_array.StartArray();
+        }
+    }
+
+    void Write(const Record& record)
+    {
+        if (m_lines) {
+            m_line.Reset(m_buffer);
+            WriteObject(m_line, record);
+            m_buffer.Put('\n');
+        } else {
+            WriteObject(m_array, record);
+        }
+    }
+
+    void Finish()
+    {
+        if (!m_lines) {
+            m_array.EndArray();
+            m_buffer.Put('\n');
+        }
+    }
+
+    // Moves what has been written to the end of `text`.
+    void MoveTo(std::string& text)
+    {
+        text.append(m_buffer.GetString(), m_buffer.GetSize());
+        m_buffer.Clear();
+    }
+
+private:
+    bool m_lines;
+    rapidjson::StringBuffer m_buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer, Utf8Out, Utf8Out> m_array;
+    rapidjson::Writer<rapidjson::StringBuffer, Utf8Out, Utf8Out> m_line;
+};
+
+RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<const char*> names)
+    : m_out(out), m_format(format), m_names(std::move(names))
+{
+    if (m_format == Format::Json || m_format == Format::Jsonl) {
+        m_json = std::make_unique<Json>(m_format == Format::Jsonl);
+    } else if (m_format == Format::Csv) {
+        m_text = CsvLine(std::vector<std::string>(m_names.begin(), m_names.end()));
+    }
+}
+
+RecordWriter::~RecordWriter() = default;
+
+void RecordWriter::Write(const Record& record)
+{
+    switch (m_format) {
+    case Format::Table: {
+        std::vector<std::string>& row = m_rows.emplace_back();
+        for (const Field& field : record) {
+            row.push_back(Printable(CellText(field.value)));
+        }
+        return;
+    }
+    case Format::Csv: {
+        std::vector<std::string> row;
+        for (const Field& field : record) {
+            row.push_back(CellText(field.value));
+        }
+        m_text += CsvLine(row);
+        break;
+    }
+    case Format::Json:
+    case Format::Jsonl:
+        m_json->Write(record);
+        m_json->MoveTo(m_text);
+        break;
+    }
+    Flush(false);
+}
+
+void RecordWriter::Finish()
+{
+    if (std::exchange(m_finished, true)) {
+        return;
+    }
+    if (m_json) {
+        m_json->Finish();
+        m_json->MoveTo(m_text);
+    }
+    if (m_format == Format::Table) {
+        std::vector<std::size_t> widths;
+        for (const char* name : m_names) {
+            widths.push_back(Width(name));
+        }
+        for (const auto& row : m_rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                widths[i] = std::max(widths[i], Width(row[i]));
+            }
+        }
+        const auto line = [&](const auto& row) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const std::string cell = row[i];
+                m_text += cell;
+                if (i + 1 < row.size()) {
+                    m_text.append(widths[i] - Width(cell) + 2, ' ');
+                }
+            }
+            m_text += '\n';
+        };
+        line(m_names);
+        for (const auto& row : m_rows) {
+            line(row);
+        }
+    }
+    Flush(true);
+}
+
+void RecordWriter::Flush(bool always)
+{
+    if (always || m_text.size() >= kFlushBytes) {
+        std::fwrite(m_text.data(), 1, m_text.size(), m_out);
+        m_text.clear();
+    }
+}
 
 void WriteRecords(std::FILE* out, Format format, const std::vector<const char*>& names,
                   const std::vector<Record>& records)
 {
-    switch (format) {
-    case Format::Table:
-        WriteTable(out, names, records);
-        return;
-    case Format::Csv:
-        WriteCsv(out, names, records);
-        return;
-    case Format::Json:
-        WriteJson(out, records);
-        return;
-    case Format::Jsonl:
-        WriteJsonLines(out, records);
-        return;
+    RecordWriter writer(out, format, names);
+    for (const Record& record : records) {
+        writer.Write(record);
     }
+    writer.Finish();
 }

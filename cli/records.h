@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -31,7 +32,34 @@ struct Field
 
 using Record = std::vector<Field>;
 
-// Writes `records` to `out`. Every record has the same fields in the same order; `names` are
-// those fields, for the header of an empty table or CSV.
+// Writes records to `out` as they come, but for a table, whose columns are as wide as their
+// widest cell. Every record has the fields `names` in that order.
+class RecordWriter final
+{
+public:
+    RecordWriter(std::FILE* out, Format format, std::vector<const char*> names);
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    void Write(const Record& record);
+    // Ends the output; nothing is written after.
+    void Finish();
+
+private:
+    class Json;
+
+    void Flush(bool always);
+
+    std::FILE* m_out;
+    Format m_format;
+    std::vector<const char*> m_names;
+    std::string m_text;                           // written, not yet flushed
+    std::vector<std::vector<std::string>> m_rows; // of a table
+    std::unique_ptr<Json> m_json;
+    bool m_finished = false;
+};
+
+// All of `records` at once.
 void WriteRecords(std::FILE* out, Format format, const std::vector<const char*>& names,
                   const std::vector<Record>& records);

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QUdpSocket>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -104,8 +105,14 @@ void ReplyListener::Deactivate()
         return;
     }
     // The thread queues what its sockets still hold before it ends; all of it is handed over
-    // here, under the state the caller has not changed yet.
-    m_receiver->Stop();
+    // here, under the state the caller has not changed yet, while it comes: handled batches go
+    // round again instead of a burst's worth of fresh ones piling up.
+    m_receiver->RequestStop();
+    while (!m_receiver->Stopped()) {
+        if (!Deliver(Clock::time_point::max())) {
+            std::this_thread::sleep_for(std::chrono::microseconds{100});
+        }
+    }
     Deliver(Clock::time_point::max());
     m_receiver.reset();
     m_queue->Rest();
@@ -137,13 +144,13 @@ void ReplyListener::DeliverTurn()
     }
 }
 
-void ReplyListener::Deliver(Clock::time_point deadline)
+bool ReplyListener::Deliver(Clock::time_point deadline)
 {
-    for (;;) {
+    for (bool delivered = false;; delivered = true) {
         if (m_next == m_current->Count()) {
             std::optional<DatagramBatch> next = m_queue->Pop();
             if (!next) {
-                return;
+                return delivered;
             }
             m_queue->Recycle(std::exchange(*m_current, std::move(*next)));
             m_next = 0;
@@ -157,7 +164,7 @@ void ReplyListener::Deliver(Clock::time_point deadline)
             }
         }
         if (Clock::now() >= deadline) {
-            return;
+            return true;
         }
     }
 }

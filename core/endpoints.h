@@ -69,8 +69,9 @@ private:
     // From any thread: makes sure one turn of delivery is on its way.
     void ScheduleTurn();
     void DeliverTurn();
-    // Hands queued datagrams to the handler until the queue is empty or `deadline` has passed.
-    void Deliver(Clock::time_point deadline);
+    // Hands queued datagrams to the handler until the queue is empty or `deadline` has passed;
+    // says whether it handed over any.
+    bool Deliver(Clock::time_point deadline);
 
     quint16 m_defaultPort;
     Handler m_handler;

@@ -254,8 +254,18 @@ ReplyReceiver::~ReplyReceiver()
     Stop();
 }
 
-void ReplyReceiver::Stop()
+void ReplyReceiver::RequestStop()
 {
     m_loop->RequestStop();
+}
+
+bool ReplyReceiver::Stopped() const
+{
+    return m_thread->isFinished();
+}
+
+void ReplyReceiver::Stop()
+{
+    RequestStop();
     m_thread->wait();
 }

@@ -48,7 +48,11 @@ public:
     // Nothing when every endpoint is bound; then the thread runs.
     const std::optional<BindFailure>& Failure() const { return m_failure; }
 
-    // Ends the thread once it has queued what its sockets still hold, and closes them.
+    // Asks the thread to end once it has queued what its sockets still hold, and to close them.
+    void RequestStop();
+    // Whether the thread has ended.
+    bool Stopped() const;
+    // RequestStop, then waits until the thread has ended.
     void Stop();
 
 private:

@@ -48,4 +48,29 @@ TEST(IsDottedQuad, StopsAtAnEmbeddedZeroByte)
     EXPECT_FALSE(IsDottedQuad("1.2.3.4\0"sv));
 }
 
+TEST(DottedQuadValue, ReadsTheAddressAndWritesItBack)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<std::uint32_t> value;
+        const char* written; // back from the value
+    };
+    const Case cases[] = {
+        {"10.201.1.2", 0x0AC90102, "10.201.1.2"},
+        {"255.255.255.255", 0xFFFFFFFF, "255.255.255.255"},
+        {"0.0.0.0", 0, "0.0.0.0"},
+        {"010.001.000.099", 0x0A010063, "10.1.0.99"},
+        {"1.2.3.256", std::nullopt, nullptr},
+        {"1.2.3", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DottedQuadValue(c.text), c.value);
+        if (c.value) {
+            EXPECT_EQ(DottedQuadText(*c.value), c.written);
+        }
+    }
+}
+
 } // namespace
