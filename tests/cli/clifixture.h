@@ -47,17 +47,11 @@ protected:
         }
     }
 
-    static std::string Env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value != nullptr ? value : "";
-    }
+    static std::string Env(const char* name) { return TestNetVariable(name); }
 
-    // A simulator in device namespace 1 or 2.
     static std::unique_ptr<DeviceSim> Devices(int network, std::vector<std::string> options)
     {
-        return std::make_unique<DeviceSim>(
-            Env(network == 1 ? "NETFINDRA_DEV1_NS" : "NETFINDRA_DEV2_NS"), std::move(options));
+        return SimulatedDevices(network, std::move(options));
     }
 
     static Run Cli(const QStringList& arguments)

@@ -196,3 +196,16 @@ int DeviceSim::Stop()
     m_pid = -1;
     return m_status;
 }
+
+std::string TestNetVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::unique_ptr<DeviceSim> SimulatedDevices(int network, std::vector<std::string> options)
+{
+    return std::make_unique<DeviceSim>(
+        TestNetVariable(network == 1 ? "NETFINDRA_DEV1_NS" : "NETFINDRA_DEV2_NS"),
+        std::move(options));
+}

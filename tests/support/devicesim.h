@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -39,3 +40,9 @@ private:
     std::string m_logPath;
     std::string m_errorPath;
 };
+
+// A variable the test network sets (see scripts/testnet); the empty text when unset.
+std::string TestNetVariable(const char* name);
+
+// A simulator in device namespace 1 or 2 of the test network.
+std::unique_ptr<DeviceSim> SimulatedDevices(int network, std::vector<std::string> options);
