@@ -9,6 +9,7 @@ NETFINDRA_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     rapidjson-dev libgtest-dev googletest
     iproute2 util-linux fonts-dejavu-core
+    xvfb xauth dbus-x11
 )
 
 # What scripts/fuzz needs: clang with its libFuzzer and sanitizer runtimes.

@@ -1,0 +1,76 @@
+// The program started as a user starts it, before and without a window.
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <string>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome Start(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(NETFINDRA_WINDOW_PATH), arguments);
+    Outcome run;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "netfindra did not end by itself";
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// No display of any kind: whatever the program does, it cannot open a window.
+QProcessEnvironment Headless()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    return environment;
+}
+
+TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        std::string out; // its start
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: netfindra [--help | --version]\n", ""},
+        {{"-h"}, 0, "Usage: netfindra [--help | --version]\n", ""},
+        {{"--version"}, 0, "netfindra " NETFINDRA_VERSION "\n", ""},
+        {{"--verbose"}, 2, "",
+         "netfindra: unknown argument '--verbose' (netfindra --help tells what it takes)\n"},
+        {{"--help", "now"}, 2, "",
+         "netfindra: unknown argument 'now' (netfindra --help tells what it takes)\n"},
+        {{}, 1, "",
+         "netfindra: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset). Run "
+         "it on a desktop, try scripts/demo under Xvfb, or use netfindra-cli.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome run = Start(c.arguments, Headless());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+        EXPECT_EQ(run.out.empty(), c.out.empty()) << run.out;
+        EXPECT_EQ(run.err, c.err);
+    }
+    // Help says where the command line is.
+    EXPECT_NE(Start({"--help"}, Headless()).out.find("netfindra-cli"), std::string::npos);
+}
+
+} // namespace
