@@ -1,5 +1,6 @@
 #include "app/utility.h"
 
+#include "app/adaptercombobox.h"
 #include "app/errorreport.h"
 #include "core/celltext.h"
 #include "core/devicelistmodel.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <span>
 
@@ -112,7 +114,7 @@ int PickedRow(const QTreeView& view)
 } // namespace
 
 TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_inventory(std::move(inventory))
 {
     m_ui->setupUi(this);
     FitTextToLayout(*this);
@@ -132,7 +134,7 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns);
     AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns);
 
-    FormCreate(inventory);
+    FormCreate();
 }
 
 TForm1::~TForm1() = default;
@@ -152,6 +154,9 @@ void TForm1::ConnectHandlers()
     // A click picks a row; moving the selection by keyboard does not, as in the original tool.
     bind(m_ui->Production_List, &QAbstractItemView::clicked, &TForm1::Production_ListClick);
     bind(m_ui->SPListView, &QAbstractItemView::clicked, &TForm1::SPListViewClick);
+    // The list follows the system: adapters come, go and change their addresses while the
+    // window is open.
+    connect(m_ui->AdapterList, &AdapterComboBox::PopupAboutToShow, this, &TForm1::FollowAdapters);
 }
 
 std::int32_t TForm1::InstanceID() const
@@ -171,27 +176,66 @@ std::int32_t TForm1::SearchMode() const
     }
 }
 
-void TForm1::FormCreate(const AdapterInventory& inventory)
+void TForm1::FormCreate()
 {
     m_search->DrawInstance();
-    LoadAdapters(inventory);
+    LoadAdapters();
 }
 
-void TForm1::LoadAdapters(const AdapterInventory& inventory)
+void TForm1::LoadAdapters()
 {
     AdapterCount = 0;
     Adapters.clear();
+    m_hostAdapters.clear();
     m_ui->AdapterList->clear();
-    const std::optional<std::vector<TAdapterInfo>> found = inventory();
-    if (!found) {
+    std::vector<HostAdapter> found = m_inventory();
+    if (found.empty()) {
         return;
     }
-    for (const TAdapterInfo& adapter : *found) {
-        Adapters.push_back(adapter);
-        ++AdapterCount;
-        m_ui->AdapterList->addItem(CellToQString(adapter.Description));
-    }
+    FillAdapters(std::move(found));
     m_ui->AdapterList->setCurrentIndex(0);
+}
+
+void TForm1::FillAdapters(std::vector<HostAdapter> adapters)
+{
+    const QSignalBlocker quiet(m_ui->AdapterList);
+    AdapterCount = 0;
+    Adapters.clear();
+    m_ui->AdapterList->clear();
+    m_hostAdapters = std::move(adapters);
+    for (const HostAdapter& adapter : m_hostAdapters) {
+        Adapters.push_back(adapter.info);
+        ++AdapterCount;
+        m_ui->AdapterList->addItem(CellToQString(adapter.info.Description));
+    }
+}
+
+void TForm1::FollowAdapters()
+{
+    const QString chosen = m_ui->AdapterList->currentText();
+    FillAdapters(m_inventory());
+    const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
+    m_ui->AdapterList->setCurrentIndex(index >= 0 ? index : (AdapterCount > 0 ? 0 : -1));
+}
+
+const HostAdapter& TForm1::ChosenAdapter()
+{
+    const QString chosen = m_ui->AdapterList->currentText();
+    if (m_ui->AdapterList->currentIndex() < 0) {
+        throw EndpointError(QStringLiteral("No network adapter is chosen, so there is nowhere "
+                                           "to search."));
+    }
+    FollowAdapters();
+    const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
+    if (index < 0) {
+        throw EndpointError(QStringLiteral("%1 is no longer on this computer").arg(chosen));
+    }
+    const HostAdapter& adapter = m_hostAdapters[static_cast<std::size_t>(index)];
+    if (adapter.ipv4.empty()) {
+        throw EndpointError(
+            QStringLiteral("%1 has no IPv4 address, so it cannot search").arg(chosen));
+    }
+    return adapter;
 }
 
 void TForm1::RefreshClick()
@@ -206,14 +250,12 @@ void TForm1::SPRefreshClick()
 
 void TForm1::Search(DeviceFamily family)
 {
-    const int adapter = m_ui->AdapterList->currentIndex();
-    if (adapter < 0 || adapter >= AdapterCount) {
-        throw EndpointError(QStringLiteral("No network adapter is chosen, so there is nowhere "
-                                           "to search."));
+    const HostAdapter& adapter = ChosenAdapter();
+    SearchPlace place{CellToQString(adapter.info.Description), {}, adapter.index};
+    for (const AdapterAddress& address : adapter.ipv4) {
+        place.addresses << QString::fromStdString(address.ip);
     }
-    const TAdapterInfo& chosen = Adapters[static_cast<std::size_t>(adapter)];
-    m_search->Search({{CellToQString(chosen.Description), {CellToQString(chosen.IPAddress)}}},
-                     family == DeviceFamily::Json ? Listening::Json : Listening::Text);
+    m_search->Search({place}, family == DeviceFamily::Json ? Listening::Json : Listening::Text);
 }
 
 void TForm1::IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origin)
@@ -275,10 +317,14 @@ void TForm1::SPListViewClick()
 
 void TForm1::SPConfigureClick()
 {
-    const std::string mac = CellText(*m_ui->SPMACEdit);
-    if (mac.find(',') != std::string::npos) {
-        return;
+    // The payload is the four texts joined by commas: a comma in one would add a field.
+    for (const QLineEdit* box :
+         {m_ui->SPMACEdit, m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit}) {
+        if (CellText(*box).find(',') != std::string::npos) {
+            return;
+        }
     }
+    const std::string mac = CellText(*m_ui->SPMACEdit);
     // The configuration goes out under the mode in force; the search that follows sets its own.
     m_search->SendConfiguration(TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit),
                                                      CellText(*m_ui->SPNetMaskEdit),

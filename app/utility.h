@@ -18,8 +18,9 @@ class TForm1;
 class QLineEdit;
 class SearchController;
 
-// Where the window takes the host's adapters from; tests hand it a host of their own.
-using AdapterInventory = std::function<std::optional<std::vector<TAdapterInfo>>()>;
+// Where the window takes the host's adapters from, empty when there is none; tests hand it a
+// host of their own.
+using AdapterInventory = std::function<std::vector<HostAdapter>()>;
 
 // The program's one window: the adapter box above one tab per device family.
 class TForm1 final : public QWidget
@@ -28,7 +29,7 @@ class TForm1 final : public QWidget
 
 public:
     // Throws EndpointError when the reply listener cannot be activated (its port is taken).
-    explicit TForm1(AdapterInventory inventory = TakeAdapterInventory, QWidget* parent = nullptr);
+    explicit TForm1(AdapterInventory inventory = TakeHostAdapters, QWidget* parent = nullptr);
     ~TForm1() override;
 
     std::vector<TAdapterInfo> Adapters; // entry i belongs to item i of AdapterList
@@ -50,12 +51,20 @@ public slots:
 
 private:
     void ConnectHandlers();
-    void FormCreate(const AdapterInventory& inventory);
-    void LoadAdapters(const AdapterInventory& inventory);
+    void FormCreate();
+    void LoadAdapters();
+    // Reads the adapters again, the chosen one staying chosen by its name.
+    void FollowAdapters();
+    // The chosen adapter as the system has it now. Throws EndpointError when there is none,
+    // it has gone, or it has no IPv4 address.
+    const HostAdapter& ChosenAdapter();
+    void FillAdapters(std::vector<HostAdapter> adapters);
     void Search(DeviceFamily family);
     const std::string& ProductionCell(int row, JsonColumn column) const;
     const std::string& SPCell(int row, TextColumn column) const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;
+    AdapterInventory m_inventory;
+    std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
 };

@@ -43,7 +43,7 @@ const char* FamilyText(DeviceFamily family)
 }
 
 WindowDriver::WindowDriver(DeviceFamily family)
-    : m_family(family), m_form(std::make_unique<TForm1>(TakeAdapterInventory))
+    : m_family(family), m_form(std::make_unique<TForm1>(TakeHostAdapters))
 {
     auto& view =
         Find<QTreeView>(*m_form, family == DeviceFamily::Json ? "Production_List" : "SPListView");

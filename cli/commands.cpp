@@ -39,7 +39,7 @@ QString AdapterName(const HostAdapter& adapter)
 
 SearchPlace PlaceOf(const HostAdapter& adapter)
 {
-    SearchPlace place{AdapterName(adapter), {}};
+    SearchPlace place{AdapterName(adapter), {}, adapter.index};
     for (const AdapterAddress& address : adapter.ipv4) {
         place.addresses << QString::fromStdString(address.ip);
     }

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
-// Where a datagram came from: the sender's IPv4 address (host byte order) and the index of the
-// listener's binding whose socket received it.
+// Where a datagram came from: the sender's IPv4 address (host byte order), the index of the
+// listener's binding whose socket received it, and the interface it arrived on (0: unknown).
 struct DatagramOrigin
 {
     std::uint32_t address = 0;
     std::uint32_t binding = 0;
+    int interfaceIndex = 0;
 
     bool operator==(const DatagramOrigin&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "protocol/dottedquad.h"
 
 #include <QMetaObject>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <thread>
 #include <utility>
@@ -191,8 +192,13 @@ void RequestBroadcaster::SetSourceAddress(const QHostAddress& address)
 
 void RequestBroadcaster::Send(const QString& host, quint16 port, std::string_view bytes)
 {
-    const qint64 sent = m_socket->writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()),
-                                                QHostAddress(host), port);
+    QNetworkDatagram datagram(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                              QHostAddress(host), port);
+    if (m_interface > 0) {
+        // On Linux IP_PKTINFO, which needs no privilege.
+        datagram.setInterfaceIndex(static_cast<uint>(m_interface));
+    }
+    const qint64 sent = m_socket->writeDatagram(datagram);
     if (sent != static_cast<qint64>(bytes.size())) {
         throw EndpointError(QStringLiteral("Cannot send the request to %1, port %2: %3")
                                 .arg(host)

@@ -96,10 +96,15 @@ public:
     // addresses the system picks the route. Throws EndpointError when it cannot bind.
     void SetSourceAddress(const QHostAddress& address);
 
+    // Requests leave by this interface even where another one holds the same address; 0 lets
+    // the address decide.
+    void SetInterface(int index) { m_interface = index; }
+
     // One datagram to a dotted-quad host. Throws EndpointError when it is not sent whole.
     void Send(const QString& host, quint16 port, std::string_view bytes);
 
 private:
     std::unique_ptr<QUdpSocket> m_socket;
     QHostAddress m_source{QHostAddress::AnyIPv4};
+    int m_interface = 0;
 };

@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_LINUX
 #include <array>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -46,6 +47,30 @@ void EnlargeReceiveBuffer(QUdpSocket& socket)
                            QVariant(kReceiveBufferBytes));
 }
 
+#ifdef Q_OS_LINUX
+// The interface a datagram came in by, as IP_PKTINFO reports it.
+int ArrivalInterface(msghdr& message)
+{
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
+         part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level == IPPROTO_IP && part->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(part), sizeof info);
+            return info.ipi_ifindex;
+        }
+    }
+    return 0;
+}
+
+// Asks the system to report the interface of every datagram received.
+void ReportArrivalInterface(QUdpSocket& socket)
+{
+    const int on = 1;
+    ::setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_IP, IP_PKTINFO, &on,
+                 sizeof on);
+}
+#endif
+
 // Where one receive call puts its datagrams, a slot of ReplyReceiver::kKeptBytes each.
 class ReceiveSlots final
 {
@@ -61,6 +86,7 @@ public:
             m_messages[i].msg_hdr.msg_iov = &m_parts[i];
             m_messages[i].msg_hdr.msg_iovlen = 1;
             m_messages[i].msg_hdr.msg_name = &m_senders[i];
+            m_messages[i].msg_hdr.msg_control = m_controls[i].data();
         }
 #endif
     }
@@ -71,13 +97,15 @@ public:
     {
 #ifdef Q_OS_LINUX
         for (mmsghdr& message : m_messages) {
-            message.msg_hdr.msg_namelen = sizeof(sockaddr_in); // the kernel shortens it
+            message.msg_hdr.msg_namelen = sizeof(sockaddr_in); // the kernel shortens them
+            message.msg_hdr.msg_controllen = kControlBytes;
         }
         const int got = recvmmsg(static_cast<int>(socket.socketDescriptor()), m_messages.data(),
                                  kBatchDatagrams, MSG_DONTWAIT, nullptr);
         for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(got, 0)); ++i) {
             batch.Append({Slot(i), m_messages[i].msg_len},
-                         {ntohl(m_senders[i].sin_addr.s_addr), binding});
+                         {ntohl(m_senders[i].sin_addr.s_addr), binding,
+                          ArrivalInterface(m_messages[i].msg_hdr)});
         }
 #else
         while (batch.Count() < kBatchDatagrams && socket.hasPendingDatagrams()) {
@@ -102,6 +130,8 @@ private:
     std::array<iovec, kBatchDatagrams> m_parts{};
     std::array<mmsghdr, kBatchDatagrams> m_messages{};
     std::array<sockaddr_in, kBatchDatagrams> m_senders{};
+    static constexpr std::size_t kControlBytes = CMSG_SPACE(sizeof(in_pktinfo));
+    std::array<std::array<char, kControlBytes>, kBatchDatagrams> m_controls{};
 #endif
 };
 
@@ -144,6 +174,9 @@ public:
                 return;
             }
             EnlargeReceiveBuffer(*socket);
+#ifdef Q_OS_LINUX
+            ReportArrivalInterface(*socket);
+#endif
             m_sockets.push_back(std::move(socket));
         }
         bound.set_value(std::nullopt);

@@ -4,7 +4,9 @@
 #include "protocol/jsonreply.h"
 #include "protocol/textreply.h"
 
+#include <algorithm>
 #include <limits>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <utility>
 
@@ -73,17 +75,40 @@ void SearchController::Listen(const std::vector<SearchPlace>& places, Listening 
 
 void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mode)
 {
-    m_listener->Deactivate();
-    m_listener->ClearBindings();
-    m_placeOfBinding.clear();
+    // An address is bound once, for the first place holding it: two adapters may share one.
+    std::vector<ReplyListener::Binding> bindings;
+    std::vector<std::size_t> placeOfBinding;
     for (std::size_t place = 0; place < places.size(); ++place) {
         for (const QString& address : places[place].addresses) {
-            m_listener->AddBinding(address, kReplyPort);
-            m_placeOfBinding.push_back(place);
+            if (std::none_of(bindings.begin(), bindings.end(),
+                             [&address](const auto& bound) { return bound.address == address; })) {
+                bindings.push_back({address, kReplyPort});
+                placeOfBinding.push_back(place);
+            }
         }
     }
-    m_listener->Activate();
+    const std::vector<ReplyListener::Binding> previous = m_listener->Bindings();
+    m_listener->Deactivate();
+    const auto listenOn = [this](const std::vector<ReplyListener::Binding>& on) {
+        m_listener->ClearBindings();
+        for (const ReplyListener::Binding& binding : on) {
+            m_listener->AddBinding(binding.address, binding.port);
+        }
+        m_listener->Activate();
+    };
+    try {
+        listenOn(bindings);
+    } catch (const EndpointError&) {
+        // A failed search leaves the listening as it was; should that fail too (its address has
+        // gone), the listener stays closed and Configure refuses to send.
+        try {
+            listenOn(previous);
+        } catch (const EndpointError&) {
+        }
+        throw;
+    }
     m_places = places;
+    m_placeOfBinding = std::move(placeOfBinding);
 
     while (m_broadcasters.size() < m_places.size()) {
         m_broadcasters.push_back(new RequestBroadcaster(this));
@@ -94,6 +119,7 @@ void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mo
     }
     for (std::size_t place = 0; place < m_places.size(); ++place) {
         m_broadcasters[place]->SetSourceAddress(SourceOf(m_places[place]));
+        m_broadcasters[place]->SetInterface(m_places[place].interfaceIndex);
     }
 
     if (mode == Listening::Json || mode == Listening::Both) {
@@ -112,6 +138,23 @@ void SearchController::Discover()
 
 void SearchController::SendConfiguration(std::string_view payload, Listening mode)
 {
+    if (!m_listener->IsActive()) {
+        throw EndpointError(QStringLiteral("Nothing listens for the device's answer, so nothing "
+                                           "was sent: press Refresh first."));
+    }
+    // A socket outlives its address: the request would still leave, but the answer to the
+    // address that has gone would reach nobody.
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const SearchPlace& place : m_places) {
+        for (const QString& address : place.addresses) {
+            if (!MeansAllAddresses(address) && !own.contains(QHostAddress(address))) {
+                throw EndpointError(QStringLiteral("%1 no longer has the address %2 the search "
+                                                   "listened on, so nothing was sent: press "
+                                                   "Refresh.")
+                                        .arg(place.name, address));
+            }
+        }
+    }
     Broadcast(cmdConfigure, payload);
     m_mode = mode;
 }
@@ -183,8 +226,17 @@ void SearchController::Take(DeviceFamily family, std::span<const std::string> ce
 {
     const DeviceListModel::Upserted upserted = Rows(family).Upsert(cells);
     if (m_observer) {
-        const std::size_t place =
-            origin.binding < m_placeOfBinding.size() ? m_placeOfBinding[origin.binding] : 0;
-        m_observer({family, upserted.row, upserted.added, origin.address, place});
+        m_observer({family, upserted.row, upserted.added, origin.address, PlaceOf(origin)});
     }
+}
+
+std::size_t SearchController::PlaceOf(DatagramOrigin origin) const
+{
+    // The interface it came in by names the place, even where places share an address.
+    for (std::size_t place = 0; place < m_places.size(); ++place) {
+        if (origin.interfaceIndex != 0 && m_places[place].interfaceIndex == origin.interfaceIndex) {
+            return place;
+        }
+    }
+    return origin.binding < m_placeOfBinding.size() ? m_placeOfBinding[origin.binding] : 0;
 }

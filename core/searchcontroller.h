@@ -27,8 +27,9 @@ enum class Listening
 // Where a search listens and sends from: one adapter.
 struct SearchPlace
 {
-    QString name;          // the adapter's, for messages and records
-    QStringList addresses; // the listener binds each; requests leave from the first
+    QString name;           // the adapter's, for messages and records
+    QStringList addresses;  // the listener binds each; requests leave from the first
+    int interfaceIndex = 0; // requests leave by it; 0: by the first address's route
 };
 
 // Accepted datagrams that no row was made of, by reason. Counted anew by every search.
@@ -85,9 +86,9 @@ public:
 
     // Listens afresh on `places`, empties the rows of the family or families of `mode`,
     // broadcasts one discovery request from each place, then listens for `mode`. Throws
-    // EndpointError: when the listener cannot be bound nothing else has changed (and it stays
-    // inactive); when a request cannot be sent, the rows have been emptied but the family
-    // listened for has not changed.
+    // EndpointError: when the listener cannot be bound, it listens where it did before and
+    // nothing else has changed; when a request cannot be sent, the rows have been emptied but
+    // the family listened for has not changed.
     void Search(const std::vector<SearchPlace>& places, Listening mode);
 
     // As Search, without the discovery request: for a configuration sent without one.
@@ -97,7 +98,8 @@ public:
     void Discover();
 
     // Broadcasts a configuration request with this payload from every place, then listens for
-    // `mode`. Throws EndpointError or FrameError, the mode then unchanged.
+    // `mode`. Throws EndpointError or FrameError, the mode then unchanged; refuses while the
+    // listener is not active, for then nothing would hear the device's answer.
     void SendConfiguration(std::string_view payload, Listening mode);
 
     // The reply road for one datagram the listener received.
@@ -107,6 +109,7 @@ private:
     void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
     void Take(DeviceFamily family, std::span<const std::string> cells, DatagramOrigin origin);
+    std::size_t PlaceOf(DatagramOrigin origin) const;
     void TakeAsJson(std::string_view payload, DatagramOrigin origin);
     void TakeAsText(std::string_view payload, DatagramOrigin origin);
 

@@ -1,5 +1,6 @@
 #include "hostnet/adapterinventory.h"
 
+#include <algorithm>
 #include <QNetworkInterface>
 #include <utility>
 
@@ -26,13 +27,31 @@ HostAdapter Describe(const QNetworkInterface& adapter)
         reinterpret_cast<const std::uint8_t*>(hardware.constData()),
         static_cast<std::size_t>(hardware.size()));
     // humanReadableName is the interface name on Linux and the friendly name on Windows.
-    return {{To8Bit(adapter.humanReadableName()), AddressListText(addresses),
+    return {{To8Bit(AdapterNameText(adapter.humanReadableName())), AddressListText(addresses),
              HardwareAddressText(bytes)},
             std::move(ipv4),
-            adapter.flags().testFlag(QNetworkInterface::IsUp)};
+            adapter.flags().testFlag(QNetworkInterface::IsUp),
+            adapter.index()};
 }
 
 } // namespace
+
+QString AdapterNameText(const QString& name)
+{
+#ifdef Q_OS_LINUX
+    const bool bytes =
+        std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x100; });
+    if (bytes) {
+        const QByteArray raw = name.toLatin1();
+        const QString utf8 = QString::fromUtf8(raw);
+        // Bytes that are not UTF-8 keep the characters they were read as.
+        if (!utf8.contains(QChar::ReplacementCharacter)) {
+            return utf8;
+        }
+    }
+#endif
+    return name;
+}
 
 std::string HardwareAddressText(std::span<const std::uint8_t> bytes)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <QString>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,12 +30,17 @@ struct HostAdapter
     TAdapterInfo info;
     std::vector<AdapterAddress> ipv4; // in the system's order, as joined in info.IPAddress
     bool up = false;
+    int index = 0; // the system's interface index; 0 when unknown
 
     bool operator==(const HostAdapter&) const = default;
 };
 
 // The host's adapters other than loopback, in the system's order; empty when there is none.
 std::vector<HostAdapter> TakeHostAdapters();
+
+// An adapter name as the system gives it. On Linux names are bytes, UTF-8 by convention, which
+// QNetworkInterface hands over one byte a character.
+QString AdapterNameText(const QString& name);
 
 // The three texts of TakeHostAdapters. Nothing when there is no adapter to list, as with a host
 // that has none.

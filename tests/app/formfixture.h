@@ -21,7 +21,7 @@ protected:
     {
         // The window owns UDP sockets: it may only exist inside the test network.
         REQUIRE_ISOLATED_NETWORK();
-        Open([] { return std::optional(ThreeAdapters()); });
+        Open(FakeHost(ThreeAdapters()));
     }
 
     // Replaces the window by one over `inventory`; the old one goes first, freeing its sockets.

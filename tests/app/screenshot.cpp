@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    TForm1 form([] { return std::optional(ThreeAdapters()); });
+    TForm1 form(FakeHost(ThreeAdapters()));
 
     const std::vector<std::vector<std::string>> production = {
         {"QM7093E", "2.1.4", "False", "192.168.1.20", "255.255.255.0", "192.168.1.1",

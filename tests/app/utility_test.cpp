@@ -62,7 +62,7 @@ TEST_F(FormTest, LoadAdaptersFillsTheAdapterBoxInInventoryOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TForm1& form = Open([&c] { return c.inventory; });
+        TForm1& form = Open(FakeHost(c.inventory.value_or(std::vector<TAdapterInfo>{})));
         const auto& box = Find<QComboBox>("AdapterList");
         EXPECT_EQ(Items(box), c.items);
         EXPECT_EQ(box.currentIndex(), c.selected);
@@ -315,7 +315,7 @@ TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
 TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
 {
     const std::int32_t first = Form().InstanceID();
-    const std::int32_t second = Open([] { return std::optional(ThreeAdapters()); }).InstanceID();
+    const std::int32_t second = Open(FakeHost(ThreeAdapters())).InstanceID();
     for (const std::int32_t id : {first, second}) {
         EXPECT_GE(id, 0);
         EXPECT_LE(id, 2147483646);
@@ -327,7 +327,7 @@ TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
 {
     // This window holds port 55332, as a first running copy would.
     try {
-        TForm1 second([] { return std::optional(ThreeAdapters()); });
+        TForm1 second(FakeHost(ThreeAdapters()));
         FAIL() << "a second window was made";
     } catch (const EndpointError& error) {
         EXPECT_STREQ(error.what(), "Port 55332 is already in use");

@@ -90,16 +90,14 @@ TEST_F(SearchTest, RepliesBeforeAnySearchOrWithAnotherInstanceAreDropped)
     EXPECT_EQ(liar->LogLines().size(), 1u); // it heard the request and answered wrongly
 }
 
-TEST_F(SearchTest, AnAdapterWithoutOneAddressGivesAnErrorAndChangesNothing)
+TEST_F(SearchTest, AFailedSearchLeavesTheWindowListeningAsBefore)
 {
     const auto devices = Devices(1, {"--family", "json", "--count", "2"});
-    Open([] {
-        return std::optional(std::vector<TAdapterInfo>{
-            {"nfeth0", "10.201.1.1", "02-AA-00-00-00-01"},
-            {"down", "none", ""},
-            {"two", "10.201.1.1, 10.201.2.1", "02-AA-00-00-00-02"},
-        });
-    });
+    Open(FakeHost({
+        {"nfeth0", "10.201.1.1", "02-AA-00-00-00-01"},
+        {"down", "none", ""},
+        {"elsewhere", "10.99.99.99", "02-AA-00-00-00-02"},
+    }));
     Click("Refresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 2; }));
     struct Case
@@ -108,9 +106,9 @@ TEST_F(SearchTest, AnAdapterWithoutOneAddressGivesAnErrorAndChangesNothing)
         const char* error;
     };
     const Case cases[] = {
-        {"down", "Cannot listen on none, port 55332: not one IPv4 address of this host"},
-        {"two", "Cannot listen on 10.201.1.1, 10.201.2.1, port 55332: not one IPv4 address of "
-                "this host"},
+        {"down", "down has no IPv4 address, so it cannot search"},
+        {"elsewhere",
+         "Cannot listen on 10.99.99.99, port 55332: not one IPv4 address of this host"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.adapter);
@@ -123,18 +121,22 @@ TEST_F(SearchTest, AnAdapterWithoutOneAddressGivesAnErrorAndChangesNothing)
         EXPECT_EQ(devices->LogLines().size(), 1u); // the first search only
         m_errors.Clear();
     }
-    // The listener stays closed until a search succeeds again.
+    // Still listening where the last good search did: a late answer is taken in.
     SendToListener(
         JsonReplyFrame(static_cast<std::uint32_t>(Form().InstanceID()), "02-00-00-00-00-DD"),
         "10.201.1.1");
-    Settle();
-    EXPECT_EQ(Rows("Production_List").rowCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
+    // And a configuration goes out where that search went, where the answer is listened for.
+    ClickRow("Production_List", 0);
+    Click("Configure");
+    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 2u; }));
+    EXPECT_TRUE(m_errors.Texts().isEmpty());
 }
 
 TEST_F(SearchTest, WithoutAnAdapterRefreshSaysSoAndSendsNothing)
 {
     const auto devices = Devices(1, {"--family", "json"});
-    Open([] { return std::optional<std::vector<TAdapterInfo>>(); });
+    Open(FakeHost({}));
     Click("Refresh");
     Settle();
     EXPECT_EQ(m_errors.Texts(),
@@ -146,7 +148,7 @@ TEST_F(SearchTest, WithoutAnAdapterRefreshSaysSoAndSendsNothing)
 TEST_F(SearchTest, AllAddressesListensEverywhereAndAFailedSendKeepsTheMode)
 {
     const auto devices = Devices(1, {"--family", "json", "--count", "4"});
-    Open([] { return std::optional(std::vector<TAdapterInfo>{{"any", "0.0.0.0", ""}}); });
+    Open(FakeHost({{"any", "0.0.0.0", ""}}));
     Click("Refresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 4; }));
     EXPECT_TRUE(m_errors.Texts().isEmpty());

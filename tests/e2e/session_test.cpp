@@ -36,10 +36,10 @@ TEST(Session, NothingTheWindowStartedOutlivesItWithoutASessionBus)
     REQUIRE_ISOLATED_NETWORK();
     const int display = 100 + static_cast<int>(getpid() % 800);
     QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                          QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1280x1024x24")});
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1280x1024x24")});
     ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb is needed (scripts/test installs it)";
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
     for (int tries = 0; tries < 100 && !std::filesystem::exists(socket); ++tries) {

@@ -31,7 +31,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        Open(TakeAdapterInventory);
+        Open(TakeHostAdapters);
         Form().activateWindow();
         QApplication::setActiveWindow(&Form());
     }

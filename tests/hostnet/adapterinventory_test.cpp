@@ -116,3 +116,33 @@ TEST_F(PrivateNetwork, ListsAdaptersInSystemOrderWithIPv4AddressesOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AdapterNameText, ReadsLinuxNamesAsUtf8)
+{
+    struct Case
+    {
+        QString given; // as QNetworkInterface hands it over
+        QString shown;
+    };
+    const Case cases[] = {
+        {"eth0", "eth0"},
+        {QString::fromLatin1("nf\xC3\xA9-\xC3\xBC"
+                             "0"),
+         QString::fromUtf8("nf\xC3\xA9-\xC3\xBC"
+                           "0")},
+        {QString::fromLatin1("nf\xE9"
+                             "0"),
+         QString::fromLatin1("nf\xE9"
+                             "0")}, // not UTF-8
+        {QString::fromUtf8("Ethernet \xE2\x80\x93 2"),
+         QString::fromUtf8("Ethernet \xE2\x80\x93 2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        EXPECT_EQ(AdapterNameText(c.given), c.shown);
+    }
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The window over the host's adapters as they really are: several addresses, none, renumbered,
+// added, removed, sharing an address, named in UTF-8. Each case changes its own test network.
+#include "tests/e2e/windowfixture.h"
+
+#include <algorithm>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+namespace {
+
+// Runs `ip` with these arguments, in the pc namespace or, after "-n NS", in that one; the
+// names of the device namespaces come from the test network.
+void Ip(std::string arguments)
+{
+    for (const auto& [word, variable] : {std::pair{"DEV1", "NETFINDRA_DEV1_NS"},
+                                         std::pair{"DEV2", "NETFINDRA_DEV2_NS"}}) {
+        for (std::size_t at; (at = arguments.find(word)) != std::string::npos;) {
+            arguments.replace(at, std::string_view{word}.size(), TestNetVariable(variable));
+        }
+    }
+    ASSERT_EQ(std::system(("ip " + arguments).c_str()), 0) << arguments;
+}
+
+struct HostSetup
+{
+    const char* name;
+    std::vector<std::string> before;    // ip commands before the window opens
+    std::vector<std::string> after;     // and once it has read the adapters
+    std::string adapter;                // chosen, then Refresh
+    std::vector<std::string> listed;    // MACs on the first tab afterwards
+    const char* error;                  // reported, or ""
+    std::size_t heardBy1, heardBy2;     // requests the devices behind each link received
+    std::string alsoListensOn;          // an address a late answer is sent to, or ""
+};
+
+void PrintTo(const HostSetup& setup, std::ostream* out)
+{
+    *out << setup.name;
+}
+
+const HostSetup kSetups[] = {
+    {"two addresses on one adapter",
+     {"addr add 10.201.3.1/24 dev nfeth0"},
+     {},
+     "nfeth0",
+     {"02-00-00-00-01-01", "02-00-00-00-00-DD"},
+     "",
+     1,
+     0,
+     "10.201.3.1"},
+    {"IPv6 only",
+     {"addr flush dev nfeth1", "addr add fd00:201::1/64 dev nfeth1 nodad"},
+     {},
+     "nfeth1",
+     {},
+     "nfeth1 has no IPv4 address, so it cannot search",
+     0,
+     0,
+     ""},
+    {"address removed after start",
+     {},
+     {"addr del 10.201.2.1/24 dev nfeth1"},
+     "nfeth1",
+     {},
+     "nfeth1 has no IPv4 address, so it cannot search",
+     0,
+     0,
+     ""},
+    {"renumbered after start",
+     {},
+     {"addr del 10.201.2.1/24 dev nfeth1", "addr add 10.201.2.50/24 dev nfeth1"},
+     "nfeth1",
+     {"02-00-00-00-02-01"},
+     "",
+     0,
+     1,
+     ""},
+    {"removed after start",
+     {},
+     {"link del nfeth1"},
+     "nfeth1",
+     {},
+     "nfeth1 is no longer on this computer",
+     0,
+     0,
+     ""},
+    {"two adapters sharing one address",
+     {"addr flush dev nfeth1", "addr add 10.201.1.1/24 dev nfeth1",
+      "-n DEV2 addr flush dev eth0", "-n DEV2 addr add 10.201.1.3/24 dev eth0"},
+     {},
+     "nfeth1",
+     {"02-00-00-00-02-01"},
+     "",
+     0,
+     1,
+     ""},
+    {"a UTF-8 name",
+     {"link set nfeth1 down", "link set nfeth1 name nfé-ü0", "link set nfé-ü0 up"},
+     {},
+     "nfé-ü0",
+     {"02-00-00-00-02-01"},
+     "",
+     0,
+     1,
+     ""},
+};
+
+class AdapterSetupTest : public WindowOnTestNetwork, public testing::WithParamInterface<HostSetup>
+{};
+
+TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
+{
+    const HostSetup& setup = GetParam();
+    for (const std::string& command : setup.before) {
+        Ip(command);
+    }
+    Open(TakeHostAdapters);
+    for (const std::string& command : setup.after) {
+        Ip(command);
+    }
+    const auto first = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-01-01"});
+    const auto second = Devices(2, {"--family", "json", "--first-mac", "02-00-00-00-02-01",
+                                    "--first-ip", "10.201.2.100"});
+    ChooseAdapter(QString::fromUtf8(setup.adapter.c_str()));
+    Click("Refresh");
+    Settle();
+    if (!setup.alsoListensOn.empty()) {
+        SendToListener(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()),
+                                  R"({"MAC":"02-00-00-00-00-DD"})"),
+                       QString::fromStdString(setup.alsoListensOn));
+        Settle();
+    }
+    std::vector<std::string> listed;
+    for (int row = 0; row < Rows("Production_List").rowCount(); ++row) {
+        listed.push_back(Rows("Production_List").Cell(row, JsonColumn::Mac));
+    }
+    EXPECT_EQ(listed, setup.listed);
+    EXPECT_EQ(m_errors.Texts(),
+              *setup.error ? QStringList{QString::fromUtf8(setup.error)} : QStringList{});
+    EXPECT_EQ(first->LogLines().size(), setup.heardBy1);
+    EXPECT_EQ(second->LogLines().size(), setup.heardBy2);
+    // The adapters and the box stay in step, whatever came and went.
+    const auto& box = Find<QComboBox>("AdapterList");
+    ASSERT_EQ(box.count(), Form().AdapterCount);
+    ASSERT_EQ(Form().Adapters.size(), static_cast<std::size_t>(Form().AdapterCount));
+    for (int i = 0; i < box.count(); ++i) {
+        EXPECT_EQ(box.itemText(i).toStdString(),
+                  Form().Adapters[static_cast<std::size_t>(i)].Description);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostSetups, AdapterSetupTest, testing::ValuesIn(kSetups),
+                         [](const testing::TestParamInfo<HostSetup>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                                 '_');
+                             return name;
+                         });
+
+using AdapterListTest = WindowOnTestNetwork;
+
+TEST_F(AdapterListTest, AnAdapterAddedAfterStartIsListedWhenTheBoxOpens)
+{
+    auto& box = Find<QComboBox>("AdapterList");
+    ChooseAdapter("nfeth1");
+    ASSERT_EQ(box.findText("nfdummy0"), -1);
+    Ip("link add nfdummy0 type veth peer name nfdummy1");
+    Ip("addr add 10.201.9.1/24 dev nfdummy0");
+    box.showPopup();
+    EXPECT_GE(box.findText("nfdummy0"), 0);
+    EXPECT_EQ(box.currentText(), "nfeth1"); // the chosen one stays chosen
+    box.hidePopup();
+}
+
+TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListenedFor)
+{
+    const auto first = Devices(1, {"--family", "json"});
+    SearchFor(0, "Refresh", "Production_List", 1);
+    ClickRow("Production_List", 0);
+
+    Ip("addr del 10.201.2.1/24 dev nfeth1");
+    ChooseAdapter("nfeth1");
+    Click("Refresh");
+    EXPECT_EQ(m_errors.Texts(), QStringList{"nfeth1 has no IPv4 address, so it cannot search"});
+    m_errors.Clear();
+    EXPECT_EQ(Rows("Production_List").rowCount(), 1);
+
+    // Still listening on nfeth0: the configuration goes out there and the answer comes in.
+    Edit("IPEdit").setText("10.201.1.77");
+    Click("Configure");
+    ASSERT_TRUE(WaitFor([&] {
+        return Rows("Production_List").Cell(0, JsonColumn::IpAddress) == "10.201.1.77";
+    }));
+    EXPECT_TRUE(m_errors.Texts().isEmpty());
+    ASSERT_EQ(first->LogLines().size(), 2u);
+
+    // Once nfeth0's address has gone too, nothing can send from it or hear the answer there.
+    Ip("addr del 10.201.1.1/24 dev nfeth0");
+    Click("Configure");
+    EXPECT_EQ(m_errors.Texts(),
+              QStringList{"nfeth0 no longer has the address 10.201.1.1 the search listened on, so "
+                          "nothing was sent: press Refresh."});
+    Settle();
+    EXPECT_EQ(first->LogLines().size(), 2u);
+}
+
+TEST_F(AdapterListTest, ACommaInAnyBoxOfTheSecondTabStopsConfigure)
+{
+    const auto devices = Devices(1, {"--family", "text"});
+    SearchFor(1, "SPRefresh", "SPListView", 1);
+    ClickRow("SPListView", 0);
+    for (const char* box : {"SPIPEdit", "SPNetMaskEdit", "SPGWEdit"}) {
+        SCOPED_TRACE(box);
+        const QString kept = Edit(box).text();
+        Edit(box).setText(kept + ",255.0.0.0");
+        Click("SPConfigure");
+        Settle();
+        EXPECT_EQ(devices->LogLines().size(), 1u); // nothing sent, no search either
+        EXPECT_EQ(Rows("SPListView").rowCount(), 1);
+        Edit(box).setText(kept);
+    }
+    Click("SPConfigure");
+    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 3u; }));
+}
+
+} // namespace
