@@ -10,6 +10,15 @@ NETFINDRA_PACKAGES=(
     rapidjson-dev libgtest-dev googletest
     iproute2 util-linux fonts-dejavu-core
     xvfb xauth dbus-x11
+    desktop-file-utils appstream groff-base
+)
+
+# What scripts/package needs: the program's build without the tests, CPack's helpers for a
+# .deb (dpkg-shlibdeps, file) and lintian to check it.
+NETFINDRA_PACKAGE_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev rapidjson-dev
+    dpkg-dev file lintian
 )
 
 # What scripts/fuzz needs: clang with its libFuzzer and sanitizer runtimes.
@@ -34,15 +43,16 @@ netfindra_install() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds the given CMake preset: all of it, or only the targets named
-# after it.
+# Configures (once, and again when the presets change) and builds the given CMake preset: all
+# of it, or only the targets named after it.
 netfindra_build() {
     local preset=$1
     shift
     local targets=()
     [ "$#" -eq 0 ] || targets=(--target "$@")
     cd "$NETFINDRA_ROOT"
-    if [ ! -f "build/$preset/build.ninja" ]; then
+    if [ ! -f "build/$preset/build.ninja" ] ||
+        [ CMakePresets.json -nt "build/$preset/CMakeCache.txt" ]; then
         cmake --preset "$preset" >/dev/null
     fi
     cmake --build --preset "$preset" "${targets[@]}"
