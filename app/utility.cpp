@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -117,6 +118,8 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_inventory(std::move(inventory))
 {
     m_ui->setupUi(this);
+    // The menu entry's icon (data/icons), so the task bar shows the same one.
+    setWindowIcon(QIcon(QStringLiteral(":/org.netfindra.Netfindra.png")));
     FitTextToLayout(*this);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
