@@ -8,6 +8,7 @@ source "$(dirname "$0")/common.sh"
 netfindra_need groff groff-base
 
 page=$1 program=$2
+name=$(basename "$program")
 shift 2
 commands=() unlisted=()
 for argument in "$@"; do
@@ -44,11 +45,11 @@ documented=$(options <<<"$text")
 missing=$(comm -23 <(echo "$helped") <(echo "$documented"))
 stale=$(comm -13 <(echo "$helped") <(echo "$documented"))
 if [ -n "$missing" ]; then
-    echo "FAIL: $page does not describe these options of $(basename "$program"):" $missing
+    echo "FAIL: $page does not describe these options of $name: ${missing//$'\n'/ }"
     status=1
 fi
 if [ -n "$stale" ]; then
-    echo "FAIL: $page names options $(basename "$program") does not have:" $stale
+    echo "FAIL: $page names options $name does not have: ${stale//$'\n'/ }"
     status=1
 fi
 [ "$status" -ne 0 ] || echo "$page: clean, $(wc -l <<<"$helped") options described"
