@@ -2,6 +2,8 @@
 
 #include "app/adaptercombobox.h"
 #include "app/errorreport.h"
+#include "app/flaggedrows.h"
+#include "app/statusline.h"
 #include "core/celltext.h"
 #include "core/devicelistmodel.h"
 #include "core/searchcontroller.h"
@@ -21,6 +23,12 @@
 
 namespace {
 
+// Where the status line begins in the top panel, right of the adapter box.
+constexpr int kStatusLeft = 370;
+
+const QString kNoAdapterText =
+    QStringLiteral("No network adapter with an IPv4 address was found on this computer");
+
 // Shows `rows` in `view`, in the family's columns.
 void AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
 {
@@ -34,7 +42,7 @@ void AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnIn
                             .arg(tint.green())
                             .arg(tint.blue()));
 
-    view->setModel(&rows);
+    view->setModel(new FlaggedRows(rows, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -128,7 +136,17 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     ConnectHandlers();
 
     // Making the search core makes and activates the two endpoints.
-    m_search = new SearchController(this);
+    try {
+        m_search = new SearchController(this);
+    } catch (const EndpointError& error) {
+        const QString text = QString::fromLocal8Bit(error.what());
+        if (!text.startsWith(QLatin1String("Port "))) {
+            throw;
+        }
+        throw EndpointError(text + QStringLiteral(": is another copy of Netfindra running? Close "
+                                                  "it, or the program holding that port, and "
+                                                  "start again."));
+    }
     m_search->Listener().setObjectName(QStringLiteral("IdUDPServer1"));
     m_search->Listener().SetHandler([this](std::string_view datagram, DatagramOrigin origin) {
         IdUDPServer1UDPRead(datagram, origin);
@@ -136,8 +154,56 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
     AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns);
     AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns);
+    m_status = new StatusLine(*new QLabel(m_ui->Panel1), kStatusLeft, *m_search,
+                              *m_ui->Production_List, *m_ui->SPListView);
+    for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->SPIPEdit,
+                           m_ui->SPNetMaskEdit, m_ui->SPGWEdit}) {
+        connect(box, &QLineEdit::textChanged, this, &TForm1::CheckAddressBoxes);
+    }
+    CheckAddressBoxes();
 
     FormCreate();
+    if (std::none_of(m_hostAdapters.begin(), m_hostAdapters.end(),
+                     [](const HostAdapter& adapter) { return !adapter.ipv4.empty(); })) {
+        m_status->Say(kNoAdapterText);
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_status->Place();
+}
+
+void TForm1::CheckAddressBoxes()
+{
+    const auto mark = [](QLineEdit& box, const QString& problem) {
+        box.setStyleSheet(problem.isEmpty() ? QString()
+                                            : QStringLiteral("QLineEdit { border: 1px solid "
+                                                             "#d32f2f; }"));
+        box.setToolTip(problem);
+    };
+    const auto check = [&mark](QLineEdit& ip, QLineEdit& netmask, QLineEdit& gateway) {
+        const std::optional<std::uint32_t> address = DottedQuadValue(CellText(ip));
+        const std::optional<std::uint32_t> mask = DottedQuadValue(CellText(netmask));
+        const std::optional<std::uint32_t> via = DottedQuadValue(CellText(gateway));
+        const auto notAddress = [](const QLineEdit& box) {
+            return box.text().isEmpty() || DottedQuadValue(CellText(box))
+                       ? QString()
+                       : QStringLiteral("\"%1\" is not an IPv4 address").arg(box.text());
+        };
+        mark(ip, notAddress(ip));
+        const bool contiguous = mask && (~*mask & (~*mask + 1)) == 0;
+        mark(netmask, mask && !contiguous
+                          ? QStringLiteral("\"%1\" is not a contiguous netmask").arg(netmask.text())
+                          : notAddress(netmask));
+        const bool outside = address && contiguous && via && (*via & *mask) != (*address & *mask);
+        mark(gateway, outside ? QStringLiteral("\"%1\" is outside the network of %2/%3")
+                                    .arg(gateway.text(), ip.text(), netmask.text())
+                              : notAddress(gateway));
+    };
+    check(*m_ui->IPEdit, *m_ui->NetMaskEdit, *m_ui->GWEdit);
+    check(*m_ui->SPIPEdit, *m_ui->SPNetMaskEdit, *m_ui->SPGWEdit);
 }
 
 TForm1::~TForm1() = default;
@@ -225,8 +291,10 @@ const HostAdapter& TForm1::ChosenAdapter()
 {
     const QString chosen = m_ui->AdapterList->currentText();
     if (m_ui->AdapterList->currentIndex() < 0) {
-        throw EndpointError(QStringLiteral("No network adapter is chosen, so there is nowhere "
-                                           "to search."));
+        FollowAdapters();
+        throw EndpointError(AdapterCount == 0 ? kNoAdapterText
+                                              : QStringLiteral("No network adapter is chosen, so "
+                                                               "there is nowhere to search."));
     }
     FollowAdapters();
     const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
@@ -253,12 +321,22 @@ void TForm1::SPRefreshClick()
 
 void TForm1::Search(DeviceFamily family)
 {
-    const HostAdapter& adapter = ChosenAdapter();
-    SearchPlace place{CellToQString(adapter.info.Description), {}, adapter.index};
-    for (const AdapterAddress& address : adapter.ipv4) {
-        place.addresses << QString::fromStdString(address.ip);
+    try {
+        const HostAdapter& adapter = ChosenAdapter();
+        SearchPlace place{CellToQString(adapter.info.Description),
+                          {},
+                          adapter.index,
+                          adapter.ipv4.front().prefixLength};
+        for (const AdapterAddress& address : adapter.ipv4) {
+            place.addresses << QString::fromStdString(address.ip);
+        }
+        m_search->Search({place}, family == DeviceFamily::Json ? Listening::Json : Listening::Text);
+        m_status->SearchStarted(adapter, family);
+    } catch (const std::exception& error) {
+        m_status->Say(QStringLiteral("The search did not start: %1")
+                          .arg(QString::fromLocal8Bit(error.what())));
+        throw;
     }
-    m_search->Search({place}, family == DeviceFamily::Json ? Listening::Json : Listening::Text);
 }
 
 void TForm1::IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origin)
@@ -292,17 +370,23 @@ void TForm1::Production_ListClick()
 
 void TForm1::ConfigureClick()
 {
-    for (QLineEdit* address : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit}) {
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {m_ui->IPEdit, "IP"}, {m_ui->NetMaskEdit, "Netmask"}, {m_ui->GWEdit, "Gateway"}};
+    for (const auto& [address, name] : boxes) {
         if (!HoldsDottedQuad(*address)) {
             address->setFocus();
+            m_status->Say(QStringLiteral("%1 \"%2\" is not an IPv4 address: nothing sent")
+                              .arg(QLatin1String(name), address->text()));
             return;
         }
     }
+    const SentSettings sent{DeviceFamily::Json,      CellText(*m_ui->MACEdit),
+                            CellText(*m_ui->IPEdit), CellText(*m_ui->NetMaskEdit),
+                            CellText(*m_ui->GWEdit), m_ui->DHCPEdit->isChecked()};
     m_search->SendConfiguration(
-        JsonConfigurePayload(m_ui->DHCPEdit->isChecked(), CellText(*m_ui->IPEdit),
-                             CellText(*m_ui->NetMaskEdit), CellText(*m_ui->GWEdit),
-                             CellText(*m_ui->MACEdit)),
+        JsonConfigurePayload(*sent.dhcp, sent.ip, sent.netmask, sent.gateway, sent.mac),
         Listening::Json);
+    m_status->ConfigurationSent(sent);
 }
 
 void TForm1::SPListViewClick()
@@ -321,17 +405,23 @@ void TForm1::SPListViewClick()
 void TForm1::SPConfigureClick()
 {
     // The payload is the four texts joined by commas: a comma in one would add a field.
-    for (const QLineEdit* box :
-         {m_ui->SPMACEdit, m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit}) {
+    const std::pair<QLineEdit*, const char*> boxes[] = {{m_ui->SPMACEdit, "MAC"},
+                                                        {m_ui->SPIPEdit, "IP"},
+                                                        {m_ui->SPNetMaskEdit, "NetMask"},
+                                                        {m_ui->SPGWEdit, "GateWay"}};
+    for (const auto& [box, name] : boxes) {
         if (CellText(*box).find(',') != std::string::npos) {
+            m_status->Say(QStringLiteral("%1 \"%2\" holds a comma: nothing sent")
+                              .arg(QLatin1String(name), box->text()));
             return;
         }
     }
-    const std::string mac = CellText(*m_ui->SPMACEdit);
+    const SentSettings sent{DeviceFamily::Text,        CellText(*m_ui->SPMACEdit),
+                            CellText(*m_ui->SPIPEdit), CellText(*m_ui->SPNetMaskEdit),
+                            CellText(*m_ui->SPGWEdit), std::nullopt};
     // The configuration goes out under the mode in force; the search that follows sets its own.
-    m_search->SendConfiguration(TextConfigurePayload(mac, CellText(*m_ui->SPIPEdit),
-                                                     CellText(*m_ui->SPNetMaskEdit),
-                                                     CellText(*m_ui->SPGWEdit)),
+    m_search->SendConfiguration(TextConfigurePayload(sent.mac, sent.ip, sent.netmask, sent.gateway),
                                 m_search->Mode());
+    m_status->ConfigurationSent(sent);
     SPRefreshClick();
 }

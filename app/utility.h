@@ -17,6 +17,7 @@ class TForm1;
 }
 class QLineEdit;
 class SearchController;
+class StatusLine;
 
 // Where the window takes the host's adapters from, empty when there is none; tests hand it a
 // host of their own.
@@ -63,8 +64,13 @@ private:
     const std::string& ProductionCell(int row, JsonColumn column) const;
     const std::string& SPCell(int row, TextColumn column) const;
 
+    void resizeEvent(QResizeEvent* event) override;
+    // Marks an address box whose text is not what it should be, and says why in its tip.
+    void CheckAddressBoxes();
+
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;
+    StatusLine* m_status;
     AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
 };

@@ -1,5 +1,6 @@
 #include "bench/windowdriver.h"
 
+#include "app/flaggedrows.h"
 #include "app/utility.h"
 #include "core/devicelistmodel.h"
 
@@ -47,7 +48,7 @@ WindowDriver::WindowDriver(DeviceFamily family)
 {
     auto& view =
         Find<QTreeView>(*m_form, family == DeviceFamily::Json ? "Production_List" : "SPListView");
-    m_rows = qobject_cast<DeviceListModel*>(view.model());
+    m_rows = &RowsOf(view);
     if (family == DeviceFamily::Text) {
         Find<QTabWidget>(*m_form, "PageControl1").setCurrentIndex(1);
     }

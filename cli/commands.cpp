@@ -39,7 +39,10 @@ QString AdapterName(const HostAdapter& adapter)
 
 SearchPlace PlaceOf(const HostAdapter& adapter)
 {
-    SearchPlace place{AdapterName(adapter), {}, adapter.index};
+    SearchPlace place{AdapterName(adapter),
+                      {},
+                      adapter.index,
+                      adapter.ipv4.empty() ? -1 : adapter.ipv4.front().prefixLength};
     for (const AdapterAddress& address : adapter.ipv4) {
         place.addresses << QString::fromStdString(address.ip);
     }

@@ -117,6 +117,13 @@ public:
         return m_cells[row * m_columns + column];
     }
 
+    std::optional<std::size_t> Find(std::string_view key) const
+    {
+        return m_index.Find(key, RowIndex::Hash(key), [this](std::size_t r) -> const std::string& {
+            return At(r, m_keyColumn);
+        });
+    }
+
     // The row for these cells: the one holding their key, else a new one at the end, of
     // number `rows` (the count so far). Says whether it is new.
     std::pair<std::size_t, bool> Upsert(std::span<const std::string> cells, std::size_t rows)
@@ -172,11 +179,14 @@ QStringList CaptionsOf(DeviceFamily family)
 
 DeviceListModel::DeviceListModel(DeviceFamily family, QObject* parent)
     : DeviceListModel(CaptionsOf(family), static_cast<int>(KeyColumn(family)), parent)
-{}
+{
+    m_ipColumn = static_cast<int>(SettingsOf(family).ip);
+}
 
 DeviceListModel::~DeviceListModel() = default;
 
-DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string> cells)
+DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string> cells,
+                                                  std::uint32_t source)
 {
     assert(cells.size() == m_columns);
     if (!m_store) {
@@ -191,24 +201,49 @@ DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string> c
                 m_store->At(row, column) = cells[column];
             }
         }
-        if (row < m_shownRows) {
-            if (m_firstChanged == m_endChanged) {
-                m_firstChanged = row;
-                m_endChanged = row + 1;
-            } else {
-                m_firstChanged = std::min(m_firstChanged, row);
-                m_endChanged = std::max(m_endChanged, row + 1);
-            }
+        MarkChanged(row);
+    }
+    if (m_ipColumn >= 0) {
+        m_touched.clear();
+        m_flags.Track(row, cells[static_cast<std::size_t>(m_ipColumn)], source, m_touched);
+        for (const std::size_t touched : m_touched) {
+            MarkChanged(touched);
         }
     }
     ScheduleFlush();
     return {row, added};
 }
 
+std::optional<std::size_t> DeviceListModel::RowOf(std::string_view key) const
+{
+    return m_store ? m_store->Find(key) : std::nullopt;
+}
+
+void DeviceListModel::MarkChanged(std::size_t row)
+{
+    if (row >= m_shownRows) {
+        return; // shown with its insertion
+    }
+    if (m_firstChanged == m_endChanged) {
+        m_firstChanged = row;
+        m_endChanged = row + 1;
+    } else {
+        m_firstChanged = std::min(m_firstChanged, row);
+        m_endChanged = std::max(m_endChanged, row + 1);
+    }
+}
+
+void DeviceListModel::SetNetwork(AddressFlags::Network network)
+{
+    Clear();
+    m_flags.SetNetwork(std::move(network));
+}
+
 void DeviceListModel::Clear()
 {
     beginResetModel();
     m_store.reset();
+    m_flags.Clear();
     m_rows = m_shownRows = 0;
     m_firstChanged = m_endChanged = 0;
     endResetModel();
@@ -255,10 +290,24 @@ int DeviceListModel::columnCount(const QModelIndex& parent) const
 
 QVariant DeviceListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return CellToQString(Cell(index.row(), index.column()));
+    const auto row = static_cast<std::size_t>(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return CellToQString(Cell(index.row(), index.column()));
+    case kFlagsRole:
+        return m_flags.FlagsOf(row);
+    case Qt::ToolTipRole:
+        if (m_flags.FlagsOf(row) == 0) {
+            return {};
+        }
+        return m_flags.WhyOf(
+            row, [this](std::size_t other) { return CellToQString(CellAt(other, m_keyColumn)); });
+    default:
+        return {};
+    }
 }
 
 QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, int role) const

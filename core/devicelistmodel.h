@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/addressflags.h"
 #include "protocol/columns.h"
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <span>
@@ -33,7 +36,19 @@ public:
 
     // `cells` holds one text per column. The row whose key cell equals cells[keyColumn] byte
     // for byte gets every other cell; without one, a row is appended. A key never changes.
-    Upserted Upsert(std::span<const std::string> cells);
+    // `source`: the replying address, for the rows' address flags (0: unknown).
+    Upserted Upsert(std::span<const std::string> cells, std::uint32_t source = 0);
+
+    // A row's AddressFlags::Flag bits, as a number, with the reasons as its tool tip.
+    static constexpr int kFlagsRole = Qt::UserRole + 1;
+    // The column whose cell carries the flags; -1 for lists without addresses.
+    int FlaggedColumn() const { return m_ipColumn; }
+    // The network the rows are judged against; the rows are emptied first.
+    void SetNetwork(AddressFlags::Network network);
+    const AddressFlags& Flags() const { return m_flags; }
+
+    // The row holding this key, shown or not yet.
+    std::optional<std::size_t> RowOf(std::string_view key) const;
 
     // Rows taken in so far, shown or not yet.
     std::size_t Size() const { return m_rows; }
@@ -68,8 +83,13 @@ private:
     void ScheduleFlush();
     void FlushWhenDue();
 
+    void MarkChanged(std::size_t row);
+
     QStringList m_captions;
     std::size_t m_columns;
+    int m_ipColumn = -1;
+    AddressFlags m_flags;
+    std::vector<std::size_t> m_touched; // by the last Upsert
     std::size_t m_keyColumn;
     std::unique_ptr<Store> m_store; // made with the first row
     std::size_t m_rows = 0;

@@ -5,6 +5,7 @@
 #include "protocol/textreply.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -122,11 +123,20 @@ void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mo
         m_broadcasters[place]->SetInterface(m_places[place].interfaceIndex);
     }
 
+    // The rows are judged against the first place's network.
+    AddressFlags::Network network;
+    if (!m_places.empty()) {
+        const SearchPlace& first = m_places.front();
+        network.adapter = first.name;
+        const QHostAddress own = SourceOf(first);
+        network.own = own == QHostAddress(QHostAddress::AnyIPv4) ? 0 : own.toIPv4Address();
+        network.prefixLength = m_places.size() == 1 ? first.prefixLength : -1;
+    }
     if (mode == Listening::Json || mode == Listening::Both) {
-        m_jsonRows->Clear();
+        m_jsonRows->SetNetwork(network);
     }
     if (mode == Listening::Text || mode == Listening::Both) {
-        m_textRows->Clear();
+        m_textRows->SetNetwork(network);
     }
     m_drops = {};
 }
@@ -173,7 +183,10 @@ void SearchController::TakeReply(std::string_view datagram, DatagramOrigin origi
 {
     const std::optional<std::string_view> payload = ReadReply(datagram, m_instance);
     if (!payload) {
-        ++m_drops.otherInstance;
+        // Only a frame of this protocol is another copy's reply; anything else is noise.
+        if (datagram.substr(offsetof(TDeviceFrame, Tag), kFrameTag.size()) == kFrameTag) {
+            ++m_drops.otherInstance;
+        }
         return;
     }
     switch (m_mode) {
@@ -224,7 +237,7 @@ void SearchController::TakeAsText(std::string_view payload, DatagramOrigin origi
 void SearchController::Take(DeviceFamily family, std::span<const std::string> cells,
                             DatagramOrigin origin)
 {
-    const DeviceListModel::Upserted upserted = Rows(family).Upsert(cells);
+    const DeviceListModel::Upserted upserted = Rows(family).Upsert(cells, origin.address);
     if (m_observer) {
         m_observer({family, upserted.row, upserted.added, origin.address, PlaceOf(origin)});
     }

@@ -30,12 +30,14 @@ struct SearchPlace
     QString name;           // the adapter's, for messages and records
     QStringList addresses;  // the listener binds each; requests leave from the first
     int interfaceIndex = 0; // requests leave by it; 0: by the first address's route
+    int prefixLength = -1;  // of the first address's network; -1: unknown
 };
 
-// Accepted datagrams that no row was made of, by reason. Counted anew by every search.
+// Datagrams that no row was made of, by reason; noise that is no frame at all is not counted.
+// Counted anew by every search.
 struct DropCounts
 {
-    std::size_t otherInstance = 0; // for another copy of the program, or not a reply at all
+    std::size_t otherInstance = 0; // frames carrying another copy's instance number
     std::size_t otherFamily = 0;   // a good reply of the family not listened for
     std::size_t unreadable = 0;    // carries this run's number but reads as neither family
 

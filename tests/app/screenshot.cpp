@@ -5,6 +5,7 @@
 //       /proc/self/ns/net); build/default/tests/app/window_screenshot docs/screenshot.png'
 // A second argument picks the tab shown (0, the default, or 1).
 
+#include "app/flaggedrows.h"
 #include "app/utility.h"
 #include "core/devicelistmodel.h"
 #include "tests/app/fakehost.h"
@@ -25,7 +26,7 @@ namespace {
 void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::string>> rows)
 {
     auto* view = form.findChild<QTreeView*>(listName);
-    auto* model = qobject_cast<DeviceListModel*>(view->model());
+    auto* model = &RowsOf(*view);
     for (const auto& row : rows) {
         model->Upsert(row);
     }

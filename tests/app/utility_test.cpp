@@ -330,7 +330,10 @@ TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
         TForm1 second(FakeHost(ThreeAdapters()));
         FAIL() << "a second window was made";
     } catch (const EndpointError& error) {
-        EXPECT_STREQ(error.what(), "Port 55332 is already in use");
+        EXPECT_STREQ(
+            error.what(),
+            "Port 55332 is already in use: is another copy of Netfindra running? Close it, or the "
+            "program holding that port, and start again.");
     }
     // The first window goes on listening.
     QUdpSocket probe;

@@ -13,8 +13,8 @@ namespace {
 // names of the device namespaces come from the test network.
 void Ip(std::string arguments)
 {
-    for (const auto& [word, variable] : {std::pair{"DEV1", "NETFINDRA_DEV1_NS"},
-                                         std::pair{"DEV2", "NETFINDRA_DEV2_NS"}}) {
+    for (const auto& [word, variable] :
+         {std::pair{"DEV1", "NETFINDRA_DEV1_NS"}, std::pair{"DEV2", "NETFINDRA_DEV2_NS"}}) {
         for (std::size_t at; (at = arguments.find(word)) != std::string::npos;) {
             arguments.replace(at, std::string_view{word}.size(), TestNetVariable(variable));
         }
@@ -25,13 +25,13 @@ void Ip(std::string arguments)
 struct HostSetup
 {
     const char* name;
-    std::vector<std::string> before;    // ip commands before the window opens
-    std::vector<std::string> after;     // and once it has read the adapters
-    std::string adapter;                // chosen, then Refresh
-    std::vector<std::string> listed;    // MACs on the first tab afterwards
-    const char* error;                  // reported, or ""
-    std::size_t heardBy1, heardBy2;     // requests the devices behind each link received
-    std::string alsoListensOn;          // an address a late answer is sent to, or ""
+    std::vector<std::string> before; // ip commands before the window opens
+    std::vector<std::string> after;  // and once it has read the adapters
+    std::string adapter;             // chosen, then Refresh
+    std::vector<std::string> listed; // MACs on the first tab afterwards
+    const char* error;               // reported, or ""
+    std::size_t heardBy1, heardBy2;  // requests the devices behind each link received
+    std::string alsoListensOn;       // an address a late answer is sent to, or ""
 };
 
 void PrintTo(const HostSetup& setup, std::ostream* out)
@@ -86,8 +86,8 @@ const HostSetup kSetups[] = {
      0,
      ""},
     {"two adapters sharing one address",
-     {"addr flush dev nfeth1", "addr add 10.201.1.1/24 dev nfeth1",
-      "-n DEV2 addr flush dev eth0", "-n DEV2 addr add 10.201.1.3/24 dev eth0"},
+     {"addr flush dev nfeth1", "addr add 10.201.1.1/24 dev nfeth1", "-n DEV2 addr flush dev eth0",
+      "-n DEV2 addr add 10.201.1.3/24 dev eth0"},
      {},
      "nfeth1",
      {"02-00-00-00-02-01"},
@@ -107,7 +107,8 @@ const HostSetup kSetups[] = {
 };
 
 class AdapterSetupTest : public WindowOnTestNetwork, public testing::WithParamInterface<HostSetup>
-{};
+{
+};
 
 TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
 {
@@ -120,8 +121,8 @@ TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
         Ip(command);
     }
     const auto first = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-01-01"});
-    const auto second = Devices(2, {"--family", "json", "--first-mac", "02-00-00-00-02-01",
-                                    "--first-ip", "10.201.2.100"});
+    const auto second = Devices(
+        2, {"--family", "json", "--first-mac", "02-00-00-00-02-01", "--first-ip", "10.201.2.100"});
     ChooseAdapter(QString::fromUtf8(setup.adapter.c_str()));
     Click("Refresh");
     Settle();
@@ -155,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(HostSetups, AdapterSetupTest, testing::ValuesIn(kSetups
                              std::string name = info.param.name;
                              std::replace_if(
                                  name.begin(), name.end(),
-                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
                                  '_');
                              return name;
                          });
@@ -191,9 +194,8 @@ TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListe
     // Still listening on nfeth0: the configuration goes out there and the answer comes in.
     Edit("IPEdit").setText("10.201.1.77");
     Click("Configure");
-    ASSERT_TRUE(WaitFor([&] {
-        return Rows("Production_List").Cell(0, JsonColumn::IpAddress) == "10.201.1.77";
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Rows("Production_List").Cell(0, JsonColumn::IpAddress) == "10.201.1.77"; }));
     EXPECT_TRUE(m_errors.Texts().isEmpty());
     ASSERT_EQ(first->LogLines().size(), 2u);
 

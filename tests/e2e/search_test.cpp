@@ -140,7 +140,7 @@ TEST_F(SearchTest, WithoutAnAdapterRefreshSaysSoAndSendsNothing)
     Click("Refresh");
     Settle();
     EXPECT_EQ(m_errors.Texts(),
-              QStringList{"No network adapter is chosen, so there is nowhere to search."});
+              QStringList{"No network adapter with an IPv4 address was found on this computer"});
     EXPECT_EQ(Form().SearchMode(), 0);
     EXPECT_TRUE(devices->LogLines().empty());
 }

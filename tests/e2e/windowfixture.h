@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/flaggedrows.h"
 #include "core/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "tests/app/formfixture.h"
@@ -74,10 +75,7 @@ protected:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, place.center());
     }
 
-    DeviceListModel& Rows(const std::string& list)
-    {
-        return *qobject_cast<DeviceListModel*>(Find<QTreeView>(list).model());
-    }
+    DeviceListModel& Rows(const std::string& list) { return RowsOf(Find<QTreeView>(list)); }
 
     // Runs the event loop until `done` holds or the time is up; says whether it holds.
     static bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000)

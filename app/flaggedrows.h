@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/devicelistmodel.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QColor>
+#include <QIdentityProxyModel>
+#include <QIcon>
+#include <QPalette>
+#include <QStyle>
+#include <QTimer>
+
+// Draws the list's address flags: a warning icon in the flagged cell and a tint over the row,
+// a mix of the palette's base colour and amber, so it reads in light and dark palettes alike.
+class FlaggedRows final : public QIdentityProxyModel
+{
+    Q_OBJECT
+
+public:
+    FlaggedRows(DeviceListModel& rows, QObject* parent) : QIdentityProxyModel(parent), m_rows(rows)
+    {
+        setSourceModel(&rows);
+    }
+
+    DeviceListModel& Rows() const { return m_rows; }
+
+    // Lights row `row` up for a moment: the device whose configuration was just verified.
+    void Flash(int row)
+    {
+        m_flashed = row;
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
+        QTimer::singleShot(kFlashMs, this, [this, row] {
+            if (m_flashed == row) {
+                m_flashed = -1;
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1),
+                                 {Qt::BackgroundRole});
+            }
+        });
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DecorationRole && role != Qt::BackgroundRole) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        if (role == Qt::BackgroundRole && index.row() == m_flashed) {
+            return QApplication::palette().color(QPalette::Highlight).lighter(160);
+        }
+        if (QIdentityProxyModel::data(index, DeviceListModel::kFlagsRole).toInt() == 0) {
+            return {};
+        }
+        if (role == Qt::DecorationRole) {
+            return index.column() == m_rows.FlaggedColumn()
+                       ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                       : QVariant();
+        }
+        const QColor base = QApplication::palette().color(QPalette::Base);
+        const QColor amber(255, 176, 0);
+        return QColor::fromRgbF((base.redF() * 3 + amber.redF()) / 4,
+                                (base.greenF() * 3 + amber.greenF()) / 4,
+                                (base.blueF() * 3 + amber.blueF()) / 4);
+    }
+
+private:
+    static constexpr int kFlashMs = 1500;
+
+    DeviceListModel& m_rows;
+    int m_flashed = -1;
+};
+
+// The rows a list shows, under whatever proxies stand between them and the view.
+inline DeviceListModel& RowsOf(const QAbstractItemView& view)
+{
+    QAbstractItemModel* model = view.model();
+    while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model)) {
+        model = proxy->sourceModel();
+    }
+    return *qobject_cast<DeviceListModel*>(model);
+}

@@ -1,0 +1,202 @@
+#include "app/statusline.h"
+
+#include "app/flaggedrows.h"
+#include "core/celltext.h"
+#include "core/searchcontroller.h"
+
+#include <QLabel>
+#include <QTreeView>
+
+namespace {
+
+// A search is over once no reply has come for this long after the request.
+constexpr qint64 kQuietMs = 1500;
+// How long the first family's device has to answer its configuration.
+constexpr qint64 kAnswerMs = 3000;
+constexpr int kTickMs = 100;
+
+bool LinkLocalOnly(const HostAdapter& adapter)
+{
+    return !adapter.ipv4.empty() &&
+           std::all_of(adapter.ipv4.begin(), adapter.ipv4.end(),
+                       [](const AdapterAddress& address) { return address.ip.starts_with("169.254."); });
+}
+
+} // namespace
+
+StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeView& jsonList,
+                       QTreeView& textList)
+    : QObject(&label), m_label(label), m_left(left), m_search(search), m_jsonList(jsonList),
+      m_textList(textList)
+{
+    m_label.setObjectName(QStringLiteral("StatusLabel"));
+    m_label.setAccessibleName(QStringLiteral("Status"));
+    m_label.setTextFormat(Qt::PlainText);
+    Place();
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &StatusLine::Tick);
+    m_search.SetReplyObserver([this](const HeardReply& reply) { Heard(reply); });
+}
+
+void StatusLine::Place()
+{
+    const QWidget* panel = m_label.parentWidget();
+    const int height = m_label.fontMetrics().height() + 4;
+    m_label.setGeometry(m_left, (panel->height() - height) / 2,
+                        std::max(0, panel->width() - 10 - m_left), height);
+    m_label.setText(m_label.fontMetrics().elidedText(m_text, Qt::ElideRight, m_label.width()));
+}
+
+void StatusLine::Show(const QString& text, const QString& more)
+{
+    m_text = text;
+    m_more = more;
+    m_label.setToolTip(more.isEmpty() ? text : text + QLatin1Char('\n') + more);
+    m_label.setAccessibleDescription(text);
+    Place();
+}
+
+void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
+{
+    m_running = Running{adapter, family, QTime::currentTime(), {}, 0, false};
+    m_running->quiet.start();
+    if (m_sent && m_sent->family != family) {
+        m_sent.reset();
+    }
+    Tick();
+    m_tick.start();
+}
+
+void StatusLine::ConfigurationSent(const SentSettings& sent)
+{
+    m_sent = sent;
+    m_sinceSent.start();
+    const QString mac = CellToQString(sent.mac);
+    if (sent.family == DeviceFamily::Json) {
+        m_running.reset();
+        Show(QStringLiteral("Sent new settings to %1… waiting for its answer").arg(mac));
+        m_tick.start();
+    } else {
+        Show(QStringLiteral("Sent %1 / %2 / %3 to %4; searching again…")
+                 .arg(CellToQString(sent.ip), CellToQString(sent.netmask), CellToQString(sent.gateway), mac));
+    }
+}
+
+void StatusLine::Say(const QString& text)
+{
+    m_running.reset();
+    m_sent.reset();
+    m_tick.stop();
+    Show(text);
+}
+
+SearchFacts StatusLine::Facts() const
+{
+    SearchFacts facts;
+    const HostAdapter& adapter = m_running->adapter;
+    facts.adapter = CellToQString(adapter.info.Description);
+    if (!adapter.ipv4.empty()) {
+        facts.address = QString::fromStdString(adapter.ipv4.front().ip);
+        facts.prefixLength = adapter.ipv4.front().prefixLength;
+    }
+    facts.started = m_running->started;
+    facts.family = m_running->family;
+    const DeviceListModel& rows = m_search.Rows(m_running->family);
+    facts.devices = rows.Size();
+    facts.drops = m_search.Drops();
+    facts.conflicts = rows.Flags().Conflicts();
+    facts.outside = rows.Flags().OutsideRows();
+    facts.adapterUp = adapter.up;
+    facts.linkLocalOnly = LinkLocalOnly(adapter);
+    return facts;
+}
+
+void StatusLine::Tick()
+{
+    if (m_sent && m_sent->family == DeviceFamily::Json && !m_running) {
+        if (m_sinceSent.elapsed() >= kAnswerMs) {
+            m_tick.stop();
+            Show(QStringLiteral("No answer from %1 within 3 s: if its new address is outside this "
+                                "network, it may still have taken it — press Refresh")
+                     .arg(CellToQString(m_sent->mac)));
+            m_sent.reset();
+        }
+        return;
+    }
+    if (!m_running) {
+        m_tick.stop();
+        return;
+    }
+    const SearchFacts facts = Facts();
+    const std::size_t seen = facts.devices + facts.drops.otherFamily +
+                             facts.drops.otherInstance + facts.drops.unreadable;
+    if (seen != m_running->seen) {
+        m_running->seen = seen;
+        m_running->quiet.restart();
+    }
+    if (m_running->quiet.elapsed() < kQuietMs) {
+        if (!m_sent) {
+            Show(ListeningText(facts));
+        }
+        return;
+    }
+    m_tick.stop();
+    m_running->finished = true;
+    if (m_sent) {
+        Judge(m_search.Rows(m_sent->family).RowOf(m_sent->mac));
+        return;
+    }
+    Show(FinishedText(facts), facts.devices > 0 ? IgnoredText(facts.drops) : QString());
+}
+
+void StatusLine::Heard(const HeardReply& reply)
+{
+    if (m_sent && m_sent->family == DeviceFamily::Json && reply.family == DeviceFamily::Json &&
+        !m_running) {
+        const DeviceListModel& rows = m_search.Rows(reply.family);
+        if (rows.CellAt(reply.row, KeyColumn(reply.family)) == m_sent->mac) {
+            m_tick.stop();
+            Judge(reply.row);
+        }
+    }
+}
+
+void StatusLine::Judge(std::optional<std::size_t> row)
+{
+    const SentSettings sent = *m_sent;
+    m_sent.reset();
+    const QString mac = CellToQString(sent.mac);
+    if (!row) {
+        Show(QStringLiteral("%1 is not listed after the new search: if its new address is outside "
+                            "this network, it may still have taken it — press Refresh")
+                 .arg(mac));
+        return;
+    }
+    DeviceListModel& rows = m_search.Rows(sent.family);
+    const SettingColumns columns = SettingsOf(sent.family);
+    const auto cell = [&](std::size_t column) -> const std::string& {
+        return rows.CellAt(*row, column);
+    };
+    const bool took = cell(columns.ip) == sent.ip && cell(columns.netmask) == sent.netmask &&
+                      cell(columns.gateway) == sent.gateway &&
+                      (!sent.dhcp || cell(Index(JsonColumn::Dhcp)) == (*sent.dhcp ? "True" : "False"));
+    if (!took) {
+        Show(QStringLiteral("%1 answered but still has IP %2 / %3 / %4")
+                 .arg(mac, CellToQString(cell(columns.ip)), CellToQString(cell(columns.netmask)),
+                      CellToQString(cell(columns.gateway))));
+        return;
+    }
+    Show(QStringLiteral("%1 now answers with %2 / %3 / %4 ✓")
+             .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask), CellToQString(sent.gateway)));
+    QTreeView& list = ListOf(sent.family);
+    rows.Flush();
+    auto* shown = static_cast<FlaggedRows*>(list.model());
+    const QModelIndex index = shown->index(static_cast<int>(*row), 0);
+    list.scrollTo(index);
+    shown->Flash(index.row());
+}
+
+QTreeView& StatusLine::ListOf(DeviceFamily family) const
+{
+    return family == DeviceFamily::Json ? m_jsonList : m_textList;
+}

@@ -1,0 +1,237 @@
+// What the status line says, word for word, after searches, refusals and configurations.
+#include "protocol/frame.h"
+#include "tests/e2e/windowfixture.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace {
+
+class StatusTest : public WindowOnTestNetwork
+{
+protected:
+    QLabel& Status() { return Find<QLabel>("StatusLabel"); }
+
+    QString StatusText() { return Status().accessibleDescription(); }
+
+    // Waits until the status line says something that starts with `start`.
+    bool WaitForStatus(const QString& start, int milliseconds = 6000)
+    {
+        return WaitFor([&] { return StatusText().startsWith(start); }, milliseconds);
+    }
+
+    void Refresh(int tab)
+    {
+        Find<QTabWidget>("PageControl1").setCurrentIndex(tab);
+        ChooseAdapter("nfeth0");
+        Click(tab == 0 ? "Refresh" : "SPRefresh");
+    }
+};
+
+TEST_F(StatusTest, SaysHowManyAnsweredOrWhyNoneDid)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> simulator; // empty: no devices at all
+        int tab;
+        QString finished;
+    };
+    const QString none = "No device answered on nfeth0 (10.201.1.1) · ";
+    const Case cases[] = {
+        {"one device", {"--family", "json"}, 0, "1 device on nfeth0 (10.201.1.1/24) · "},
+        {"several devices", {"--family", "text", "--count", "3"}, 1,
+         "3 devices on nfeth0 (10.201.1.1/24) · "},
+        {"the other family answered", {"--family", "text", "--count", "2"}, 0,
+         none + "2 devices of the QM7093 family answered: use the QM7093 tab"},
+        {"the other family, the other way", {"--family", "json"}, 1,
+         none + "1 device of the QM7093E family answered: use the QM7093E tab"},
+        {"another copy's instance", {"--family", "json", "--reply-instance", "7"}, 0,
+         none + "1 reply was for another copy of Netfindra on this network"},
+        {"no answer at all", {}, 0,
+         none + "check that the devices are on this adapter's network and that UDP port 55332 "
+                "is not blocked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto devices = c.simulator.empty() ? nullptr : Devices(1, c.simulator);
+        const QTime started = QTime::currentTime();
+        Refresh(c.tab);
+        EXPECT_TRUE(StatusText().startsWith("Searching on nfeth0 (10.201.1.1)… "))
+            << StatusText().toStdString();
+        ASSERT_TRUE(WaitForStatus(c.finished)) << StatusText().toStdString();
+        if (c.finished.contains(" devices on ") || c.finished.contains(" device on ")) {
+            // The time the search began.
+            const QTime said = QTime::fromString(StatusText().mid(c.finished.size(), 8), "HH:mm:ss");
+            EXPECT_LE(std::abs(said.secsTo(started)), 1) << StatusText().toStdString();
+        } else {
+            EXPECT_EQ(StatusText(), c.finished);
+        }
+        // The same words, elided to fit, on the screen; the whole in the tip and for screen
+        // readers.
+        EXPECT_TRUE(Status().toolTip().startsWith(StatusText()));
+        EXPECT_EQ(Status().accessibleName(), "Status");
+        Settle();
+    }
+}
+
+TEST_F(StatusTest, UnreadableRepliesAndWhatWasIgnoredAreCounted)
+{
+    Refresh(0);
+    const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
+    SendToListener(BuildFrame(cmdDiscover, instance, "{\"MAC\":"), "10.201.1.1");
+    ASSERT_TRUE(WaitForStatus("No device answered on nfeth0 (10.201.1.1) · "));
+    EXPECT_EQ(StatusText(), "No device answered on nfeth0 (10.201.1.1) · 1 reply could not be read");
+
+    const auto devices = Devices(1, {"--family", "json"});
+    const auto others = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01"});
+    Refresh(0);
+    ASSERT_TRUE(WaitForStatus("1 device on nfeth0"));
+    EXPECT_TRUE(Status().toolTip().endsWith("\nReplies ignored: 1 of the other family"))
+        << Status().toolTip().toStdString();
+}
+
+TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
+{
+    const auto first = Devices(1, {"--family", "json"});
+    const auto twin =
+        Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-02"}); // .100 as well
+    const auto away = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-03",
+                                  "--first-ip", "192.168.7.5"});
+    Refresh(0);
+    ASSERT_TRUE(WaitForStatus("3 devices on nfeth0"));
+    EXPECT_TRUE(StatusText().endsWith(" · 2 conflicts · 1 outside this network"))
+        << StatusText().toStdString();
+
+    DeviceListModel& rows = Rows("Production_List");
+    const auto& view = Find<QTreeView>("Production_List");
+    const auto tip = [&](const std::string& mac) {
+        const int row = static_cast<int>(*rows.RowOf(mac));
+        return view.model()->index(row, 3).data(Qt::ToolTipRole).toString();
+    };
+    const auto decorated = [&](const std::string& mac) {
+        const int row = static_cast<int>(*rows.RowOf(mac));
+        return !view.model()->index(row, 3).data(Qt::DecorationRole).isNull() &&
+               !view.model()->index(row, 0).data(Qt::BackgroundRole).isNull();
+    };
+    EXPECT_EQ(tip("02-00-00-00-00-01"), "Same IP address as 02-00-00-00-00-02");
+    EXPECT_EQ(tip("02-00-00-00-00-02"), "Same IP address as 02-00-00-00-00-01");
+    EXPECT_EQ(tip("02-00-00-00-00-03"),
+              "Outside nfeth0's network 10.201.1.0/24: not reachable from this host until moved");
+    EXPECT_TRUE(decorated("02-00-00-00-00-03"));
+
+    // Moved into the network and off the shared address, the flags go.
+    ClickRow("Production_List", static_cast<int>(*rows.RowOf("02-00-00-00-00-03")));
+    Edit("IPEdit").setText("10.201.1.60");
+    Click("Configure");
+    ASSERT_TRUE(WaitForStatus("02-00-00-00-00-03 now answers with 10.201.1.60"));
+    EXPECT_EQ(tip("02-00-00-00-00-03"), "");
+    EXPECT_FALSE(decorated("02-00-00-00-00-03"));
+    ClickRow("Production_List", static_cast<int>(*rows.RowOf("02-00-00-00-00-02")));
+    Edit("IPEdit").setText("10.201.1.61");
+    Click("Configure");
+    ASSERT_TRUE(WaitForStatus("02-00-00-00-00-02 now answers with 10.201.1.61"));
+    EXPECT_EQ(tip("02-00-00-00-00-01"), "");
+    EXPECT_FALSE(decorated("02-00-00-00-00-01"));
+}
+
+TEST_F(StatusTest, TwoDevicesAnsweringAsOneMacAndTheHostsOwnAddressAreFlagged)
+{
+    const auto device = Devices(1, {"--family", "text", "--first-ip", "10.201.1.1"});
+    Refresh(1);
+    ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").Size() == 1; }));
+    // A second device answers as the same MAC, from another address.
+    SendToListener(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()),
+                              "QM7093,1.0.0,10.201.1.1,255.255.255.0,10.201.1.1,"
+                              "02-00-00-00-00-01"),
+                   "10.201.1.1");
+    ASSERT_TRUE(WaitForStatus("1 device on nfeth0"));
+    const auto& view = Find<QTreeView>("SPListView");
+    EXPECT_EQ(view.model()->index(0, 2).data(Qt::ToolTipRole).toString(),
+              "Same IP address as this computer's nfeth0\n"
+              "Two devices answer as this MAC, from 10.201.1.2 and 10.201.1.1");
+    EXPECT_TRUE(StatusText().endsWith(" · 1 conflict")) << StatusText().toStdString();
+}
+
+TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        int tab;
+        std::vector<std::string> simulator;
+        bool stopDevices; // before Configure
+        QString said;
+    };
+    const QString mac = "02-00-00-00-00-01";
+    const Case cases[] = {
+        {"json, verified", 0, {"--family", "json"}, false,
+         mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1 ✓"},
+        {"json, unchanged", 0, {"--family", "json", "--ignore-configure"}, false,
+         mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
+        {"json, no answer", 0, {"--family", "json"}, true,
+         "No answer from " + mac +
+             " within 3 s: if its new address is outside this network, it may still have taken "
+             "it — press Refresh"},
+        {"text, verified", 1, {"--family", "text"}, false,
+         mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1 ✓"},
+        {"text, unchanged", 1, {"--family", "text", "--ignore-configure"}, false,
+         mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
+        {"text, not listed", 1, {"--family", "text"}, true,
+         mac + " is not listed after the new search: if its new address is outside this "
+               "network, it may still have taken it — press Refresh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto devices = Devices(1, c.simulator);
+        const std::string list = c.tab == 0 ? "Production_List" : "SPListView";
+        SearchFor(c.tab, c.tab == 0 ? "Refresh" : "SPRefresh", list, 1);
+        ClickRow(list, 0);
+        Edit(c.tab == 0 ? "IPEdit" : "SPIPEdit").setText("10.201.1.77");
+        if (c.stopDevices) {
+            devices.reset();
+        }
+        Click(c.tab == 0 ? "Configure" : "SPConfigure");
+        EXPECT_TRUE(StatusText().startsWith(c.tab == 0 ? "Sent new settings to " + mac +
+                                                             "… waiting for its answer"
+                                                       : "Sent 10.201.1.77 / 255.255.255.0 / "
+                                                         "10.201.1.1 to " + mac))
+            << StatusText().toStdString();
+        ASSERT_TRUE(WaitForStatus(c.said)) << StatusText().toStdString();
+        EXPECT_EQ(StatusText(), c.said);
+    }
+}
+
+TEST_F(StatusTest, RefusalsSayWhichBoxAndWhy)
+{
+    Edit("NetMaskEdit").setText("255.255.0");
+    Form().ConfigureClick(); // the button waits for a row to be picked
+    EXPECT_EQ(StatusText(), "Netmask \"255.255.0\" is not an IPv4 address: nothing sent");
+    EXPECT_TRUE(Edit("NetMaskEdit").hasFocus());
+
+    struct Case
+    {
+        const char* box;
+        QString text;
+        QString tip; // empty: not marked
+    };
+    const Case cases[] = {
+        {"IPEdit", "1.2.3", "\"1.2.3\" is not an IPv4 address"},
+        {"IPEdit", "192.168.1.10", ""},
+        {"NetMaskEdit", "255.0.255.0", "\"255.0.255.0\" is not a contiguous netmask"},
+        {"NetMaskEdit", "255.255.255.0", ""},
+        {"GWEdit", "10.9.9.9", "\"10.9.9.9\" is outside the network of 192.168.1.10/255.255.255.0"},
+        {"GWEdit", "192.168.1.1", ""},
+        {"SPIPEdit", "10.0.0.300", "\"10.0.0.300\" is not an IPv4 address"},
+        {"SPIPEdit", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string{c.box} + " " + c.text.toStdString());
+        Edit(c.box).setText(c.text);
+        EXPECT_EQ(Edit(c.box).toolTip(), c.tip);
+        EXPECT_EQ(Edit(c.box).styleSheet().isEmpty(), c.tip.isEmpty());
+    }
+}
+
+} // namespace
