@@ -6,8 +6,8 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QColor>
-#include <QIdentityProxyModel>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QPalette>
 #include <QStyle>
 #include <QTimer>

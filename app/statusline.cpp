@@ -18,8 +18,9 @@ constexpr int kTickMs = 100;
 bool LinkLocalOnly(const HostAdapter& adapter)
 {
     return !adapter.ipv4.empty() &&
-           std::all_of(adapter.ipv4.begin(), adapter.ipv4.end(),
-                       [](const AdapterAddress& address) { return address.ip.starts_with("169.254."); });
+           std::all_of(adapter.ipv4.begin(), adapter.ipv4.end(), [](const AdapterAddress& address) {
+               return address.ip.starts_with("169.254.");
+           });
 }
 
 } // namespace
@@ -78,7 +79,8 @@ void StatusLine::ConfigurationSent(const SentSettings& sent)
         m_tick.start();
     } else {
         Show(QStringLiteral("Sent %1 / %2 / %3 to %4; searching again…")
-                 .arg(CellToQString(sent.ip), CellToQString(sent.netmask), CellToQString(sent.gateway), mac));
+                 .arg(CellToQString(sent.ip), CellToQString(sent.netmask),
+                      CellToQString(sent.gateway), mac));
     }
 }
 
@@ -128,8 +130,8 @@ void StatusLine::Tick()
         return;
     }
     const SearchFacts facts = Facts();
-    const std::size_t seen = facts.devices + facts.drops.otherFamily +
-                             facts.drops.otherInstance + facts.drops.unreadable;
+    const std::size_t seen = facts.devices + facts.drops.otherFamily + facts.drops.otherInstance +
+                             facts.drops.unreadable;
     if (seen != m_running->seen) {
         m_running->seen = seen;
         m_running->quiet.restart();
@@ -177,9 +179,10 @@ void StatusLine::Judge(std::optional<std::size_t> row)
     const auto cell = [&](std::size_t column) -> const std::string& {
         return rows.CellAt(*row, column);
     };
-    const bool took = cell(columns.ip) == sent.ip && cell(columns.netmask) == sent.netmask &&
-                      cell(columns.gateway) == sent.gateway &&
-                      (!sent.dhcp || cell(Index(JsonColumn::Dhcp)) == (*sent.dhcp ? "True" : "False"));
+    const bool took =
+        cell(columns.ip) == sent.ip && cell(columns.netmask) == sent.netmask &&
+        cell(columns.gateway) == sent.gateway &&
+        (!sent.dhcp || cell(Index(JsonColumn::Dhcp)) == (*sent.dhcp ? "True" : "False"));
     if (!took) {
         Show(QStringLiteral("%1 answered but still has IP %2 / %3 / %4")
                  .arg(mac, CellToQString(cell(columns.ip)), CellToQString(cell(columns.netmask)),
@@ -187,7 +190,8 @@ void StatusLine::Judge(std::optional<std::size_t> row)
         return;
     }
     Show(QStringLiteral("%1 now answers with %2 / %3 / %4 ✓")
-             .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask), CellToQString(sent.gateway)));
+             .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
+                  CellToQString(sent.gateway)));
     QTreeView& list = ListOf(sent.family);
     rows.Flush();
     auto* shown = static_cast<FlaggedRows*>(list.model());

@@ -286,6 +286,9 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
                   "  adapters   list this host's network adapters\n"
                   "  search     list the devices that answer on an adapter\n"
                   "  configure  send new settings to devices and verify that they took them\n\n"
+                  "Options:\n"
+                  "  -h, --help  show this help; after a command, that command's options\n"
+                  "  --version   show the version\n\n"
                   "'netfindra-cli COMMAND --help' tells a command's options.\n"
                   "Records go to standard output, messages to standard error.") +
               QString::fromLatin1(kExitCodes) + QLatin1Char('\n'));

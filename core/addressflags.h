@@ -64,7 +64,6 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> m_rowsOfIp;
     std::size_t m_conflicts = 0;
     std::size_t m_outside = 0;
-
 };
 
 QString DottedQuadQString(std::uint32_t address);
@@ -92,9 +91,8 @@ template <typename MacOf> QString AddressFlags::WhyOf(std::size_t row, MacOf mac
                    .arg(DottedQuadQString(facts.firstSource), DottedQuadQString(facts.otherSource));
     }
     if ((facts.flags & Outside) != 0) {
-        const std::uint32_t mask = m_network.prefixLength == 0
-                                       ? 0
-                                       : ~std::uint32_t{0} << (32 - m_network.prefixLength);
+        const std::uint32_t mask =
+            m_network.prefixLength == 0 ? 0 : ~std::uint32_t{0} << (32 - m_network.prefixLength);
         why << QStringLiteral("Outside %1's network %2/%3: not reachable from this host until "
                               "moved")
                    .arg(m_network.adapter, DottedQuadQString(m_network.own & mask))

@@ -45,9 +45,10 @@ QString ListeningText(const SearchFacts& facts)
 QString FinishedText(const SearchFacts& facts)
 {
     if (facts.devices > 0) {
-        const QString network = facts.prefixLength >= 0
-                                    ? QStringLiteral("%1/%2").arg(facts.address).arg(facts.prefixLength)
-                                    : facts.address;
+        const QString network =
+            facts.prefixLength >= 0
+                ? QStringLiteral("%1/%2").arg(facts.address).arg(facts.prefixLength)
+                : facts.address;
         return QStringLiteral("%1 on %2 (%3) · %4")
                    .arg(DevicesText(facts.devices), facts.adapter, network,
                         facts.started.toString(QStringLiteral("HH:mm:ss"))) +

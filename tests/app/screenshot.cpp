@@ -3,7 +3,9 @@
 // namespace of its own; from the source folder:
 //   unshare --net bash -c 'ip link set lo up; export NETFINDRA_TEST_NETNS=$(readlink
 //       /proc/self/ns/net); build/default/tests/app/window_screenshot docs/screenshot.png'
-// A second argument picks the tab shown (0, the default, or 1).
+// A second argument picks the tab shown (0, the default, or 1). With --search instead, the window
+// searches the first tab on nfeth0 for real and is drawn once the search is over: run it inside
+// scripts/testnet with devices behind nfeth0 (as scripts/screenshot does).
 
 #include "app/flaggedrows.h"
 #include "app/utility.h"
@@ -14,11 +16,14 @@
 #include <cstdio>
 #include <optional>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,6 +54,19 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc > 2 && std::string_view{argv[2]} == "--search") {
+        TForm1 form;
+        form.show();
+        auto* adapters = form.findChild<QComboBox*>("AdapterList");
+        adapters->setCurrentIndex(adapters->findText("nfeth0"));
+        form.RefreshClick();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2500) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    }
     TForm1 form(FakeHost(ThreeAdapters()));
 
     const std::vector<std::vector<std::string>> production = {

@@ -41,15 +41,25 @@ TEST_F(StatusTest, SaysHowManyAnsweredOrWhyNoneDid)
     const QString none = "No device answered on nfeth0 (10.201.1.1) · ";
     const Case cases[] = {
         {"one device", {"--family", "json"}, 0, "1 device on nfeth0 (10.201.1.1/24) · "},
-        {"several devices", {"--family", "text", "--count", "3"}, 1,
+        {"several devices",
+         {"--family", "text", "--count", "3"},
+         1,
          "3 devices on nfeth0 (10.201.1.1/24) · "},
-        {"the other family answered", {"--family", "text", "--count", "2"}, 0,
+        {"the other family answered",
+         {"--family", "text", "--count", "2"},
+         0,
          none + "2 devices of the QM7093 family answered: use the QM7093 tab"},
-        {"the other family, the other way", {"--family", "json"}, 1,
+        {"the other family, the other way",
+         {"--family", "json"},
+         1,
          none + "1 device of the QM7093E family answered: use the QM7093E tab"},
-        {"another copy's instance", {"--family", "json", "--reply-instance", "7"}, 0,
+        {"another copy's instance",
+         {"--family", "json", "--reply-instance", "7"},
+         0,
          none + "1 reply was for another copy of Netfindra on this network"},
-        {"no answer at all", {}, 0,
+        {"no answer at all",
+         {},
+         0,
          none + "check that the devices are on this adapter's network and that UDP port 55332 "
                 "is not blocked"},
     };
@@ -63,7 +73,8 @@ TEST_F(StatusTest, SaysHowManyAnsweredOrWhyNoneDid)
         ASSERT_TRUE(WaitForStatus(c.finished)) << StatusText().toStdString();
         if (c.finished.contains(" devices on ") || c.finished.contains(" device on ")) {
             // The time the search began.
-            const QTime said = QTime::fromString(StatusText().mid(c.finished.size(), 8), "HH:mm:ss");
+            const QTime said =
+                QTime::fromString(StatusText().mid(c.finished.size(), 8), "HH:mm:ss");
             EXPECT_LE(std::abs(said.secsTo(started)), 1) << StatusText().toStdString();
         } else {
             EXPECT_EQ(StatusText(), c.finished);
@@ -82,7 +93,8 @@ TEST_F(StatusTest, UnreadableRepliesAndWhatWasIgnoredAreCounted)
     const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
     SendToListener(BuildFrame(cmdDiscover, instance, "{\"MAC\":"), "10.201.1.1");
     ASSERT_TRUE(WaitForStatus("No device answered on nfeth0 (10.201.1.1) · "));
-    EXPECT_EQ(StatusText(), "No device answered on nfeth0 (10.201.1.1) · 1 reply could not be read");
+    EXPECT_EQ(StatusText(),
+              "No device answered on nfeth0 (10.201.1.1) · 1 reply could not be read");
 
     const auto devices = Devices(1, {"--family", "json"});
     const auto others = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01"});
@@ -97,8 +109,8 @@ TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
     const auto first = Devices(1, {"--family", "json"});
     const auto twin =
         Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-02"}); // .100 as well
-    const auto away = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-03",
-                                  "--first-ip", "192.168.7.5"});
+    const auto away = Devices(
+        1, {"--family", "json", "--first-mac", "02-00-00-00-00-03", "--first-ip", "192.168.7.5"});
     Refresh(0);
     ASSERT_TRUE(WaitForStatus("3 devices on nfeth0"));
     EXPECT_TRUE(StatusText().endsWith(" · 2 conflicts · 1 outside this network"))
@@ -166,19 +178,37 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
     };
     const QString mac = "02-00-00-00-00-01";
     const Case cases[] = {
-        {"json, verified", 0, {"--family", "json"}, false,
+        {"json, verified",
+         0,
+         {"--family", "json"},
+         false,
          mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1 ✓"},
-        {"json, unchanged", 0, {"--family", "json", "--ignore-configure"}, false,
+        {"json, unchanged",
+         0,
+         {"--family", "json", "--ignore-configure"},
+         false,
          mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
-        {"json, no answer", 0, {"--family", "json"}, true,
+        {"json, no answer",
+         0,
+         {"--family", "json"},
+         true,
          "No answer from " + mac +
              " within 3 s: if its new address is outside this network, it may still have taken "
              "it — press Refresh"},
-        {"text, verified", 1, {"--family", "text"}, false,
+        {"text, verified",
+         1,
+         {"--family", "text"},
+         false,
          mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1 ✓"},
-        {"text, unchanged", 1, {"--family", "text", "--ignore-configure"}, false,
+        {"text, unchanged",
+         1,
+         {"--family", "text", "--ignore-configure"},
+         false,
          mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
-        {"text, not listed", 1, {"--family", "text"}, true,
+        {"text, not listed",
+         1,
+         {"--family", "text"},
+         true,
          mac + " is not listed after the new search: if its new address is outside this "
                "network, it may still have taken it — press Refresh"},
     };
@@ -196,7 +226,8 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
         EXPECT_TRUE(StatusText().startsWith(c.tab == 0 ? "Sent new settings to " + mac +
                                                              "… waiting for its answer"
                                                        : "Sent 10.201.1.77 / 255.255.255.0 / "
-                                                         "10.201.1.1 to " + mac))
+                                                         "10.201.1.1 to " +
+                                                             mac))
             << StatusText().toStdString();
         ASSERT_TRUE(WaitForStatus(c.said)) << StatusText().toStdString();
         EXPECT_EQ(StatusText(), c.said);
