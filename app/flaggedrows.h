@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QTimer>
+#include <vector>
 
 // Draws the list's address flags: a warning icon in the flagged cell and a tint over the row,
 // a mix of the palette's base colour and amber, so it reads in light and dark palettes alike.
@@ -78,4 +79,29 @@ inline DeviceListModel& RowsOf(const QAbstractItemView& view)
         model = proxy->sourceModel();
     }
     return *qobject_cast<DeviceListModel*>(model);
+}
+
+// The row of the list's rows that a view's index shows, through its proxies.
+inline int SourceRowOf(QModelIndex index)
+{
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
+        index = proxy->mapToSource(index);
+    }
+    return index.isValid() ? index.row() : -1;
+}
+
+// The view's index of a row of its list's rows, through its proxies.
+inline QModelIndex ViewIndexOf(const QAbstractItemView& view, int row)
+{
+    std::vector<const QAbstractProxyModel*> proxies;
+    const QAbstractItemModel* model = view.model();
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) {
+        proxies.push_back(proxy);
+        model = proxy->sourceModel();
+    }
+    QModelIndex index = model->index(row, 0);
+    for (auto proxy = proxies.rbegin(); proxy != proxies.rend(); ++proxy) {
+        index = (*proxy)->mapFromSource(index);
+    }
+    return index;
 }

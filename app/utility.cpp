@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -113,11 +114,11 @@ bool HoldsDottedQuad(const QLineEdit& edit)
     return IsDottedQuad(CellText(edit));
 }
 
-// The row picked in `view`, or -1.
+// The row of the list's rows picked in `view`, or -1.
 int PickedRow(const QTreeView& view)
 {
     const QModelIndexList picked = view.selectionModel()->selectedRows();
-    return picked.isEmpty() ? -1 : picked.front().row();
+    return picked.isEmpty() ? -1 : SourceRowOf(picked.front());
 }
 
 } // namespace
@@ -154,6 +155,8 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
     AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns);
     AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns);
+    KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);
+    KeepPicking(*m_ui->SPListView, DeviceFamily::Text, &TForm1::SPListViewClick);
     m_status = new StatusLine(*new QLabel(m_ui->Panel1), kStatusLeft, *m_search,
                               *m_ui->Production_List, *m_ui->SPListView);
     for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->SPIPEdit,
@@ -167,6 +170,34 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
                      [](const HostAdapter& adapter) { return !adapter.ipv4.empty(); })) {
         m_status->Say(kNoAdapterText);
     }
+}
+
+void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)())
+{
+    // A row made current by the keyboard is picked as a click picks it.
+    connect(view.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, click](const QModelIndex& current) {
+                if (current.isValid() && !m_repicking) {
+                    ReportingErrors([this, click] { (this->*click)(); });
+                }
+            });
+    // After a search has emptied the list, the device picked before is picked again when it
+    // answers; its boxes keep what the user may be editing.
+    DeviceListModel& rows = m_search->Rows(family);
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, [this, &view, &rows, family] {
+        const std::string& mac = m_picked[static_cast<std::size_t>(family)];
+        if (mac.empty() || view.selectionModel()->hasSelection()) {
+            return;
+        }
+        const std::optional<std::size_t> row = rows.RowOf(mac);
+        if (!row || *row >= static_cast<std::size_t>(rows.rowCount())) {
+            return;
+        }
+        const QScopedValueRollback<bool> quiet(m_repicking, true);
+        view.selectionModel()->setCurrentIndex(ViewIndexOf(view, static_cast<int>(*row)),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -220,7 +251,7 @@ void TForm1::ConnectHandlers()
     bind(m_ui->SPRefresh, &QPushButton::clicked, &TForm1::SPRefreshClick);
     bind(m_ui->Configure, &QPushButton::clicked, &TForm1::ConfigureClick);
     bind(m_ui->SPConfigure, &QPushButton::clicked, &TForm1::SPConfigureClick);
-    // A click picks a row; moving the selection by keyboard does not, as in the original tool.
+    // A click picks a row (the keyboard does too, see KeepPicking).
     bind(m_ui->Production_List, &QAbstractItemView::clicked, &TForm1::Production_ListClick);
     bind(m_ui->SPListView, &QAbstractItemView::clicked, &TForm1::SPListViewClick);
     // The list follows the system: adapters come, go and change their addresses while the
@@ -360,6 +391,7 @@ void TForm1::Production_ListClick()
     if (row < 0) {
         return;
     }
+    m_picked[static_cast<std::size_t>(DeviceFamily::Json)] = ProductionCell(row, JsonColumn::Mac);
     m_ui->DHCPEdit->setChecked(ProductionCell(row, JsonColumn::Dhcp) == "True");
     SetCellText(*m_ui->IPEdit, ProductionCell(row, JsonColumn::IpAddress));
     SetCellText(*m_ui->NetMaskEdit, ProductionCell(row, JsonColumn::Netmask));
@@ -395,6 +427,7 @@ void TForm1::SPListViewClick()
     if (row < 0) {
         return;
     }
+    m_picked[static_cast<std::size_t>(DeviceFamily::Text)] = SPCell(row, TextColumn::Mac);
     SetCellText(*m_ui->SPIPEdit, SPCell(row, TextColumn::IpAddress));
     SetCellText(*m_ui->SPNetMaskEdit, SPCell(row, TextColumn::Netmask));
     SetCellText(*m_ui->SPGWEdit, SPCell(row, TextColumn::Gateway));

@@ -4,11 +4,13 @@
 #include "hostnet/adapterinventory.h"
 #include "protocol/columns.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <QWidget>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace Ui {
 class TForm1;
 }
 class QLineEdit;
+class QTreeView;
 class SearchController;
 class StatusLine;
 
@@ -65,12 +68,15 @@ private:
     const std::string& SPCell(int row, TextColumn column) const;
 
     void resizeEvent(QResizeEvent* event) override;
+    void KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)());
     // Marks an address box whose text is not what it should be, and says why in its tip.
     void CheckAddressBoxes();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;
     StatusLine* m_status;
+    std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
+    bool m_repicking = false;
     AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
 };

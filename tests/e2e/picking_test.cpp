@@ -1,0 +1,65 @@
+// The highlighted row is the device Configure addresses, whether it was picked by mouse or
+// keyboard, and stays picked across a search.
+#include "tests/e2e/windowfixture.h"
+
+#include <QTest>
+
+namespace {
+
+using PickingTest = WindowOnTestNetwork;
+
+TEST_F(PickingTest, TheKeyboardPicksTheRowConfigureAddresses)
+{
+    struct Case
+    {
+        int tab;
+        const char* family;
+        const char* refresh;
+        const char* list;
+        const char* mac;
+        const char* configure;
+    };
+    const Case cases[] = {
+        {0, "json", "Refresh", "Production_List", "MACEdit", "Configure"},
+        {1, "text", "SPRefresh", "SPListView", "SPMACEdit", "SPConfigure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto devices = Devices(1, {"--family", c.family, "--count", "3"});
+        SearchFor(c.tab, c.refresh, c.list, 3);
+        ClickRow(c.list, 0);
+        EXPECT_EQ(Edit(c.mac).text(), "02-00-00-00-00-01");
+        auto& view = Find<QTreeView>(c.list);
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Down);
+        EXPECT_EQ(Edit(c.mac).text(), "02-00-00-00-00-02");
+        QTest::keyClick(&view, Qt::Key_End);
+        EXPECT_EQ(Edit(c.mac).text(), "02-00-00-00-00-03");
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(&view, Qt::Key_Down);
+        Click(c.configure);
+        ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() >= 2; }));
+        // The configuration names the highlighted device.
+        EXPECT_NE(devices->LogLines()[1].find(DeviceSim::LogLineOf("02-00-00-00-00-02")),
+                  std::string::npos);
+        Settle();
+    }
+}
+
+TEST_F(PickingTest, TheDevicePickedBeforeASearchIsPickedAgainWithoutTouchingTheBoxes)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "3"});
+    SearchFor(0, "Refresh", "Production_List", 3);
+    ClickRow("Production_List", 2);
+    Edit("IPEdit").setText("10.201.1.250"); // being edited
+    Click("Refresh");
+    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
+    const QModelIndexList picked =
+        Find<QTreeView>("Production_List").selectionModel()->selectedRows();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.front().row(), 2);
+    EXPECT_EQ(Edit("IPEdit").text(), "10.201.1.250");
+    EXPECT_EQ(Edit("MACEdit").text(), "02-00-00-00-00-03");
+}
+
+} // namespace
