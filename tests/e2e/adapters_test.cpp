@@ -152,8 +152,8 @@ TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSetups, AdapterSetupTest, testing::ValuesIn(kSetups),
-                         [](const testing::TestParamInfo<HostSetup>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<HostSetup>& param) {
+                             std::string name = param.param.name;
                              std::replace_if(
                                  name.begin(), name.end(),
                                  [](char c) {
