@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // netfindra-bench-barewindow: the baseline of the start-up figures, a plain Qt window of the
 // program's size and nothing else; prints "shown" when first painted, then "empty MIB".
 #include "bench/shownsignal.h"

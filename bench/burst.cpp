@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // netfindra-bench-flood ADDRESS PORT RATE SECONDS INSTANCE: sends reply frames carrying
 // INSTANCE at RATE datagrams a second for SECONDS to ADDRESS:PORT, then prints how many went.
 // Started by netfindra-bench inside a device namespace of scripts/testnet.

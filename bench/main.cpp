@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // netfindra-bench: the scale figures of the reply path (see scripts/bench, which runs it inside
 // scripts/testnet). Every figure is a ratio against a baseline measured in the same run.
 #include "app/errorreport.h"

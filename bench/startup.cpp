@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // netfindra-bench-window: the program's window in a process of its own, for the figures that
 // need a fresh process. Run by netfindra-bench inside scripts/testnet, devices behind nfeth0.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzzing.h"
 #include "protocol/codepage.h"
 #include "protocol/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/dottedquad.h"
 
 std::optional<std::uint32_t> DottedQuadValue(std::string_view text)

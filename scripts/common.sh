@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts in this folder: installs what the build needs and builds one preset.
 # shellcheck shell=bash
 

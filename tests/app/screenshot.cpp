@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the window over a made-up host and a few devices into a PNG file (docs/screenshot.png),
 // on Qt's offscreen platform. The window owns UDP sockets, so this runs only inside a network
 // namespace of its own; from the source folder:

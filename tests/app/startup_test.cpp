@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program started as a user starts it, before and without a window.
 #include <gtest/gtest.h>
 #include <QProcess>

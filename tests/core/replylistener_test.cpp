@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply listener's receiving thread and its hand-over, through the listener's own interface.
 #include "core/endpoints.h"
 #include "tests/support/isolation.h"

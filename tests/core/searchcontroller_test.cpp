@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search controller on the pc namespace of the test network: replies are sent to the
 // listener from inside that namespace.
 #include "core/searchcontroller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window over the host's adapters as they really are: several addresses, none, renumbered,
 // added, removed, sharing an address, named in UTF-8. Each case changes its own test network.
 #include "tests/e2e/windowfixture.h"

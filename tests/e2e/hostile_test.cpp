@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A peer behind the first adapter that answers a search with every kind of bad datagram mixed
 // among good replies of both families.
 #include "tests/e2e/windowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The highlighted row is the device Configure addresses, whether it was picked by mouse or
 // keyboard, and stays picked across a search.
 #include "tests/e2e/windowfixture.h"

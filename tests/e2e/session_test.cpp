@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window on a real X server (Xvfb) with no session bus, closed as a desktop closes it:
 // nothing it started may outlive it.
 #include "tests/support/isolation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the status line says, word for word, after searches, refusals and configurations.
 #include "protocol/frame.h"
 #include "tests/e2e/windowfixture.h"

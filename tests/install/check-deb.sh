@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-deb.sh DEB EXPECTED: lintian finds no error in the package (warnings are listed), it holds
 # exactly the files of EXPECTED under /usr, dpkg-shlibdeps filled in its dependencies, and the
 # packaged netfindra-cli runs from an unpacked copy and tells the package's version.

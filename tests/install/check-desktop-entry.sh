@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-desktop-entry.sh FILE: the desktop entry passes desktop-file-validate with no error and
 # no warning (hints, such as two main categories, are allowed).
 set -euo pipefail

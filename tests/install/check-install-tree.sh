@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-install-tree.sh BUILD_DIR EXPECTED: cmake --install into a temporary prefix puts in place
 # exactly the files listed in EXPECTED, and what the desktop reads from them resolves inside
 # that prefix: the menu entry's program and icon, the AppStream data's desktop entry and icons.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-manpage.sh PAGE PROGRAM [COMMAND | --OPTION]...: the configured manual page formats
 # without a groff warning, carries no unreplaced @VARIABLE@, and names exactly the long options
 # that the program's --help and each COMMAND's --help list, plus each --OPTION the program takes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-metainfo.sh FILE: the AppStream metainfo passes a pedantic offline validation.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the install checks: a validator that is missing skips the test (CTest
 # SKIP_RETURN_CODE 77) instead of failing it, saying which Debian package brings it.
 # shellcheck shell=bash

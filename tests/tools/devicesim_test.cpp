@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device simulator from the pc namespace of scripts/testnet, with plain sockets: what the
 // program's own tests rely on when they run against it.
 #include "protocol/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // netfindra-devicesim: plays network devices of one family on the wire; see --help.
 #include "tools/devicesim/fleet.h"
 #include "tools/devicesim/options.h"
