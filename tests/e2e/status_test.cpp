@@ -235,6 +235,33 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
     }
 }
 
+TEST_F(StatusTest, ASearchThatCannotStartSaysWhy)
+{
+    struct Case
+    {
+        AdapterInventory host;
+        const char* adapter;
+        QString said;
+    };
+    const Case cases[] = {
+        {FakeHost(ThreeAdapters()), "virbr0",
+         "The search did not start: virbr0 has no IPv4 address, so it cannot search"},
+        {FakeHost({}), "",
+         "No network adapter with an IPv4 address was found on this computer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        Open(c.host);
+        if (*c.adapter != '\0') {
+            EXPECT_EQ(StatusText(), "");
+            ChooseAdapter(c.adapter);
+            Click("Refresh");
+        }
+        EXPECT_EQ(StatusText(), c.said);
+        m_errors.Clear();
+    }
+}
+
 TEST_F(StatusTest, RefusalsSayWhichBoxAndWhy)
 {
     Edit("NetMaskEdit").setText("255.255.0");
