@@ -246,8 +246,7 @@ TEST_F(StatusTest, ASearchThatCannotStartSaysWhy)
     const Case cases[] = {
         {FakeHost(ThreeAdapters()), "virbr0",
          "The search did not start: virbr0 has no IPv4 address, so it cannot search"},
-        {FakeHost({}), "",
-         "No network adapter with an IPv4 address was found on this computer"},
+        {FakeHost({}), "", "No network adapter with an IPv4 address was found on this computer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said.toStdString());
