@@ -62,7 +62,8 @@ void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
 {
     m_running = Running{adapter, family, QTime::currentTime(), {}, 0, false};
     m_running->quiet.start();
-    if (m_sent && m_sent->family != family) {
+    // Only the text family's own search after its Configure judges that Configure.
+    if (m_sent && (m_sent->family != family || family == DeviceFamily::Json)) {
         m_sent.reset();
     }
     Tick();

@@ -261,6 +261,18 @@ TEST_F(StatusTest, ASearchThatCannotStartSaysWhy)
     }
 }
 
+TEST_F(StatusTest, ASearchRightAfterConfigureSaysWhatTheSearchFinds)
+{
+    const auto devices = Devices(1, {"--family", "json", "--delay-ms", "300"});
+    SearchFor(0, "Refresh", "Production_List", 1);
+    ClickRow("Production_List", 0);
+    Click("Configure");
+    Click("Refresh"); // before the device's answer
+    EXPECT_TRUE(StatusText().startsWith("Searching on nfeth0 (10.201.1.1)… "))
+        << StatusText().toStdString();
+    EXPECT_TRUE(WaitForStatus("1 device on nfeth0")) << StatusText().toStdString();
+}
+
 TEST_F(StatusTest, RefusalsSayWhichBoxAndWhy)
 {
     Edit("NetMaskEdit").setText("255.255.0");
