@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/devicelistmodel.h"
+#include "core/shownrows.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -10,6 +11,7 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QPalette>
+#include <QPersistentModelIndex>
 #include <QStyle>
 #include <QTimer>
 #include <vector>
@@ -21,23 +23,26 @@ class FlaggedRows final : public QIdentityProxyModel
     Q_OBJECT
 
 public:
-    FlaggedRows(DeviceListModel& rows, QObject* parent) : QIdentityProxyModel(parent), m_rows(rows)
+    FlaggedRows(ShownRows& shown, QObject* parent)
+        : QIdentityProxyModel(parent), m_shown(shown), m_rows(shown.Rows())
     {
-        setSourceModel(&rows);
+        setSourceModel(&shown);
     }
 
     DeviceListModel& Rows() const { return m_rows; }
+    ShownRows& Shown() const { return m_shown; }
 
-    // Lights row `row` up for a moment: the device whose configuration was just verified.
-    void Flash(int row)
+    // Lights a row up for a moment: the device whose configuration was just verified. The light
+    // stays with the device if the row moves.
+    void Flash(const QModelIndex& row)
     {
-        m_flashed = row;
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
-        QTimer::singleShot(kFlashMs, this, [this, row] {
-            if (m_flashed == row) {
-                m_flashed = -1;
-                emit dataChanged(index(row, 0), index(row, columnCount() - 1),
-                                 {Qt::BackgroundRole});
+        const QPersistentModelIndex flashed(row);
+        m_flashed = flashed;
+        Repaint(flashed);
+        QTimer::singleShot(kFlashMs, this, [this, flashed] {
+            if (m_flashed == flashed) {
+                m_flashed = QPersistentModelIndex();
+                Repaint(flashed);
             }
         });
     }
@@ -47,7 +52,7 @@ public:
         if (role != Qt::DecorationRole && role != Qt::BackgroundRole) {
             return QIdentityProxyModel::data(index, role);
         }
-        if (role == Qt::BackgroundRole && index.row() == m_flashed) {
+        if (role == Qt::BackgroundRole && m_flashed.isValid() && index.row() == m_flashed.row()) {
             return QApplication::palette().color(QPalette::Highlight).lighter(160);
         }
         if (QIdentityProxyModel::data(index, DeviceListModel::kFlagsRole).toInt() == 0) {
@@ -68,8 +73,17 @@ public:
 private:
     static constexpr int kFlashMs = 1500;
 
+    void Repaint(const QPersistentModelIndex& row)
+    {
+        if (row.isValid()) {
+            emit dataChanged(index(row.row(), 0), index(row.row(), columnCount() - 1),
+                             {Qt::BackgroundRole});
+        }
+    }
+
+    ShownRows& m_shown;
     DeviceListModel& m_rows;
-    int m_flashed = -1;
+    QPersistentModelIndex m_flashed;
 };
 
 // The rows a list shows, under whatever proxies stand between them and the view.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <string>
 
 #ifdef Q_OS_LINUX
@@ -117,4 +118,12 @@ void TerminationSignals::QuitOnThem()
         QApplication::quit();
     });
 #endif
+}
+
+WindowPlace PlaceWindow(QSize design, QRect available)
+{
+    if (design.width() > available.width() || design.height() > available.height()) {
+        return {available, true};
+    }
+    return {QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, design, available), false};
 }

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <QRect>
+#include <QSize>
 
 // What happens before the window: the command line, the display, the session bus.
 
@@ -16,6 +18,15 @@ bool HasDisplay();
 // With no session bus running, makes sure none is started for this process: Qt's accessibility
 // bridge would otherwise have D-Bus auto-launch one that outlives the window.
 void KeepSessionBusFromStarting();
+
+// Where the window opens on a screen's available area: centred, wholly on it, or maximised
+// when its design size does not fit (a high scale factor on a small screen).
+struct WindowPlace
+{
+    QRect geometry;
+    bool maximised = false;
+};
+WindowPlace PlaceWindow(QSize design, QRect available);
 
 // SIGTERM and SIGINT close the windows and end the event loop, as closing the window would.
 // Made before the application object, so that every thread Qt starts leaves the signals to it.

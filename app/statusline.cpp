@@ -196,10 +196,11 @@ void StatusLine::Judge(std::optional<std::size_t> row)
                   CellToQString(sent.gateway)));
     QTreeView& list = ListOf(sent.family);
     rows.Flush();
-    auto* shown = static_cast<FlaggedRows*>(list.model());
-    const QModelIndex index = shown->index(static_cast<int>(*row), 0);
-    list.scrollTo(index);
-    shown->Flash(index.row());
+    const QModelIndex index = ViewIndexOf(list, static_cast<int>(*row));
+    if (index.isValid()) { // not hidden by the filter
+        list.scrollTo(index);
+        static_cast<FlaggedRows*>(list.model())->Flash(index);
+    }
 }
 
 QTreeView& StatusLine::ListOf(DeviceFamily family) const

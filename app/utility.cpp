@@ -4,10 +4,13 @@
 #include "app/adaptercombobox.h"
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
+#include "app/listactions.h"
+#include "app/startup.h"
 #include "app/statusline.h"
 #include "core/celltext.h"
 #include "core/devicelistmodel.h"
 #include "core/searchcontroller.h"
+#include "core/shownrows.h"
 #include "protocol/dottedquad.h"
 #include "protocol/payload.h"
 #include "ui_utility.h"
@@ -19,20 +22,18 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <span>
 
 namespace {
 
-// Where the status line begins in the top panel, right of the adapter box.
-constexpr int kStatusLeft = 370;
-
 const QString kNoAdapterText =
     QStringLiteral("No network adapter with an IPv4 address was found on this computer");
 
-// Shows `rows` in `view`, in the family's columns.
-void AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
+// Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
+ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
 {
     // Rows of a report list's height; the row under the pointer lights up in a pale tint of
     // the selection colour.
@@ -44,12 +45,19 @@ void AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnIn
                             .arg(tint.green())
                             .arg(tint.blue()));
 
-    view->setModel(new FlaggedRows(rows, view));
+    auto* shown = new ShownRows(rows, columns, view);
+    view->setModel(new FlaggedRows(*shown, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         header->resizeSection(static_cast<int>(i), columns[i].width);
     }
+    // Rows come in the order the devices answered until a header is clicked; a third click on
+    // it brings that order back.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorClearable(true);
+    view->setSortingEnabled(true);
+    return *shown;
 }
 
 // Room a label has up to the next control to its right on its line.
@@ -131,8 +139,17 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     // The menu entry's icon (data/icons), so the task bar shows the same one.
     setWindowIcon(QIcon(QStringLiteral(":/org.netfindra.Netfindra.png")));
     FitTextToLayout(*this);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+    const WindowPlace place = PlaceWindow(size(), screen()->availableGeometry());
+    setGeometry(place.geometry);
+    if (place.maximised) {
+        setWindowState(Qt::WindowMaximized);
+    }
+    // A read-only box looks it: the panel's colour rather than a field's.
+    for (QLineEdit* box : {m_ui->MACEdit, m_ui->SPMACEdit}) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        box->setPalette(palette);
+    }
     // The window opens on the tab strip, the first stop of the keyboard order.
     m_ui->PageControl1->setFocus();
     ConnectHandlers();
@@ -154,12 +171,16 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
         IdUDPServer1UDPRead(datagram, origin);
     });
     m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
-    AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns);
-    AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns);
+    m_shown = {&AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns),
+               &AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns)};
     KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);
     KeepPicking(*m_ui->SPListView, DeviceFamily::Text, &TForm1::SPListViewClick);
-    m_status = new StatusLine(*new QLabel(m_ui->Panel1), kStatusLeft, *m_search,
-                              *m_ui->Production_List, *m_ui->SPListView);
+    // The status line takes the rest of the top panel, right of the filter.
+    m_status = new StatusLine(*new QLabel(m_ui->Panel1), m_ui->FilterEdit->geometry().right() + 17,
+                              *m_search, *m_ui->Production_List, *m_ui->SPListView);
+    m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
+                 new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
+    ConnectListKeys();
     for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->SPIPEdit,
                            m_ui->SPNetMaskEdit, m_ui->SPGWEdit}) {
         connect(box, &QLineEdit::textChanged, this, &TForm1::CheckAddressBoxes);
@@ -182,10 +203,10 @@ void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*cl
                     ReportingErrors([this, click] { (this->*click)(); });
                 }
             });
-    // After a search has emptied the list, the device picked before is picked again when it
-    // answers; its boxes keep what the user may be editing.
+    // After a search has emptied the list, or the filter hidden the row, the device picked
+    // before is picked again when it is shown; its boxes keep what the user may be editing.
     DeviceListModel& rows = m_search->Rows(family);
-    connect(&rows, &QAbstractItemModel::rowsInserted, this, [this, &view, &rows, family] {
+    const auto repick = [this, &view, &rows, family] {
         const std::string& mac = m_picked[static_cast<std::size_t>(family)];
         if (mac.empty() || view.selectionModel()->hasSelection()) {
             return;
@@ -194,11 +215,59 @@ void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*cl
         if (!row || *row >= static_cast<std::size_t>(rows.rowCount())) {
             return;
         }
+        const QModelIndex shown = ViewIndexOf(view, static_cast<int>(*row));
+        if (!shown.isValid()) {
+            return;
+        }
         const QScopedValueRollback<bool> quiet(m_repicking, true);
-        view.selectionModel()->setCurrentIndex(ViewIndexOf(view, static_cast<int>(*row)),
-                                               QItemSelectionModel::ClearAndSelect |
-                                                   QItemSelectionModel::Rows);
+        view.selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    };
+    ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
+    connect(&shown, &QAbstractItemModel::rowsInserted, this, repick);
+    connect(&shown, &QAbstractItemModel::layoutChanged, this, repick);
+}
+
+void TForm1::ConnectListKeys()
+{
+    // Typing in the filter narrows both lists at once; Esc empties it.
+    connect(m_ui->FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        for (ShownRows* shown : m_shown) {
+            shown->SetFilter(text);
+        }
     });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), m_ui->FilterEdit, nullptr, nullptr,
+                          Qt::WidgetShortcut),
+            &QShortcut::activated, m_ui->FilterEdit, &QLineEdit::clear);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        m_ui->FilterEdit->setFocus(Qt::ShortcutFocusReason);
+        m_ui->FilterEdit->selectAll();
+    });
+    // F5 presses the shown tab's Refresh.
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
+        (m_ui->PageControl1->currentIndex() == 0 ? m_ui->Refresh : m_ui->SPRefresh)->click();
+    });
+    const auto follow = [this](int tab) {
+        m_actions[0]->SetShown(tab == 0);
+        m_actions[1]->SetShown(tab == 1);
+    };
+    connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, follow);
+    follow(m_ui->PageControl1->currentIndex());
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        connect(m_shown[static_cast<std::size_t>(family)], &ShownRows::CountsChanged, this,
+                [this, family] { ShowCounts(family); });
+    }
+}
+
+void TForm1::ShowCounts(DeviceFamily family)
+{
+    const ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
+    const std::string_view product = FamilyProduct(family);
+    QString caption = QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
+    if (!shown.Filter().isEmpty()) {
+        caption += QStringLiteral(" (%1 of %2)").arg(shown.rowCount()).arg(shown.Rows().rowCount());
+    }
+    m_ui->PageControl1->setTabText(family == DeviceFamily::Json ? 0 : 1, caption);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

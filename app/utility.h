@@ -18,9 +18,11 @@
 namespace Ui {
 class TForm1;
 }
+class ListActions;
 class QLineEdit;
 class QTreeView;
 class SearchController;
+class ShownRows;
 class StatusLine;
 
 // Where the window takes the host's adapters from, empty when there is none; tests hand it a
@@ -70,13 +72,19 @@ private:
 
     void resizeEvent(QResizeEvent* event) override;
     void KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)());
+    // The filter, F5 and the lists' keys.
+    void ConnectListKeys();
+    // A filtered tab's caption says how many of its rows are shown.
+    void ShowCounts(DeviceFamily family);
     // Marks an address box whose text is not what it should be, and says why in its tip.
     void CheckAddressBoxes();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;
     StatusLine* m_status;
-    std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
+    std::array<ShownRows*, 2> m_shown{};     // per family, as its list shows its rows
+    std::array<ListActions*, 2> m_actions{}; // per family
+    std::array<std::string, 2> m_picked;     // the MAC last picked in each family's list
     bool m_repicking = false;
     AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry

@@ -162,16 +162,9 @@ namespace {
 QStringList CaptionsOf(DeviceFamily family)
 {
     QStringList captions;
-    const auto add = [&captions](const auto& columns) {
-        for (const ColumnInfo& column : columns) {
-            captions << QString::fromLatin1(column.caption.data(),
-                                            static_cast<qsizetype>(column.caption.size()));
-        }
-    };
-    if (family == DeviceFamily::Json) {
-        add(kJsonColumns);
-    } else {
-        add(kTextColumns);
+    for (const ColumnInfo& column : ColumnsOf(family)) {
+        captions << QString::fromLatin1(column.caption.data(),
+                                        static_cast<qsizetype>(column.caption.size()));
     }
     return captions;
 }

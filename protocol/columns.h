@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // The two device families and the columns each one's rows are made of: the one place that says
@@ -48,34 +49,43 @@ enum class Reading
     Truth,
 };
 
+// How a list sorts by a column.
+enum class Ordering
+{
+    Text,    // case-insensitive, then byte for byte
+    Address, // dotted quads by value, any other text after them
+    Number,  // decimal numbers by value, any other text after them
+};
+
 struct ColumnInfo
 {
     std::string_view caption;
     int width;               // in pixels at 96 dpi
     std::string_view member; // the JSON reply member filling it; empty for the text family
     Reading reading = Reading::Text;
+    Ordering ordering = Ordering::Text;
 };
 
 inline constexpr std::array<ColumnInfo, 11> kJsonColumns{{
     {"Production", 70, "Product"},
     {"Firmware", 100, "Version"},
     {"DHCP", 50, "Dhcp", Reading::Truth},
-    {"IP Address", 100, "IPAddr"},
-    {"Netmask", 100, "NetMask"},
-    {"Gateway", 120, "Gateway"},
+    {"IP Address", 100, "IPAddr", Reading::Text, Ordering::Address},
+    {"Netmask", 100, "NetMask", Reading::Text, Ordering::Address},
+    {"Gateway", 120, "Gateway", Reading::Text, Ordering::Address},
     {"MAC", 120, "MAC"},
     {"HttpOpen", 70, "HttpOpen", Reading::Truth},
-    {"HttpPort", 70, "HttpPort"},
+    {"HttpPort", 70, "HttpPort", Reading::Text, Ordering::Number},
     {"HttpsOpen", 70, "HttpsOpen", Reading::Truth},
-    {"HttpsPort", 70, "HttpsPort"},
+    {"HttpsPort", 70, "HttpsPort", Reading::Text, Ordering::Number},
 }};
 
 inline constexpr std::array<ColumnInfo, 6> kTextColumns{{
     {"Production", 70, {}},
     {"Firmware", 100, {}},
-    {"IP Address", 100, {}},
-    {"NetMask", 100, {}},
-    {"GateWay", 120, {}},
+    {"IP Address", 100, {}, Reading::Text, Ordering::Address},
+    {"NetMask", 100, {}, Reading::Text, Ordering::Address},
+    {"GateWay", 120, {}, Reading::Text, Ordering::Address},
     {"MAC", 120, {}},
 }};
 
@@ -116,6 +126,12 @@ constexpr SettingColumns SettingsOf(DeviceFamily family)
 constexpr std::size_t ColumnCount(DeviceFamily family)
 {
     return family == DeviceFamily::Json ? kJsonColumnCount : kTextColumnCount;
+}
+
+constexpr std::span<const ColumnInfo> ColumnsOf(DeviceFamily family)
+{
+    return family == DeviceFamily::Json ? std::span<const ColumnInfo>(kJsonColumns)
+                                        : std::span<const ColumnInfo>(kTextColumns);
 }
 
 constexpr std::size_t KeyColumn(DeviceFamily family)

@@ -180,6 +180,7 @@ const Placed kLayout[] = {
     {"Panel1", "Form1", {0, 0, 977, 41}, nullptr},
     {"Label5", "Panel1", {10, 16, 40, 13}, "Adapter:"},
     {"AdapterList", "Panel1", {56, 11, 298, 21}, nullptr},
+    {"FilterEdit", "Panel1", {370, 11, 200, 21}, ""},
     {"PageControl1", "Form1", {0, 41, 977, 389}, nullptr},
     {"Production_List", "TabSheet1", {10, 30, 951, 219}, nullptr},
     {"Refresh", "TabSheet1", {12, 270, 75, 25}, "Refresh"},
@@ -298,10 +299,10 @@ TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
     const Case cases[] = {
         {0,
          {"PageControl1", "Production_List", "Refresh", "IPEdit", "NetMaskEdit", "MACEdit",
-          "GWEdit", "DHCPEdit", "Configure", "AdapterList"}},
+          "GWEdit", "DHCPEdit", "Configure", "AdapterList", "FilterEdit"}},
         {1,
          {"PageControl1", "SPListView", "SPRefresh", "SPConfigure", "SPIPEdit", "SPNetMaskEdit",
-          "SPMACEdit", "SPGWEdit", "AdapterList"}},
+          "SPMACEdit", "SPGWEdit", "AdapterList", "FilterEdit"}},
     };
     // Disabled buttons are passed over; enabled, they take their place in the order.
     Find("Configure").setEnabled(true);

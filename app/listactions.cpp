@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/listactions.h"
+
+#include "app/errorreport.h"
+#include "app/flaggedrows.h"
+#include "app/savedialog.h"
+#include "app/statusline.h"
+#include "core/celltext.h"
+#include "core/listexport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QShortcut>
+#include <QTreeView>
+
+ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& status,
+                         QWidget& window)
+    : QObject(&view), m_view(view), m_family(family), m_status(status), m_menu(new QMenu(&view))
+{
+    m_menu->setObjectName(QStringLiteral("RowMenu"));
+    // A disabled entry says in its tip why.
+    m_menu->setToolTipsVisible(true);
+    if (family == DeviceFamily::Json) {
+        m_openPage = &Entry("OpenWebPage", QStringLiteral("Open web page"),
+                            [this] { OpenWebPage(false); });
+        m_openSecurePage = &Entry("OpenSecureWebPage", QStringLiteral("Open secure web page"),
+                                  [this] { OpenWebPage(true); });
+        m_menu->addSeparator();
+        connect(&view, &QAbstractItemView::doubleClicked, this,
+                [this] { ReportingErrors([this] { OpenPreferredWebPage(); }); });
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            connect(new QShortcut(QKeySequence(key), &view, nullptr, nullptr, Qt::WidgetShortcut),
+                    &QShortcut::activated, this,
+                    [this] { ReportingErrors([this] { OpenPreferredWebPage(); }); });
+        }
+    }
+    m_copyRow = &Entry("CopyRow", QStringLiteral("Copy"), [this] { CopyRow(); });
+    m_copyRow->setShortcut(QKeySequence::Copy);
+    m_copyRow->setShortcutContext(Qt::WidgetShortcut);
+    const std::size_t mac = SettingsOf(family).mac;
+    const std::size_t ip = SettingsOf(family).ip;
+    m_copyMac =
+        &Entry("CopyMac", QStringLiteral("Copy MAC address"), [this, mac] { CopyCell(mac); });
+    m_copyIp = &Entry("CopyIp", QStringLiteral("Copy IP address"), [this, ip] { CopyCell(ip); });
+    m_menu->addSeparator();
+    m_export = &Entry("ExportList", QStringLiteral("Export list…"), [this] { ExportList(); });
+    m_export->setShortcut(QKeySequence::Save);
+    m_export->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(m_export);
+
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&view, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);
+    connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListActions::UpdateEntries);
+    UpdateEntries();
+}
+
+QAction& ListActions::Entry(const char* name, const QString& text, std::function<void()> handler)
+{
+    auto* entry = new QAction(text, &m_view);
+    entry->setObjectName(QLatin1String(name));
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    m_view.addAction(entry);
+    m_menu->addAction(entry);
+    connect(entry, &QAction::triggered, this,
+            [handler = std::move(handler)] { ReportingErrors(handler); });
+    return *entry;
+}
+
+void ListActions::SetShown(bool shown)
+{
+    m_export->setEnabled(shown);
+}
+
+int ListActions::PickedRow() const
+{
+    const QModelIndexList picked = m_view.selectionModel()->selectedRows();
+    return picked.isEmpty() ? -1 : SourceRowOf(picked.front());
+}
+
+WebPage ListActions::PageOf(int row, bool secure) const
+{
+    const DeviceListModel& rows = RowsOf(m_view);
+    const auto cell = [&rows, row](JsonColumn column) -> const std::string& {
+        return rows.Cell(row, column);
+    };
+    return secure ? WebPageOf(true, cell(JsonColumn::HttpsOpen), cell(JsonColumn::IpAddress),
+                              cell(JsonColumn::HttpsPort))
+                  : WebPageOf(false, cell(JsonColumn::HttpOpen), cell(JsonColumn::IpAddress),
+                              cell(JsonColumn::HttpPort));
+}
+
+void ListActions::UpdateEntries()
+{
+    const int row = PickedRow();
+    for (QAction* entry : {m_copyRow, m_copyMac, m_copyIp}) {
+        entry->setEnabled(row >= 0);
+    }
+    for (const bool secure : {false, true}) {
+        QAction* entry = secure ? m_openSecurePage : m_openPage;
+        if (entry == nullptr) {
+            continue;
+        }
+        const WebPage page = row >= 0 ? PageOf(row, secure) : WebPage{};
+        entry->setVisible(page.offered);
+        entry->setEnabled(page.offered && !page.url.isEmpty());
+        entry->setToolTip(page.url.isEmpty() ? page.why : page.url.toString());
+    }
+}
+
+void ListActions::ShowMenu(const QPoint& at)
+{
+    // Cells may have changed since the row was picked.
+    UpdateEntries();
+    m_menu->popup(m_view.viewport()->mapToGlobal(at));
+}
+
+void ListActions::OpenWebPage(bool secure)
+{
+    const int row = PickedRow();
+    if (row < 0) {
+        return;
+    }
+    const WebPage page = PageOf(row, secure);
+    if (!page.offered) {
+        return;
+    }
+    if (page.url.isEmpty()) {
+        m_status.Say(QStringLiteral("The web page was not opened: %1").arg(page.why));
+        return;
+    }
+    if (!QDesktopServices::openUrl(page.url)) {
+        m_status.Say(
+            QStringLiteral("No web browser could be started for %1").arg(page.url.toString()));
+    }
+}
+
+void ListActions::OpenPreferredWebPage()
+{
+    const int row = PickedRow();
+    if (row < 0) {
+        return;
+    }
+    const bool secure = PageOf(row, true).offered;
+    if (!secure && !PageOf(row, false).offered) {
+        m_status.Say(QStringLiteral("%1 offers no web page")
+                         .arg(CellToQString(RowsOf(m_view).Cell(row, JsonColumn::Mac))));
+        return;
+    }
+    OpenWebPage(secure);
+}
+
+void ListActions::CopyRow()
+{
+    const QModelIndexList picked = m_view.selectionModel()->selectedRows();
+    if (!picked.isEmpty()) {
+        QGuiApplication::clipboard()->setText(RowAsText(*m_view.model(), picked.front().row()));
+    }
+}
+
+void ListActions::CopyCell(std::size_t column)
+{
+    const int row = PickedRow();
+    if (row >= 0) {
+        QGuiApplication::clipboard()->setText(
+            CellToQString(RowsOf(m_view).Cell(row, static_cast<int>(column))));
+    }
+}
+
+void ListActions::ExportList()
+{
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("%1 devices %2.csv")
+                                  .arg(QLatin1String(FamilyProduct(m_family).data(),
+                                                     static_cast<qsizetype>(
+                                                         FamilyProduct(m_family).size())),
+                                       QDate::currentDate().toString(Qt::ISODate)));
+    const QString path = AskSavePath(m_view.window(), suggested);
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString problem = SaveList(path, *m_view.model());
+    if (!problem.isEmpty()) {
+        ReportError(QStringLiteral("The list was not exported to %1: %2").arg(path, problem));
+        return;
+    }
+    const int rows = m_view.model()->rowCount();
+    m_status.Say((rows == 1 ? QStringLiteral("1 row exported to %2")
+                            : QStringLiteral("%1 rows exported to %2").arg(rows))
+                     .arg(path));
+}

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/webpage.h"
+#include "protocol/columns.h"
+
+#include <cstddef>
+#include <functional>
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QTreeView;
+class QWidget;
+class StatusLine;
+
+// What a device list offers beyond picking a row: a context menu and keys to open the picked
+// device's web page, copy its row or cells, and export the list as it is shown.
+class ListActions final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The entries are children of `view`, found by their object names (OpenWebPage,
+    // OpenSecureWebPage, CopyRow, CopyMac, CopyIp, ExportList). Export is also a key of `window`
+    // while the list is the one shown.
+    ListActions(QTreeView& view, DeviceFamily family, StatusLine& status, QWidget& window);
+
+    void SetShown(bool shown);
+    QMenu& Menu() const { return *m_menu; }
+    // `at` in the view's viewport.
+    void ShowMenu(const QPoint& at);
+
+    void OpenWebPage(bool secure);
+    // The secure page when the device offers one, else the plain one: double click and Enter.
+    void OpenPreferredWebPage();
+    void CopyRow();
+    void CopyCell(std::size_t column);
+    void ExportList();
+
+private:
+    QAction& Entry(const char* name, const QString& text, std::function<void()> handler);
+    // The picked row of the list's rows, or -1.
+    int PickedRow() const;
+    WebPage PageOf(int row, bool secure) const;
+    void UpdateEntries();
+
+    QTreeView& m_view;
+    DeviceFamily m_family;
+    StatusLine& m_status;
+    QMenu* m_menu;
+    QAction* m_openPage = nullptr;
+    QAction* m_openSecurePage = nullptr;
+    QAction* m_copyRow;
+    QAction* m_copyMac;
+    QAction* m_copyIp;
+    QAction* m_export;
+};
