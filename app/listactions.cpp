@@ -18,16 +18,15 @@
 #include <QShortcut>
 #include <QTreeView>
 
-ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& status,
-                         QWidget& window)
+ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& status, QWidget& window)
     : QObject(&view), m_view(view), m_family(family), m_status(status), m_menu(new QMenu(&view))
 {
     m_menu->setObjectName(QStringLiteral("RowMenu"));
     // A disabled entry says in its tip why.
     m_menu->setToolTipsVisible(true);
     if (family == DeviceFamily::Json) {
-        m_openPage = &Entry("OpenWebPage", QStringLiteral("Open web page"),
-                            [this] { OpenWebPage(false); });
+        m_openPage =
+            &Entry("OpenWebPage", QStringLiteral("Open web page"), [this] { OpenWebPage(false); });
         m_openSecurePage = &Entry("OpenSecureWebPage", QStringLiteral("Open secure web page"),
                                   [this] { OpenWebPage(true); });
         m_menu->addSeparator();
@@ -174,19 +173,17 @@ void ListActions::CopyCell(std::size_t column)
 
 void ListActions::ExportList()
 {
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("%1 devices %2.csv")
-                                  .arg(QLatin1String(FamilyProduct(m_family).data(),
-                                                     static_cast<qsizetype>(
-                                                         FamilyProduct(m_family).size())),
-                                       QDate::currentDate().toString(Qt::ISODate)));
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("%1 devices %2.csv")
+            .arg(QLatin1String(FamilyProduct(m_family).data(),
+                               static_cast<qsizetype>(FamilyProduct(m_family).size())),
+                 QDate::currentDate().toString(Qt::ISODate)));
     const QString path = AskSavePath(m_view.window(), suggested);
     if (path.isEmpty()) {
         return;
     }
-    const QString problem = SaveList(path, *m_view.model());
-    if (!problem.isEmpty()) {
-        ReportError(QStringLiteral("The list was not exported to %1: %2").arg(path, problem));
+    if (const std::optional<QString> problem = SaveList(path, *m_view.model())) {
+        ReportError(QStringLiteral("The list was not exported to %1: %2").arg(path, *problem));
         return;
     }
     const int rows = m_view.model()->rowCount();

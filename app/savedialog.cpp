@@ -13,10 +13,11 @@ QString ShowSaveDialog(QWidget* parent, const QString& suggested)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     // A name typed without an extension gets the one of the chosen type.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
-        dialog.setDefaultSuffix(type.contains(QLatin1String("json")) ? QStringLiteral("json")
-                                                                     : QStringLiteral("csv"));
-    });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
+            dialog.setDefaultSuffix(type.contains(QLatin1String("json")) ? QStringLiteral("json")
+                                                                         : QStringLiteral("csv"));
+        });
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().front()
                : QString();

@@ -48,8 +48,10 @@ std::string AsJson(const QAbstractItemModel& shown)
         writer.StartObject();
         const std::vector<std::string> cells = Cells(shown, row);
         for (std::size_t column = 0; column < cells.size(); ++column) {
-            writer.Key(captions[column].data(), static_cast<rapidjson::SizeType>(captions[column].size()));
-            writer.String(cells[column].data(), static_cast<rapidjson::SizeType>(cells[column].size()));
+            writer.Key(captions[column].data(),
+                       static_cast<rapidjson::SizeType>(captions[column].size()));
+            writer.String(cells[column].data(),
+                          static_cast<rapidjson::SizeType>(cells[column].size()));
         }
         writer.EndObject();
     }
@@ -77,7 +79,7 @@ QString RowAsText(const QAbstractItemModel& shown, int row)
 ExportFormat ExportFormatOf(const QString& path)
 {
     return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? ExportFormat::Json
-                                                                       : ExportFormat::Csv;
+                                                                      : ExportFormat::Csv;
 }
 
 std::string ExportedList(const QAbstractItemModel& shown, ExportFormat format)
@@ -85,15 +87,18 @@ std::string ExportedList(const QAbstractItemModel& shown, ExportFormat format)
     return format == ExportFormat::Json ? AsJson(shown) : AsCsv(shown);
 }
 
-QString SaveList(const QString& path, const QAbstractItemModel& shown)
+std::optional<QString> SaveList(const QString& path, const QAbstractItemModel& shown)
 {
     const std::string bytes = ExportedList(shown, ExportFormatOf(path));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
+    // Unbuffered: a write that fails while a buffer is flushed at commit is not seen by
+    // QSaveFile, which would then put a cut-off file in the old one's place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !file.commit()) {
-        return file.errorString();
+        return file.errorString().isEmpty() ? QStringLiteral("it could not be written")
+                                            : file.errorString();
     }
-    return {};
+    return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <string>
 
@@ -23,6 +24,6 @@ ExportFormat ExportFormatOf(const QString& path);
 // Every shown row in the shown order, as UTF-8.
 std::string ExportedList(const QAbstractItemModel& shown, ExportFormat format);
 
-// Writes the list whole or not at all, an old file staying as it was on failure. The empty text
-// on success, else why it failed.
-QString SaveList(const QString& path, const QAbstractItemModel& shown);
+// Writes the list whole or not at all, an old file staying as it was on failure. Nothing on
+// success, else why it failed.
+std::optional<QString> SaveList(const QString& path, const QAbstractItemModel& shown);

@@ -36,8 +36,9 @@ bool ShownRows::Accepts(int row) const
 bool ShownRows::Before(int a, int b) const
 {
     const auto column = static_cast<std::size_t>(m_sortColumn);
-    int order = CompareCells(m_orderings[column], m_rows.CellAt(static_cast<std::size_t>(a), column),
-                             m_rows.CellAt(static_cast<std::size_t>(b), column));
+    int order =
+        CompareCells(m_orderings[column], m_rows.CellAt(static_cast<std::size_t>(a), column),
+                     m_rows.CellAt(static_cast<std::size_t>(b), column));
     if (m_sortOrder == Qt::DescendingOrder) {
         order = -order;
     }
@@ -193,8 +194,8 @@ void ShownRows::TakeChanged(const QModelIndex& topLeft, const QModelIndex& botto
         if ((place >= 0) != Accepts(row)) {
             shownOrHidden = true;
         }
-        if (m_sortColumn >= 0 && !InPlace(static_cast<std::size_t>(
-                                     m_sortedPlace[static_cast<std::size_t>(row)]))) {
+        if (m_sortColumn >= 0 &&
+            !InPlace(static_cast<std::size_t>(m_sortedPlace[static_cast<std::size_t>(row)]))) {
             moved = true;
         }
         if (place >= 0) {
@@ -232,8 +233,7 @@ void ShownRows::TakeReset()
 
 QModelIndex ShownRows::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 ||
-        column >= columnCount()) {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
         return {};
     }
     return createIndex(row, column);

@@ -31,7 +31,8 @@ WebPage WebPageOf(bool secure, std::string_view open, std::string_view ip, std::
     const std::optional<std::uint32_t> address = DottedQuadValue(ip);
     const std::optional<int> number = PortNumber(port);
     if (!address) {
-        page.why = QStringLiteral("The IP address \"%1\" is not a dotted quad").arg(CellToQString(ip));
+        page.why =
+            QStringLiteral("The IP address \"%1\" is not a dotted quad").arg(CellToQString(ip));
         return page;
     }
     if (!number) {

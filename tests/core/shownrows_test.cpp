@@ -3,8 +3,8 @@
 #include "core/shownrows.h"
 
 #include <array>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -27,7 +27,8 @@ void PrintTo(const OrderCase& c, std::ostream* out)
 }
 
 class CellOrderTest : public testing::TestWithParam<OrderCase>
-{};
+{
+};
 
 TEST_P(CellOrderTest, SortsBefore)
 {
@@ -124,8 +125,7 @@ protected:
 
     QPersistentModelIndex IndexOf(const std::string& mac) const
     {
-        return m_shown.mapFromSource(
-            m_rows.index(static_cast<int>(*m_rows.RowOf(mac)), 0));
+        return m_shown.mapFromSource(m_rows.index(static_cast<int>(*m_rows.RowOf(mac)), 0));
     }
 
     DeviceListModel m_rows{DeviceFamily::Text};

@@ -1,0 +1,421 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lists as a user works with them: sorted by a header click, narrowed by the filter, a row's
+// menu and keys, the list exported; and the controls as a screen reader finds them.
+#include "app/flaggedrows.h"
+#include "app/listactions.h"
+#include "app/savedialog.h"
+#include "core/csv.h"
+#include "core/devicelistmodel.h"
+#include "core/shownrows.h"
+#include "tests/app/formfixture.h"
+
+#include <csignal>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+Cells JsonDevice(const std::string& mac, const std::string& ip, const std::string& product = "QM7093E",
+                 const std::string& httpOpen = "True", const std::string& httpPort = "80",
+                 const std::string& httpsOpen = "False", const std::string& httpsPort = "443")
+{
+    return {product, "2.1.4", "False", ip, "255.255.255.0", "192.168.1.1", mac,
+            httpOpen, httpPort, httpsOpen, httpsPort};
+}
+
+Cells TextDevice(const std::string& mac, const std::string& ip, const std::string& product = "QM7093")
+{
+    return {product, "1.0.0", ip, "255.255.255.0", "192.168.1.1", mac};
+}
+
+class ListsTest : public FormTest
+{
+protected:
+    // Keys reach their shortcuts only in the active window.
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        if (!HasFatalFailure()) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+        }
+    }
+
+    QTreeView& List(const std::string& name) { return Find<QTreeView>(name); }
+
+    void Fill(const std::string& list, const std::vector<Cells>& devices)
+    {
+        DeviceListModel& rows = RowsOf(List(list));
+        for (const Cells& device : devices) {
+            rows.Upsert(device);
+        }
+        rows.Flush();
+    }
+
+    // The shown texts of one column, top to bottom.
+    std::vector<std::string> Column(const std::string& list, int column)
+    {
+        const QAbstractItemModel& shown = *List(list).model();
+        std::vector<std::string> texts;
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            texts.push_back(shown.index(row, column).data().toString().toStdString());
+        }
+        return texts;
+    }
+
+    void ClickHeader(const std::string& list, int section)
+    {
+        QHeaderView& header = *List(list).header();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(section) +
+                                     header.sectionSize(section) / 2,
+                                 header.height() / 2));
+    }
+
+    void ClickRow(const std::string& list, int row)
+    {
+        QTreeView& view = List(list);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(view.model()->index(row, 0)).center());
+    }
+
+    // The menu key on the current row.
+    QMenu& PressMenuKey(const std::string& list)
+    {
+        QTreeView& view = List(list);
+        const QPoint at = view.visualRect(view.currentIndex()).center();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &key);
+        return *view.findChild<QMenu*>("RowMenu");
+    }
+
+    QAction& Entry(const std::string& list, const char* name)
+    {
+        auto* entry = List(list).findChild<QAction*>(QLatin1String(name));
+        if (entry == nullptr) {
+            throw std::logic_error(std::string("no entry ") + name);
+        }
+        return *entry;
+    }
+
+    static constexpr int kJsonIp = static_cast<int>(JsonColumn::IpAddress);
+    static constexpr int kJsonMac = static_cast<int>(JsonColumn::Mac);
+};
+
+TEST_F(ListsTest, HeaderClicksSortBothWaysAndBackWhileThePickedRowStaysPicked)
+{
+    Fill("Production_List", {JsonDevice("00-01", "10.0.0.10"), JsonDevice("00-02", "not set"),
+                             JsonDevice("00-03", "10.0.0.9")});
+    ClickRow("Production_List", 0);
+    ASSERT_EQ(Find<QLineEdit>("MACEdit").text(), "00-01");
+    QHeaderView& header = *List("Production_List").header();
+
+    ClickHeader("Production_List", kJsonIp);
+    EXPECT_EQ(Column("Production_List", kJsonIp),
+              (std::vector<std::string>{"10.0.0.9", "10.0.0.10", "not set"}));
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), kJsonIp);
+    ClickHeader("Production_List", kJsonIp);
+    EXPECT_EQ(Column("Production_List", kJsonIp),
+              (std::vector<std::string>{"not set", "10.0.0.10", "10.0.0.9"}));
+    ClickHeader("Production_List", kJsonIp);
+    EXPECT_EQ(Column("Production_List", kJsonMac),
+              (std::vector<std::string>{"00-01", "00-02", "00-03"}));
+
+    ClickHeader("Production_List", kJsonIp);
+    const QModelIndexList picked = List("Production_List").selectionModel()->selectedRows();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.front().siblingAtColumn(kJsonMac).data().toString(), "00-01");
+    EXPECT_EQ(Find<QLineEdit>("MACEdit").text(), "00-01");
+}
+
+TEST_F(ListsTest, TheFilterNarrowsBothListsAndTheCaptionsCountWhatIsShown)
+{
+    Fill("Production_List", {JsonDevice("00-01", "10.0.0.1", "Hub-7"),
+                             JsonDevice("00-02", "10.0.0.2"), JsonDevice("00-03", "10.0.0.3")});
+    Fill("SPListView", {TextDevice("00-04", "10.0.0.4"), TextDevice("00-05", "10.0.0.5", "HUB")});
+    auto& filter = Find<QLineEdit>("FilterEdit");
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    EXPECT_EQ(filter.placeholderText(), "Filter (Ctrl+F)");
+    EXPECT_TRUE(filter.isClearButtonEnabled());
+
+    filter.setFocus();
+    QTest::keyClicks(&filter, "hub");
+    EXPECT_EQ(Column("Production_List", kJsonMac), (std::vector<std::string>{"00-01"}));
+    EXPECT_EQ(Column("SPListView", static_cast<int>(TextColumn::Mac)),
+              (std::vector<std::string>{"00-05"}));
+    EXPECT_EQ(tabs.tabText(0), "QM7093E (1 of 3)");
+    EXPECT_EQ(tabs.tabText(1), "QM7093 (1 of 2)");
+    Fill("Production_List", {JsonDevice("00-06", "10.0.0.6", "hub")}); // arrives filtered
+    EXPECT_EQ(tabs.tabText(0), "QM7093E (2 of 4)");
+
+    QTest::keyClick(&filter, Qt::Key_Escape);
+    EXPECT_EQ(filter.text(), "");
+    EXPECT_EQ(List("Production_List").model()->rowCount(), 4);
+    EXPECT_EQ(tabs.tabText(0), "QM7093E");
+    EXPECT_EQ(tabs.tabText(1), "QM7093");
+}
+
+TEST_F(ListsTest, KeysReachTheFilterAndTheShownTabsRefresh)
+{
+    QSignalSpy refresh(&Find<QPushButton>("Refresh"), &QPushButton::clicked);
+    QSignalSpy spRefresh(&Find<QPushButton>("SPRefresh"), &QPushButton::clicked);
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    // The searches start on the made-up host's adapters and fail: that is not under test here.
+    QTest::keyClick(&Form(), Qt::Key_F5);
+    tabs.setCurrentIndex(1);
+    QTest::keyClick(&Form(), Qt::Key_F5);
+    QTest::keyClick(&Form(), Qt::Key_F5);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(spRefresh.count(), 2);
+
+    QTest::keyClick(&Form(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &Find<QLineEdit>("FilterEdit"));
+}
+
+TEST_F(ListsTest, CopyPutsThePickedRowOrOneOfItsCellsOnTheClipboard)
+{
+    Fill("Production_List",
+         {JsonDevice("00-01", "10.0.0.1"), JsonDevice("00-02", "10.0.0.2", "tab\there\nline")});
+    ClickRow("Production_List", 1);
+    QTreeView& view = List("Production_List");
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "tab here line\t2.1.4\tFalse\t10.0.0.2\t255.255.255.0\t192.168.1.1\t00-02\tTrue\t80\t"
+              "False\t443");
+    Entry("Production_List", "CopyMac").trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "00-02");
+    Entry("Production_List", "CopyIp").trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "10.0.0.2");
+}
+
+TEST_F(ListsTest, WebPageEntriesFollowTheDevicesCellsAndNeverBuildAnotherUrl)
+{
+    struct Case
+    {
+        const char* name;
+        Cells device;
+        bool plainShown, plainEnabled;
+        const char* plainTip;
+        bool secureShown, secureEnabled;
+        const char* secureTip;
+    };
+    const Case cases[] = {
+        {"defaults", JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"), true,
+         true, "http://10.0.0.1/", true, true, "https://10.0.0.1/"},
+        {"own ports", JsonDevice("00-01", "10.0.0.1", "Q", "True", "8080", "True", "8443"), true,
+         true, "http://10.0.0.1:8080/", true, true, "https://10.0.0.1:8443/"},
+        {"closed", JsonDevice("00-01", "10.0.0.1", "Q", "False", "80", "", "443"), false, false,
+         "", false, false, ""},
+        {"script", JsonDevice("00-01", "javascript:alert(1)", "Q", "True", "80", "True", "443"),
+         true, false, "The IP address \"javascript:alert(1)\" is not a dotted quad", true, false,
+         "The IP address \"javascript:alert(1)\" is not a dotted quad"},
+        {"path", JsonDevice("00-01", "1.2.3.4/evil", "Q", "True", "80/../x", "True", "0"), true,
+         false, "The IP address \"1.2.3.4/evil\" is not a dotted quad", true, false,
+         "The IP address \"1.2.3.4/evil\" is not a dotted quad"},
+        {"ports", JsonDevice("00-01", "1.2.3.4", "Q", "True", "80@x", "True", "65536"), true,
+         false, "The port \"80@x\" is not a number from 1 to 65535", true, false,
+         "The port \"65536\" is not a number from 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowsOf(List("Production_List")).Clear();
+        Fill("Production_List", {c.device});
+        ClickRow("Production_List", 0);
+        QMenu& menu = PressMenuKey("Production_List");
+        EXPECT_TRUE(menu.isVisible());
+        const QAction& plain = Entry("Production_List", "OpenWebPage");
+        const QAction& secure = Entry("Production_List", "OpenSecureWebPage");
+        EXPECT_EQ(plain.isVisible(), c.plainShown);
+        EXPECT_EQ(plain.isEnabled(), c.plainEnabled);
+        EXPECT_EQ(plain.toolTip().toStdString(), c.plainShown ? c.plainTip : plain.toolTip().toStdString());
+        EXPECT_EQ(secure.isVisible(), c.secureShown);
+        EXPECT_EQ(secure.isEnabled(), c.secureEnabled);
+        EXPECT_EQ(secure.toolTip().toStdString(), c.secureShown ? c.secureTip : secure.toolTip().toStdString());
+        menu.close();
+    }
+    // The other family reports no web page.
+    EXPECT_EQ(List("SPListView").findChild<QAction*>("OpenWebPage"), nullptr);
+}
+
+class ExportTest : public ListsTest
+{
+protected:
+    void SetUp() override
+    {
+        ListsTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        m_previous = SetSavePathQuestion([this](QWidget*, const QString&) { return m_path; });
+    }
+
+    void TearDown() override
+    {
+        SetSavePathQuestion(std::move(m_previous));
+        ListsTest::TearDown();
+    }
+
+    void Export()
+    {
+        QTest::keyClick(&Form(), Qt::Key_S, Qt::ControlModifier);
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    SavePathQuestion m_previous;
+};
+
+TEST_F(ExportTest, TheListAsShownReadsBackEqualFromCsvAndJson)
+{
+    Fill("Production_List",
+         {JsonDevice("00-01", "10.0.0.20", "comma, \"quoted\""), JsonDevice("00-02", "10.0.0.3"),
+          JsonDevice("00-03", "10.0.0.100", "two\nlines"),
+          JsonDevice("00-04", "10.0.0.4", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93"),
+          JsonDevice("00-05", "10.0.0.5", "=HYPERLINK(\"http://x\")"),
+          JsonDevice("00-06", "10.0.0.6", "left out")});
+    ClickHeader("Production_List", kJsonIp);
+    Find<QLineEdit>("FilterEdit").setText("0.0.");
+    RowsOf(List("Production_List")).Upsert(JsonDevice("00-06", "192.168.9.9", "left out"));
+    RowsOf(List("Production_List")).Flush();
+    const QAbstractItemModel& shown = *List("Production_List").model();
+    ASSERT_EQ(shown.rowCount(), 5);
+
+    std::vector<std::vector<std::string>> expected;
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        std::vector<std::string>& cells = expected.emplace_back();
+        for (int column = 0; column < shown.columnCount(); ++column) {
+            cells.push_back(shown.index(row, column).data().toString().toStdString());
+        }
+    }
+    EXPECT_EQ(expected[0][kJsonIp], "10.0.0.3");
+    EXPECT_EQ(expected[4][kJsonIp], "10.0.0.100");
+
+    m_path = m_dir.filePath("devices.csv");
+    Export();
+    std::string problem;
+    const QByteArray csv = Read(m_path);
+    const auto records = ParseCsv({csv.constData(), static_cast<std::size_t>(csv.size())}, problem);
+    ASSERT_TRUE(records) << problem;
+    ASSERT_EQ(records->size(), expected.size() + 1);
+    EXPECT_EQ(records->front().fields.front(), "Production");
+    EXPECT_EQ(records->front().fields[kJsonIp], "IP Address");
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        std::vector<std::string> cells = expected[row];
+        if (cells[0].starts_with('=')) {
+            cells[0] = "'" + cells[0]; // a spreadsheet takes it as text
+        }
+        EXPECT_EQ((*records)[row + 1].fields, cells);
+    }
+
+    m_path = m_dir.filePath("devices.JSON");
+    Export();
+    const QJsonArray array = QJsonDocument::fromJson(Read(m_path)).array();
+    ASSERT_EQ(static_cast<std::size_t>(array.size()), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        const QJsonObject object = array[static_cast<qsizetype>(row)].toObject();
+        EXPECT_EQ(object.size(), shown.columnCount());
+        for (int column = 0; column < shown.columnCount(); ++column) {
+            const QString caption = shown.headerData(column, Qt::Horizontal).toString();
+            EXPECT_EQ(object[caption].toString().toStdString(),
+                      expected[row][static_cast<std::size_t>(column)]);
+        }
+    }
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join("\n").toStdString();
+}
+
+TEST_F(ExportTest, AFailedExportSaysWhereAndWhyAndLeavesTheOldFileAsItWas)
+{
+    Fill("Production_List", {JsonDevice("00-01", "10.0.0.1"), JsonDevice("00-02", "10.0.0.2")});
+
+    // A folder that is a file: nothing can be made there.
+    QFile plain(m_dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    m_path = m_dir.filePath("plain/devices.csv");
+    Export();
+    ASSERT_EQ(m_errors.Texts().size(), 1) << Find<QLabel>("StatusLabel").text().toStdString();
+    EXPECT_TRUE(m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "))
+        << m_errors.Texts().front().toStdString();
+    m_errors.Clear();
+
+    // The disk fills up halfway: the old file stays whole. A file size limit holds for root too.
+    m_path = m_dir.filePath("old.csv");
+    QFile old(m_path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old list\r\n");
+    old.close();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Export();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(m_errors.Texts().size(), 1);
+    EXPECT_TRUE(m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "));
+    EXPECT_EQ(Read(m_path), "the old list\r\n");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"old.csv", "plain"}))
+        << "no half-written file is left";
+}
+
+TEST_F(ListsTest, EveryControlHasAnAccessibleNameAndReadOnlyBoxesLookIt)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"FilterEdit", "Filter"},
+        {"PageControl1", "Device families"}, {"Production_List", "QM7093E"},
+        {"SPListView", "QM7093"},      {"Refresh", "Refresh"},
+        {"Configure", "Configure"},    {"DHCPEdit", "DHCP"},
+        {"IPEdit", "IP:"},             {"NetMaskEdit", "Netmask:"},
+        {"GWEdit", "Gateway:"},        {"MACEdit", "MAC:"},
+        {"SPRefresh", "Refresh"},      {"SPConfigure", "Configure"},
+        {"SPIPEdit", "IP:"},           {"SPNetMaskEdit", "NetMask:"},
+        {"SPGWEdit", "GateWay:"},      {"SPMACEdit", "MAC:"},
+    };
+    for (const auto& [control, name] : names) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&Find(control));
+        ASSERT_NE(accessible, nullptr) << control;
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), name) << control;
+    }
+    // A combo box's name is its text on Linux; its label is a relation.
+    EXPECT_EQ(Find<QLabel>("Label5").buddy(), &Find("AdapterList"));
+    EXPECT_EQ(Find("AdapterList").accessibleName(), "Adapter");
+    EXPECT_NE(Find("MACEdit").palette().color(QPalette::Base),
+              Find("IPEdit").palette().color(QPalette::Base));
+    EXPECT_NE(Find("SPMACEdit").palette().color(QPalette::Base),
+              Find("SPIPEdit").palette().color(QPalette::Base));
+}
+
+} // namespace
