@@ -39,15 +39,17 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-Cells JsonDevice(const std::string& mac, const std::string& ip, const std::string& product = "QM7093E",
-                 const std::string& httpOpen = "True", const std::string& httpPort = "80",
-                 const std::string& httpsOpen = "False", const std::string& httpsPort = "443")
+Cells JsonDevice(const std::string& mac, const std::string& ip,
+                 const std::string& product = "QM7093E", const std::string& httpOpen = "True",
+                 const std::string& httpPort = "80", const std::string& httpsOpen = "False",
+                 const std::string& httpsPort = "443")
 {
-    return {product, "2.1.4", "False", ip, "255.255.255.0", "192.168.1.1", mac,
-            httpOpen, httpPort, httpsOpen, httpsPort};
+    return {product, "2.1.4",  "False",  ip,        "255.255.255.0", "192.168.1.1",
+            mac,     httpOpen, httpPort, httpsOpen, httpsPort};
 }
 
-Cells TextDevice(const std::string& mac, const std::string& ip, const std::string& product = "QM7093")
+Cells TextDevice(const std::string& mac, const std::string& ip,
+                 const std::string& product = "QM7093")
 {
     return {product, "1.0.0", ip, "255.255.255.0", "192.168.1.1", mac};
 }
@@ -89,10 +91,10 @@ protected:
     void ClickHeader(const std::string& list, int section)
     {
         QHeaderView& header = *List(list).header();
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
-                          QPoint(header.sectionViewportPosition(section) +
-                                     header.sectionSize(section) / 2,
-                                 header.height() / 2));
+        QTest::mouseClick(
+            header.viewport(), Qt::LeftButton, {},
+            QPoint(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                   header.height() / 2));
     }
 
     void ClickRow(const std::string& list, int row)
@@ -225,20 +227,20 @@ TEST_F(ListsTest, WebPageEntriesFollowTheDevicesCellsAndNeverBuildAnotherUrl)
         const char* secureTip;
     };
     const Case cases[] = {
-        {"defaults", JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"), true,
-         true, "http://10.0.0.1/", true, true, "https://10.0.0.1/"},
+        {"defaults", JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"), true, true,
+         "http://10.0.0.1/", true, true, "https://10.0.0.1/"},
         {"own ports", JsonDevice("00-01", "10.0.0.1", "Q", "True", "8080", "True", "8443"), true,
          true, "http://10.0.0.1:8080/", true, true, "https://10.0.0.1:8443/"},
-        {"closed", JsonDevice("00-01", "10.0.0.1", "Q", "False", "80", "", "443"), false, false,
-         "", false, false, ""},
+        {"closed", JsonDevice("00-01", "10.0.0.1", "Q", "False", "80", "", "443"), false, false, "",
+         false, false, ""},
         {"script", JsonDevice("00-01", "javascript:alert(1)", "Q", "True", "80", "True", "443"),
          true, false, "The IP address \"javascript:alert(1)\" is not a dotted quad", true, false,
          "The IP address \"javascript:alert(1)\" is not a dotted quad"},
         {"path", JsonDevice("00-01", "1.2.3.4/evil", "Q", "True", "80/../x", "True", "0"), true,
          false, "The IP address \"1.2.3.4/evil\" is not a dotted quad", true, false,
          "The IP address \"1.2.3.4/evil\" is not a dotted quad"},
-        {"ports", JsonDevice("00-01", "1.2.3.4", "Q", "True", "80@x", "True", "65536"), true,
-         false, "The port \"80@x\" is not a number from 1 to 65535", true, false,
+        {"ports", JsonDevice("00-01", "1.2.3.4", "Q", "True", "80@x", "True", "65536"), true, false,
+         "The port \"80@x\" is not a number from 1 to 65535", true, false,
          "The port \"65536\" is not a number from 1 to 65535"},
     };
     for (const Case& c : cases) {
@@ -252,10 +254,12 @@ TEST_F(ListsTest, WebPageEntriesFollowTheDevicesCellsAndNeverBuildAnotherUrl)
         const QAction& secure = Entry("Production_List", "OpenSecureWebPage");
         EXPECT_EQ(plain.isVisible(), c.plainShown);
         EXPECT_EQ(plain.isEnabled(), c.plainEnabled);
-        EXPECT_EQ(plain.toolTip().toStdString(), c.plainShown ? c.plainTip : plain.toolTip().toStdString());
+        EXPECT_EQ(plain.toolTip().toStdString(),
+                  c.plainShown ? c.plainTip : plain.toolTip().toStdString());
         EXPECT_EQ(secure.isVisible(), c.secureShown);
         EXPECT_EQ(secure.isEnabled(), c.secureEnabled);
-        EXPECT_EQ(secure.toolTip().toStdString(), c.secureShown ? c.secureTip : secure.toolTip().toStdString());
+        EXPECT_EQ(secure.toolTip().toStdString(),
+                  c.secureShown ? c.secureTip : secure.toolTip().toStdString());
         menu.close();
     }
     // The other family reports no web page.
@@ -280,10 +284,7 @@ protected:
         ListsTest::TearDown();
     }
 
-    void Export()
-    {
-        QTest::keyClick(&Form(), Qt::Key_S, Qt::ControlModifier);
-    }
+    void Export() { QTest::keyClick(&Form(), Qt::Key_S, Qt::ControlModifier); }
 
     static QByteArray Read(const QString& path)
     {
@@ -301,7 +302,9 @@ TEST_F(ExportTest, TheListAsShownReadsBackEqualFromCsvAndJson)
     Fill("Production_List",
          {JsonDevice("00-01", "10.0.0.20", "comma, \"quoted\""), JsonDevice("00-02", "10.0.0.3"),
           JsonDevice("00-03", "10.0.0.100", "two\nlines"),
-          JsonDevice("00-04", "10.0.0.4", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93"),
+          JsonDevice("00-04", "10.0.0.4",
+                     "Gr\xc3\xbc\xc3\x9f"
+                     "e \xe2\x9c\x93"),
           JsonDevice("00-05", "10.0.0.5", "=HYPERLINK(\"http://x\")"),
           JsonDevice("00-06", "10.0.0.6", "left out")});
     ClickHeader("Production_List", kJsonIp);
@@ -365,7 +368,8 @@ TEST_F(ExportTest, AFailedExportSaysWhereAndWhyAndLeavesTheOldFileAsItWas)
     m_path = m_dir.filePath("plain/devices.csv");
     Export();
     ASSERT_EQ(m_errors.Texts().size(), 1) << Find<QLabel>("StatusLabel").text().toStdString();
-    EXPECT_TRUE(m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "))
+    EXPECT_TRUE(
+        m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "))
         << m_errors.Texts().front().toStdString();
     m_errors.Clear();
 
@@ -385,7 +389,8 @@ TEST_F(ExportTest, AFailedExportSaysWhereAndWhyAndLeavesTheOldFileAsItWas)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
     ASSERT_EQ(m_errors.Texts().size(), 1);
-    EXPECT_TRUE(m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "));
+    EXPECT_TRUE(
+        m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "));
     EXPECT_EQ(Read(m_path), "the old list\r\n");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"old.csv", "plain"}))
         << "no half-written file is left";
@@ -395,14 +400,22 @@ TEST_F(ListsTest, EveryControlHasAnAccessibleNameAndReadOnlyBoxesLookIt)
 {
     const std::pair<const char*, const char*> names[] = {
         {"FilterEdit", "Filter"},
-        {"PageControl1", "Device families"}, {"Production_List", "QM7093E"},
-        {"SPListView", "QM7093"},      {"Refresh", "Refresh"},
-        {"Configure", "Configure"},    {"DHCPEdit", "DHCP"},
-        {"IPEdit", "IP:"},             {"NetMaskEdit", "Netmask:"},
-        {"GWEdit", "Gateway:"},        {"MACEdit", "MAC:"},
-        {"SPRefresh", "Refresh"},      {"SPConfigure", "Configure"},
-        {"SPIPEdit", "IP:"},           {"SPNetMaskEdit", "NetMask:"},
-        {"SPGWEdit", "GateWay:"},      {"SPMACEdit", "MAC:"},
+        {"PageControl1", "Device families"},
+        {"Production_List", "QM7093E"},
+        {"SPListView", "QM7093"},
+        {"Refresh", "Refresh"},
+        {"Configure", "Configure"},
+        {"DHCPEdit", "DHCP"},
+        {"IPEdit", "IP:"},
+        {"NetMaskEdit", "Netmask:"},
+        {"GWEdit", "Gateway:"},
+        {"MACEdit", "MAC:"},
+        {"SPRefresh", "Refresh"},
+        {"SPConfigure", "Configure"},
+        {"SPIPEdit", "IP:"},
+        {"SPNetMaskEdit", "NetMask:"},
+        {"SPGWEdit", "GateWay:"},
+        {"SPMACEdit", "MAC:"},
     };
     for (const auto& [control, name] : names) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&Find(control));

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program started as a user starts it, before and without a window.
+#include "app/startup.h"
+#include "tests/app/qtprinters.h"
+
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -78,6 +81,36 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow)
     }
     // Help says where the command line is.
     EXPECT_NE(Start({"--help"}, Headless()).out.find("netfindra-cli"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Startup, TheWindowOpensWhollyOnItsScreen)
+{
+    const QSize design(977, 430);
+    const struct
+    {
+        const char* name;
+        QRect available;
+        QRect geometry;
+        bool maximised;
+    } cases[] = {
+        {"full HD", {0, 0, 1920, 1040}, {472, 305, 977, 430}, false},
+        {"second screen", {1920, 0, 1280, 1024}, {2072, 297, 977, 430}, false},
+        {"panel on top", {0, 32, 1024, 736}, {24, 185, 977, 430}, false},
+        {"just fits", {0, 0, 977, 430}, {0, 0, 977, 430}, false},
+        {"scale 2 on 1600x1000", {0, 0, 800, 480}, {0, 0, 800, 480}, true},
+        {"too low", {0, 0, 1280, 400}, {0, 0, 1280, 400}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowPlace place = PlaceWindow(design, c.available);
+        EXPECT_EQ(place.geometry, c.geometry);
+        EXPECT_EQ(place.maximised, c.maximised);
+        EXPECT_TRUE(c.available.contains(place.geometry));
+    }
 }
 
 } // namespace
