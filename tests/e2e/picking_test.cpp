@@ -63,4 +63,43 @@ TEST_F(PickingTest, TheDevicePickedBeforeASearchIsPickedAgainWithoutTouchingTheB
     EXPECT_EQ(Edit("MACEdit").text(), "02-00-00-00-00-03");
 }
 
+TEST_F(PickingTest, SortedAndFilteredWhileRepliesArriveThePickedRowStaysTheDeviceConfigured)
+{
+    // 30 devices answering over 1.5 s; the filter keeps 02-00-00-00-00-10 to -1E.
+    const auto devices = Devices(1, {"--family", "json", "--count", "30", "--jitter-ms", "1500"});
+    auto& view = Find<QTreeView>("Production_List");
+    auto& filter = Edit("FilterEdit");
+    filter.setText("00-00-1");
+    view.sortByColumn(static_cast<int>(JsonColumn::IpAddress), Qt::DescendingOrder);
+    ChooseAdapter("nfeth0");
+    Click("Refresh");
+    ASSERT_TRUE(WaitFor([&] { return view.model()->rowCount() >= 2; }));
+    ClickRow("Production_List", 1);
+    const QString picked = Edit("MACEdit").text();
+    ASSERT_TRUE(picked.startsWith("02-00-00-00-00-1")) << picked.toStdString();
+
+    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 30; }));
+    Settle();
+    const QAbstractItemModel& shown = *view.model();
+    ASSERT_EQ(shown.rowCount(), 15);
+    const auto cell = [&shown](int row, JsonColumn column) {
+        return shown.index(row, static_cast<int>(column)).data().toString();
+    };
+    for (int row = 0; row + 1 < shown.rowCount(); ++row) {
+        EXPECT_GT(cell(row, JsonColumn::IpAddress).section('.', 3).toInt(),
+                  cell(row + 1, JsonColumn::IpAddress).section('.', 3).toInt());
+        EXPECT_TRUE(cell(row, JsonColumn::Mac).contains("00-00-1"));
+    }
+    const QModelIndexList selected = view.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(cell(selected.front().row(), JsonColumn::Mac), picked);
+    EXPECT_EQ(Edit("MACEdit").text(), picked);
+    EXPECT_EQ(Find<QTabWidget>("PageControl1").tabText(0), "QM7093E (15 of 30)");
+
+    Click("Configure");
+    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() >= 2; }));
+    EXPECT_NE(devices->LogLines()[1].find(DeviceSim::LogLineOf(picked.toStdString())),
+              std::string::npos);
+}
+
 } // namespace

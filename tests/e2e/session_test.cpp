@@ -2,6 +2,7 @@
 // The real window on a real X server (Xvfb) with no session bus, closed as a desktop closes it:
 // nothing it started may outlive it.
 #include "tests/support/isolation.h"
+#include "tests/support/xserver.h"
 
 #include <cerrno>
 #include <csignal>
@@ -35,18 +36,8 @@ std::set<int> ProcessesNamed(const std::string& name)
 TEST(Session, NothingTheWindowStartedOutlivesItWithoutASessionBus)
 {
     REQUIRE_ISOLATED_NETWORK();
-    const int display = 100 + static_cast<int>(getpid() % 800);
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("1280x1024x24")});
-    ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb is needed (scripts/test installs it)";
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int tries = 0; tries < 100 && !std::filesystem::exists(socket); ++tries) {
-        QThread::msleep(50);
-    }
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    const XServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb is needed (scripts/test installs it)";
 
     const std::set<int> busesBefore = ProcessesNamed("dbus-daemon");
     QTemporaryDir runtime;
@@ -54,7 +45,7 @@ TEST(Session, NothingTheWindowStartedOutlivesItWithoutASessionBus)
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    environment.insert(QStringLiteral("DISPLAY"), server.Display());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess window;
     window.setProcessEnvironment(environment);
@@ -75,8 +66,6 @@ TEST(Session, NothingTheWindowStartedOutlivesItWithoutASessionBus)
     EXPECT_EQ(kill(-group, 0), -1);
     EXPECT_EQ(errno, ESRCH) << "a process of the window's group is still running";
     EXPECT_EQ(ProcessesNamed("dbus-daemon"), busesBefore);
-    server.terminate();
-    server.waitForFinished(5000);
 }
 
 } // namespace
