@@ -279,9 +279,14 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::CheckAddressBoxes()
 {
     const auto mark = [](QLineEdit& box, const QString& problem) {
-        box.setStyleSheet(problem.isEmpty() ? QString()
-                                            : QStringLiteral("QLineEdit { border: 1px solid "
-                                                             "#d32f2f; }"));
+        const QString sheet = problem.isEmpty() ? QString()
+                                                : QStringLiteral("QLineEdit { border: 1px solid "
+                                                                 "#d32f2f; }");
+        if (box.styleSheet() != sheet) {
+            box.setStyleSheet(sheet);
+            // A style sheet set and taken away leaves the application's font behind.
+            box.setFont(box.parentWidget()->font());
+        }
         box.setToolTip(problem);
     };
     const auto check = [&mark](QLineEdit& ip, QLineEdit& netmask, QLineEdit& gateway) {

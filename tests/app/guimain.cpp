@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
+#include "tests/app/offscreenscreen.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #ifndef NETFINDRA_TEST_SCREEN_WIDTH
@@ -17,19 +17,9 @@ int main(int argc, char** argv)
     // is one the window fits on, as on most desktops (Qt's offscreen default is 800x800), unless
     // the test is built for another.
     QTemporaryDir platform;
-    const QString screens = platform.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(
-            QStringLiteral(
-                R"({"windowFrameMargins": false, "screens": [{"name": "test", "width": %1, "height": %2}]})")
-                .arg(NETFINDRA_TEST_SCREEN_WIDTH)
-                .arg(NETFINDRA_TEST_SCREEN_HEIGHT)
-                .toUtf8()) < 0) {
+    if (!UseOffscreenScreen(platform, NETFINDRA_TEST_SCREEN_WIDTH, NETFINDRA_TEST_SCREEN_HEIGHT)) {
         return 1;
     }
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.toLocal8Bit());
 #ifdef NETFINDRA_TEST_SCALE_FACTOR
     qputenv("QT_SCALE_FACTOR", NETFINDRA_TEST_SCALE_FACTOR);
 #endif

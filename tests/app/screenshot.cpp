@@ -5,13 +5,15 @@
 //   unshare --net bash -c 'ip link set lo up; export NETFINDRA_TEST_NETNS=$(readlink
 //       /proc/self/ns/net); build/default/tests/app/window_screenshot docs/screenshot.png'
 // A second argument picks the tab shown (0, the default, or 1). With --search instead, the window
-// searches the first tab on nfeth0 for real and is drawn once the search is over: run it inside
+// searches the first tab on nfeth0 for real, sorted and filtered, and is drawn once the search is
+// over with a row's menu open: run it inside
 // scripts/testnet with devices behind nfeth0 (as scripts/screenshot does).
 
 #include "app/flaggedrows.h"
 #include "app/utility.h"
 #include "core/devicelistmodel.h"
 #include "tests/app/fakehost.h"
+#include "tests/app/offscreenscreen.h"
 #include "tests/support/isolation.h"
 
 #include <cstdio>
@@ -19,7 +21,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
@@ -29,6 +35,15 @@
 
 namespace {
 
+void Wait(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
 void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::string>> rows)
 {
     auto* view = form.findChild<QTreeView*>(listName);
@@ -37,7 +52,7 @@ void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::s
         model->Upsert(row);
     }
     model->Flush();
-    view->selectionModel()->select(model->index(1, 0),
+    view->selectionModel()->select(ViewIndexOf(*view, 1),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -53,20 +68,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", isolated.message());
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir platform;
+    if (!UseOffscreenScreen(platform, 1920, 1080)) {
+        return 1;
+    }
     QApplication application(argc, argv);
     if (argc > 2 && std::string_view{argv[2]} == "--search") {
         TForm1 form;
         form.show();
         auto* adapters = form.findChild<QComboBox*>("AdapterList");
         adapters->setCurrentIndex(adapters->findText("nfeth0"));
+        // Sorted by address, highest first, and narrowed to the products with a suffix.
+        form.findChild<QLineEdit*>("FilterEdit")->setText("QM7093E-");
+        auto* view = form.findChild<QTreeView*>("Production_List");
+        view->sortByColumn(static_cast<int>(JsonColumn::IpAddress), Qt::DescendingOrder);
         form.RefreshClick();
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 2500) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        Wait(2500);
+        // The second row picked, its menu open.
+        const QModelIndex picked = view->model()->index(1, 0);
+        view->selectionModel()->setCurrentIndex(picked, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+        emit view->customContextMenuRequested(view->visualRect(picked).center());
+        Wait(200);
+        auto* menu = view->findChild<QMenu*>("RowMenu");
+        QImage image = form.grab().toImage();
+        QPainter painter(&image);
+        painter.drawPixmap(menu->geometry().topLeft() - form.geometry().topLeft(), menu->grab());
+        painter.end();
+        return image.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     }
     TForm1 form(FakeHost(ThreeAdapters()));
 

@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     g_browserLog = browser + QStringLiteral(".log");
     QFile script(browser);
     if (!script.open(QIODevice::WriteOnly) ||
-        script.write("#!/bin/sh\nfor argument; do printf '%s\\n' \"$argument\"; done >> \"$0.log\"\n") <
-            0) {
+        script.write(
+            "#!/bin/sh\nfor argument; do printf '%s\\n' \"$argument\"; done >> \"$0.log\"\n") < 0) {
         return 1;
     }
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

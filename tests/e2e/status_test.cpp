@@ -301,6 +301,8 @@ TEST_F(StatusTest, RefusalsSayWhichBoxAndWhy)
         Edit(c.box).setText(c.text);
         EXPECT_EQ(Edit(c.box).toolTip(), c.tip);
         EXPECT_EQ(Edit(c.box).styleSheet().isEmpty(), c.tip.isEmpty());
+        // Marked or not, a box keeps the window's text size.
+        EXPECT_EQ(Edit(c.box).font().pixelSize(), Form().font().pixelSize());
     }
 }
 
