@@ -5,6 +5,7 @@
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
 #include "core/devicelistmodel.h"
+#include "protocol/dottedquad.h"
 #include "protocol/frame.h"
 #include "protocol/jsonreply.h"
 #include "protocol/textreply.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QTreeView>
 #include <QUdpSocket>
 #include <rapidjson/reader.h>
 #include <sys/socket.h>
@@ -44,24 +47,48 @@ std::string Mib(double bytes)
     return Format("%.0f MiB", bytes / (1 << 20));
 }
 
+// A list sorted and filtered while the burst comes in; after it, the filter changed.
+struct ListSetup
+{
+    QString filter;
+    int sortColumn;
+    Qt::SortOrder order;
+    QStringList laterFilters; // applied one by one once the burst is in
+};
+
 struct WindowBurst
 {
     std::size_t shown = 0;
-    double tailMs = 0;     // last row in the model after the last reply on the wire
-    double burstMs = 0;    // first to last reply on the wire
-    double takenInMs = 0;  // first reply on the wire to the last row in the model
-    double stallMs = 0;    // longest event-loop stall from the click until the burst is in
-    double cpuSeconds = 0; // the process, from the click to the last row
+    std::size_t listed = 0;     // rows the view shows
+    double listedTailMs = 0;    // the view's last change after the last reply on the wire
+    double listedTakenInMs = 0; // first reply on the wire to the view's last change
+    double filterMs = 0;        // the slowest of the later filters, until painted
+    double tailMs = 0;          // last row in the model after the last reply on the wire
+    double burstMs = 0;         // first to last reply on the wire
+    double takenInMs = 0;       // first reply on the wire to the last row in the model
+    double stallMs = 0;         // longest event-loop stall from the click until the burst is in
+    double cpuSeconds = 0;      // the process, from the click to the last row
     std::uint64_t kernelDrops = 0;
     int bufferBytes = 0; // the listener's receive buffer
 };
 
-WindowBurst RunWindowBurst(const Testbed& testbed, DeviceFamily family, std::size_t devices)
+WindowBurst RunWindowBurst(const Testbed& testbed, DeviceFamily family, std::size_t devices,
+                           const ListSetup* list = nullptr)
 {
     WindowDriver window(family);
     window.ChooseAdapter(QString::fromStdString(testbed.interface));
+    QTreeView& view = window.View();
+    if (list != nullptr) {
+        window.Filter(list->filter);
+        view.sortByColumn(list->sortColumn, list->order);
+    }
     RunFor(200ms);
     DeviceListModel& rows = window.Rows();
+    Clock::time_point lastListed{};
+    const auto listed = [&lastListed] { lastListed = Clock::now(); };
+    const QAbstractItemModel& shownRows = *view.model();
+    const auto inserted = QObject::connect(&shownRows, &QAbstractItemModel::rowsInserted, listed);
+    const auto relaid = QObject::connect(&shownRows, &QAbstractItemModel::layoutChanged, listed);
 
     ArrivalWatch watch(testbed.interface, devices);
     StallProbe probe;
@@ -91,7 +118,19 @@ WindowBurst RunWindowBurst(const Testbed& testbed, DeviceFamily family, std::siz
     if (!complete) {
         burst.cpuSeconds = ProcessCpuSeconds() - watch.CpuSeconds() - burst.cpuSeconds;
     }
+    QObject::disconnect(inserted);
+    QObject::disconnect(relaid);
     burst.shown = static_cast<std::size_t>(rows.rowCount());
+    burst.listed = static_cast<std::size_t>(shownRows.rowCount());
+    burst.listedTailMs = Milliseconds(lastListed - watch.Completed());
+    burst.listedTakenInMs = Milliseconds(lastListed - watch.FirstArrival());
+    for (const QString& filter : list != nullptr ? list->laterFilters : QStringList()) {
+        const Clock::time_point start = Clock::now();
+        window.Filter(filter);
+        view.viewport()->repaint(); // the list as the user then sees it
+        QCoreApplication::processEvents();
+        burst.filterMs = std::max(burst.filterMs, Milliseconds(Clock::now() - start));
+    }
     burst.tailMs = Milliseconds(lastRow - watch.Completed());
     burst.burstMs = Milliseconds(watch.Completed() - watch.FirstArrival());
     burst.takenInMs = Milliseconds(lastRow - watch.FirstArrival());
@@ -314,7 +353,7 @@ PathDrain MeasurePathDrain(const Testbed& testbed, DeviceFamily family, std::siz
 {
     QProcess window;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The environment names the bench's offscreen screen.
     window.setProcessEnvironment(environment);
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     window.start(QStringLiteral(NETFINDRA_BENCH_WINDOW_PATH),
@@ -488,6 +527,107 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               idleStallMs));
         }
         ReportThroughput(family, testbed, report);
+    }
+}
+
+// The same search of every row's cells as the filter, without the lists around it: a plain
+// find per cell.
+double BareScanMs(const DeviceListModel& rows, const std::string& needle)
+{
+    const Clock::time_point start = Clock::now();
+    std::size_t found = 0;
+    for (std::size_t row = 0; row < rows.Size(); ++row) {
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            if (rows.CellAt(row, static_cast<std::size_t>(column)).find(needle) !=
+                std::string::npos) {
+                ++found;
+                break;
+            }
+        }
+    }
+    g_sink += found;
+    return Milliseconds(Clock::now() - start);
+}
+
+void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
+{
+    // Half the devices carry a product name the filter keeps; the list is sorted by address,
+    // highest first, so that new rows keep going in above the others.
+    const ListSetup list{QStringLiteral("-H"),
+                         static_cast<int>(JsonColumn::IpAddress),
+                         Qt::DescendingOrder,
+                         {QStringLiteral("qm7093e"), QStringLiteral("-h")}};
+    for (const std::size_t devices : {std::size_t{10000}, std::size_t{50000}}) {
+        std::printf("lists: %zu json devices, sorted and half filtered\n", devices);
+        std::fflush(stdout);
+        const std::string half = std::to_string(devices / 2);
+        const DeviceSim plain(testbed.deviceNamespace, {"--family", "json", "--count", half});
+        const DeviceSim marked(testbed.deviceNamespace,
+                               {"--family", "json", "--count", half, "--first-mac",
+                                "02-00-01-00-00-00", "--first-ip", "10.210.0.1", "--product",
+                                "QM7093E-H"});
+        std::vector<WindowBurst> windows;
+        std::vector<BareBurst> bares;
+        std::vector<double> scans;
+        for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
+            windows.push_back(RunWindowBurst(testbed, DeviceFamily::Json, devices, &list));
+            bares.push_back(RunBareBurst(testbed, devices, windows.back().bufferBytes));
+            const WindowBurst& w = windows.back();
+            std::printf("  window %zu in, %zu listed, list tail %.1f ms, stall %.1f ms, filter "
+                        "%.1f ms; bare %zu, tail %.1f ms\n",
+                        w.shown, w.listed, w.listedTailMs, w.stallMs, w.filterMs,
+                        bares.back().delivered, bares.back().tailMs);
+            std::fflush(stdout);
+        }
+        {
+            // The bare scan over rows like the devices', in a list of its own.
+            DeviceListModel rows(DeviceFamily::Json);
+            for (std::size_t row = 0; row < devices; ++row) {
+                const std::string ip = DottedQuadText(0x0AC90164 + static_cast<std::uint32_t>(row));
+                const std::string mac = Format("02-00-%02zX-%02zX-%02zX-%02zX", row >> 24 & 0xff,
+                                               row >> 16 & 0xff, row >> 8 & 0xff, row & 0xff);
+                rows.Upsert(std::array<std::string, kJsonColumnCount>{
+                    row % 2 == 0 ? "QM7093E" : "QM7093E-H", "1.0.0", "False", ip, "255.255.255.0",
+                    "10.201.1.1", mac, "True", "80", "False", "443"});
+            }
+            for (int scan = 0; scan < 5; ++scan) {
+                scans.push_back(BareScanMs(rows, "-h"));
+            }
+        }
+        std::vector<double> tails, stalls, takenIn, bareTakenIn, filters;
+        std::size_t worstIn = devices;
+        std::size_t worstListed = devices;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            tails.push_back(windows[i].listedTailMs);
+            stalls.push_back(windows[i].stallMs);
+            takenIn.push_back(windows[i].listedTakenInMs);
+            bareTakenIn.push_back(bares[i].takenInMs);
+            filters.push_back(windows[i].filterMs);
+            worstIn = std::min(worstIn, windows[i].shown);
+            worstListed = std::min(worstListed, windows[i].listed);
+        }
+        const double n = static_cast<double>(devices);
+        const std::string name = Format("lists.json.%zu", devices);
+        report.Add(name + ".in_model", static_cast<double>(worstIn) / n,
+                   Format("worst of %d: %zu of %zu replies in the model, %zu of %zu listed "
+                          "under the filter",
+                          testbed.repeats, worstIn, devices, worstListed, devices / 2));
+        report.Add(name + ".listed_vs_bare", Median(takenIn) / Median(bareTakenIn),
+                   Format("last change of the sorted, filtered list %.1f ms after the last "
+                          "reply (worst; median %.1f); whole burst listed %.1f ms after its "
+                          "first reply, bare recvmmsg done after %.1f (medians)",
+                          *std::max_element(tails.begin(), tails.end()), Median(tails),
+                          Median(takenIn), Median(bareTakenIn)));
+        report.Add(
+            name + ".stall_vs_idle", *std::max_element(stalls.begin(), stalls.end()) / idleStallMs,
+            Format("longest event-loop stall %.1f ms (worst; median %.1f); idle loop "
+                   "%.1f ms",
+                   *std::max_element(stalls.begin(), stalls.end()), Median(stalls), idleStallMs));
+        report.Add(name + ".filter_vs_scan", Median(filters) / Median(scans),
+                   Format("a new filter text applied and painted in %.1f ms (worst; median "
+                          "%.1f); a bare scan of the cells %.1f ms (median)",
+                          *std::max_element(filters.begin(), filters.end()), Median(filters),
+                          Median(scans)));
     }
 }
 

@@ -6,11 +6,13 @@
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
 #include "tests/support/isolation.h"
+#include "tests/support/offscreenscreen.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <set>
 #include <string>
 
@@ -19,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
-    "usage: netfindra-bench [--repeats N] [burst] [cli] [flood] [startup]\n"
+    "usage: netfindra-bench [--repeats N] [burst] [lists] [cli] [flood] [startup]\n"
     "Runs the named parts (all by default) inside scripts/testnet and prints the figures.\n";
 
 std::string Env(const char* name)
@@ -45,7 +47,11 @@ double IdleStallMs()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop-sized screen, as the window's users have.
+    QTemporaryDir platform;
+    if (!UseOffscreenScreen(platform, 1920, 1080)) {
+        return 1;
+    }
     QApplication application(argc, argv);
     SilenceOffscreenNotes();
     try {
@@ -59,7 +65,8 @@ int main(int argc, char** argv)
             const std::string arg = argv[i];
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
-            } else if (arg == "burst" || arg == "cli" || arg == "flood" || arg == "startup") {
+            } else if (arg == "burst" || arg == "lists" || arg == "cli" || arg == "flood" ||
+                       arg == "startup") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -78,6 +85,9 @@ int main(int argc, char** argv)
         std::printf("idle event loop: longest stall %.2f ms\n", idle);
         if (wanted("burst")) {
             RunBursts(testbed, idle, report);
+        }
+        if (wanted("lists")) {
+            RunLists(testbed, idle, report);
         }
         if (wanted("cli")) {
             RunCli(testbed, report);

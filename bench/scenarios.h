@@ -18,6 +18,10 @@ struct Testbed
 // with them the whole-path throughput against a bare drain and a bare parse.
 void RunBursts(const Testbed& testbed, double idleStallMs, Report& report);
 
+// Bursts into a list sorted by address and filtered to half the devices, and a new filter text
+// on the full list, against bare recvmmsg and a bare scan of the cells.
+void RunLists(const Testbed& testbed, double idleStallMs, Report& report);
+
 // netfindra-cli search --format jsonl taking queued replies, against a bare recvmmsg drain.
 void RunCli(const Testbed& testbed, Report& report);
 

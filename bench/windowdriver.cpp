@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -50,6 +51,7 @@ WindowDriver::WindowDriver(DeviceFamily family)
     auto& view =
         Find<QTreeView>(*m_form, family == DeviceFamily::Json ? "Production_List" : "SPListView");
     m_rows = &RowsOf(view);
+    m_view = &view;
     if (family == DeviceFamily::Text) {
         Find<QTabWidget>(*m_form, "PageControl1").setCurrentIndex(1);
     }
@@ -66,6 +68,11 @@ void WindowDriver::ChooseAdapter(const QString& description)
         throw std::runtime_error("no adapter " + description.toStdString());
     }
     box.setCurrentIndex(index);
+}
+
+void WindowDriver::Filter(const QString& text)
+{
+    Find<QLineEdit>(*m_form, "FilterEdit").setText(text);
 }
 
 void WindowDriver::Refresh()

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 class DeviceListModel;
+class QTreeView;
 
 // "json" or "text", for printf.
 const char* FamilyText(DeviceFamily family);
@@ -28,6 +29,8 @@ public:
 
     TForm1& Form() { return *m_form; }
     DeviceListModel& Rows() { return *m_rows; }
+    QTreeView& View() { return *m_view; }
+    void Filter(const QString& text);
     void ChooseAdapter(const QString& description);
     void Refresh();
 
@@ -35,6 +38,7 @@ private:
     DeviceFamily m_family;
     std::unique_ptr<TForm1> m_form;
     DeviceListModel* m_rows;
+    QTreeView* m_view;
 };
 
 // Keeps the offscreen platform's note about window size hints, which every window earns, out

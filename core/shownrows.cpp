@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shownrows.h"
 
+#include "protocol/dottedquad.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -33,8 +35,48 @@ bool ShownRows::Accepts(int row) const
     return false;
 }
 
+std::uint64_t ShownRows::KeyOf(int row) const
+{
+    const auto column = static_cast<std::size_t>(m_sortColumn);
+    const std::string& cell = m_rows.CellAt(static_cast<std::size_t>(row), column);
+    constexpr std::uint64_t kNotANumber = std::uint64_t{1} << 63;
+    if (m_orderings[column] == Ordering::Address) {
+        const std::optional<std::uint32_t> address = DottedQuadValue(cell);
+        return address ? *address : kNotANumber;
+    }
+    // Ordering::Number: up to 18 digits fit; longer numbers sort above them, among themselves
+    // by their cells.
+    if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos) {
+        return kNotANumber;
+    }
+    const std::size_t digits = cell.size() - std::min(cell.find_first_not_of('0'), cell.size());
+    if (digits > 18) {
+        return std::uint64_t{1} << 62;
+    }
+    std::uint64_t value = 0;
+    for (const char c : cell) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+void ShownRows::TakeRow(std::size_t row)
+{
+    m_accepted[row] = Accepts(static_cast<int>(row));
+    if (m_keyed) {
+        m_keys[row] = KeyOf(static_cast<int>(row));
+    }
+}
+
 bool ShownRows::Before(int a, int b) const
 {
+    if (m_keyed) {
+        const std::uint64_t x = m_keys[static_cast<std::size_t>(a)];
+        const std::uint64_t y = m_keys[static_cast<std::size_t>(b)];
+        if (x != y) {
+            return (x < y) == (m_sortOrder == Qt::AscendingOrder);
+        }
+    }
     const auto column = static_cast<std::size_t>(m_sortColumn);
     int order =
         CompareCells(m_orderings[column], m_rows.CellAt(static_cast<std::size_t>(a), column),
@@ -69,7 +111,7 @@ void ShownRows::ShowAccepted()
     m_shown.clear();
     std::fill(m_place.begin(), m_place.end(), -1);
     for (const int row : m_sorted) {
-        if (Accepts(row)) {
+        if (m_accepted[static_cast<std::size_t>(row)] != 0) {
             m_place[static_cast<std::size_t>(row)] = static_cast<int>(m_shown.size());
             m_shown.push_back(row);
         }
@@ -103,7 +145,12 @@ void ShownRows::SetFilter(const QString& text)
         return;
     }
     m_filter = CellFilter(text);
-    Relayout([this] { ShowAccepted(); });
+    Relayout([this] {
+        for (std::size_t row = 0; row < m_accepted.size(); ++row) {
+            m_accepted[row] = Accepts(static_cast<int>(row));
+        }
+        ShowAccepted();
+    });
 }
 
 void ShownRows::sort(int column, Qt::SortOrder order)
@@ -117,6 +164,11 @@ void ShownRows::sort(int column, Qt::SortOrder order)
     }
     m_sortColumn = column;
     m_sortOrder = order;
+    m_keyed = column >= 0 && m_orderings[static_cast<std::size_t>(column)] != Ordering::Text;
+    m_keys.assign(m_keyed ? m_accepted.size() : 0, 0);
+    for (std::size_t row = 0; row < m_keys.size(); ++row) {
+        m_keys[row] = KeyOf(static_cast<int>(row));
+    }
     Relayout([this] {
         SortAll();
         ShowAccepted();
@@ -129,9 +181,12 @@ void ShownRows::TakeInserted(int first, int last)
     const auto end = static_cast<std::size_t>(last) + 1;
     m_place.resize(end, -1);
     m_sortedPlace.resize(end, -1);
+    m_accepted.resize(end, 0);
+    m_keys.resize(m_keyed ? end : 0, 0);
     std::vector<int> accepted;
     for (std::size_t row = begin; row < end; ++row) {
-        if (Accepts(static_cast<int>(row))) {
+        TakeRow(row);
+        if (m_accepted[row] != 0) {
             accepted.push_back(static_cast<int>(row));
         }
     }
@@ -190,8 +245,9 @@ void ShownRows::TakeChanged(const QModelIndex& topLeft, const QModelIndex& botto
     int firstShown = -1;
     int lastShown = -1;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        TakeRow(static_cast<std::size_t>(row));
         const int place = m_place[static_cast<std::size_t>(row)];
-        if ((place >= 0) != Accepts(row)) {
+        if ((place >= 0) != (m_accepted[static_cast<std::size_t>(row)] != 0)) {
             shownOrHidden = true;
         }
         if (m_sortColumn >= 0 &&
@@ -225,6 +281,11 @@ void ShownRows::TakeReset()
     std::iota(m_sorted.begin(), m_sorted.end(), 0);
     m_sortedPlace.assign(rows, -1);
     m_place.assign(rows, -1);
+    m_accepted.assign(rows, 0);
+    m_keys.assign(m_keyed ? rows : 0, 0);
+    for (std::size_t row = 0; row < rows; ++row) {
+        TakeRow(row);
+    }
     SortAll();
     ShowAccepted();
     endResetModel();

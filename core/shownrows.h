@@ -4,6 +4,7 @@
 #include "core/cellorder.h"
 #include "core/devicelistmodel.h"
 
+#include <cstdint>
 #include <functional>
 #include <QAbstractProxyModel>
 #include <span>
@@ -52,6 +53,10 @@ signals:
 
 private:
     bool Accepts(int row) const;
+    // A number that orders rows as the sort column does, ties left to the cells themselves;
+    // read once a row rather than at every comparison.
+    std::uint64_t KeyOf(int row) const;
+    void TakeRow(std::size_t row);
     // The sort's order, ties in the order of answering.
     bool Before(int a, int b) const;
     void TakeInserted(int first, int last);
@@ -74,4 +79,7 @@ private:
     std::vector<int> m_sortedPlace; // per row: its place in m_sorted
     std::vector<int> m_shown;       // the accepted rows of m_sorted
     std::vector<int> m_place;       // per row: its shown row, or -1
+    std::vector<char> m_accepted;   // per row: it holds the filter text
+    std::vector<std::uint64_t> m_keys; // per row, when the sort column has numbers
+    bool m_keyed = false;
 };

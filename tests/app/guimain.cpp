@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
-#include "tests/app/offscreenscreen.h"
+#include "tests/support/offscreenscreen.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

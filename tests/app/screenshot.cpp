@@ -13,8 +13,8 @@
 #include "app/utility.h"
 #include "core/devicelistmodel.h"
 #include "tests/app/fakehost.h"
-#include "tests/app/offscreenscreen.h"
 #include "tests/support/isolation.h"
+#include "tests/support/offscreenscreen.h"
 
 #include <cstdio>
 #include <optional>

@@ -2,6 +2,7 @@
 #include "core/cellorder.h"
 #include "core/shownrows.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -206,6 +207,42 @@ TEST_F(ShownRowsTest, AClearedListStartsAgainUnderTheSameSortAndFilter)
     Add({Device("c", "10.0.0.1"), Device("d", "10.0.0.3"), Device("e", "10.0.0.2", "Hub")});
     EXPECT_EQ(Shown(), (std::vector<std::string>{"d", "c"}));
     EXPECT_EQ(m_shown.headerData(kIp, Qt::Horizontal).toString(), "IP Address");
+}
+
+TEST(ShownRowsSortTest, EveryColumnSortsAsItsCellsCompare)
+{
+    // Ports and addresses are sorted by numbers read once a row: the order must be the cells'.
+    const std::vector<std::string> cells = {
+        "443", "80", "0080", "http", "", "18446744073709551616", "99999999999999999999", "8080",
+        "10.0.0.9", "10.0.0.10", "-1", "010.0.0.9", "1.2.3.4/evil", "000000000000000000000007"};
+    DeviceListModel rows(DeviceFamily::Json);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::array<std::string, kJsonColumnCount> row;
+        row.fill(cells[i]);
+        row[kJsonKeyColumn] = std::to_string(i);
+        rows.Upsert(row);
+    }
+    rows.Flush();
+    ShownRows shown(rows, kJsonColumns);
+    for (const JsonColumn column : {JsonColumn::HttpsPort, JsonColumn::IpAddress,
+                                    JsonColumn::Production}) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE(testing::Message() << Index(column) << " " << order);
+            shown.sort(static_cast<int>(column), order);
+            std::vector<std::string> expected = cells;
+            const Ordering ordering = kJsonColumns[Index(column)].ordering;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [ordering, order](const std::string& a, const std::string& b) {
+                                 const int compared = CompareCells(ordering, a, b);
+                                 return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+                             });
+            std::vector<std::string> sorted;
+            for (int row = 0; row < shown.rowCount(); ++row) {
+                sorted.push_back(rows.Cell(shown.SourceRow(row), column));
+            }
+            EXPECT_EQ(sorted, expected);
+        }
+    }
 }
 
 } // namespace
