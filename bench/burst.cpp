@@ -42,6 +42,16 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The worst of the runs' longest event-loop stalls, against the idle loop's.
+void ReportStall(Report& report, const std::string& name, const std::vector<double>& stalls,
+                 double idleStallMs)
+{
+    const double worst = *std::max_element(stalls.begin(), stalls.end());
+    report.Add(name + ".stall_vs_idle", worst / idleStallMs,
+               Format("longest event-loop stall %.1f ms (worst; median %.1f); idle loop %.1f ms",
+                      worst, Median(stalls), idleStallMs));
+}
+
 std::string Mib(double bytes)
 {
     return Format("%.0f MiB", bytes / (1 << 20));
@@ -519,12 +529,7 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               "reply, bare recvmmsg done after %.1f (medians)",
                               *std::max_element(tails.begin(), tails.end()), Median(tails),
                               Median(bareTails), Median(takenIn), Median(bareTakenIn)));
-            report.Add(name + ".stall_vs_idle",
-                       *std::max_element(stalls.begin(), stalls.end()) / idleStallMs,
-                       Format("longest event-loop stall %.1f ms (worst; median %.1f); idle "
-                              "loop %.1f ms",
-                              *std::max_element(stalls.begin(), stalls.end()), Median(stalls),
-                              idleStallMs));
+            ReportStall(report, name, stalls, idleStallMs);
         }
         ReportThroughput(family, testbed, report);
     }
@@ -618,11 +623,7 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
                           "first reply, bare recvmmsg done after %.1f (medians)",
                           *std::max_element(tails.begin(), tails.end()), Median(tails),
                           Median(takenIn), Median(bareTakenIn)));
-        report.Add(
-            name + ".stall_vs_idle", *std::max_element(stalls.begin(), stalls.end()) / idleStallMs,
-            Format("longest event-loop stall %.1f ms (worst; median %.1f); idle loop "
-                   "%.1f ms",
-                   *std::max_element(stalls.begin(), stalls.end()), Median(stalls), idleStallMs));
+        ReportStall(report, name, stalls, idleStallMs);
         report.Add(name + ".filter_vs_scan", Median(filters) / Median(scans),
                    Format("a new filter text applied and painted in %.1f ms (worst; median "
                           "%.1f); a bare scan of the cells %.1f ms (median)",

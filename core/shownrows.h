@@ -75,11 +75,11 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     CellFilter m_filter;
-    std::vector<int> m_sorted;      // every row, in the sort's order
-    std::vector<int> m_sortedPlace; // per row: its place in m_sorted
-    std::vector<int> m_shown;       // the accepted rows of m_sorted
-    std::vector<int> m_place;       // per row: its shown row, or -1
-    std::vector<char> m_accepted;   // per row: it holds the filter text
+    std::vector<int> m_sorted;         // every row, in the sort's order
+    std::vector<int> m_sortedPlace;    // per row: its place in m_sorted
+    std::vector<int> m_shown;          // the accepted rows of m_sorted
+    std::vector<int> m_place;          // per row: its shown row, or -1
+    std::vector<char> m_accepted;      // per row: it holds the filter text
     std::vector<std::uint64_t> m_keys; // per row, when the sort column has numbers
     bool m_keyed = false;
 };

@@ -212,9 +212,20 @@ TEST_F(ShownRowsTest, AClearedListStartsAgainUnderTheSameSortAndFilter)
 TEST(ShownRowsSortTest, EveryColumnSortsAsItsCellsCompare)
 {
     // Ports and addresses are sorted by numbers read once a row: the order must be the cells'.
-    const std::vector<std::string> cells = {
-        "443", "80", "0080", "http", "", "18446744073709551616", "99999999999999999999", "8080",
-        "10.0.0.9", "10.0.0.10", "-1", "010.0.0.9", "1.2.3.4/evil", "000000000000000000000007"};
+    const std::vector<std::string> cells = {"443",
+                                            "80",
+                                            "0080",
+                                            "http",
+                                            "",
+                                            "18446744073709551616",
+                                            "99999999999999999999",
+                                            "8080",
+                                            "10.0.0.9",
+                                            "10.0.0.10",
+                                            "-1",
+                                            "010.0.0.9",
+                                            "1.2.3.4/evil",
+                                            "000000000000000000000007"};
     DeviceListModel rows(DeviceFamily::Json);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         std::array<std::string, kJsonColumnCount> row;
@@ -224,8 +235,8 @@ TEST(ShownRowsSortTest, EveryColumnSortsAsItsCellsCompare)
     }
     rows.Flush();
     ShownRows shown(rows, kJsonColumns);
-    for (const JsonColumn column : {JsonColumn::HttpsPort, JsonColumn::IpAddress,
-                                    JsonColumn::Production}) {
+    for (const JsonColumn column :
+         {JsonColumn::HttpsPort, JsonColumn::IpAddress, JsonColumn::Production}) {
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             SCOPED_TRACE(testing::Message() << Index(column) << " " << order);
             shown.sort(static_cast<int>(column), order);
