@@ -47,7 +47,8 @@ void ReportStall(Report& report, const std::string& name, const std::vector<doub
                  double idleStallMs)
 {
     const double worst = *std::max_element(stalls.begin(), stalls.end());
-    report.Add(name + ".stall_vs_idle", worst / idleStallMs,
+    report.Add(name + ".stall_vs_idle", Better::Lower,
+               Ratio(worst, idleStallMs, kShortestBaselineMs),
                Format("longest event-loop stall %.1f ms (worst; median %.1f); idle loop %.1f ms",
                       worst, Median(stalls), idleStallMs));
 }
@@ -428,15 +429,16 @@ void ReportCli(DeviceFamily family, const Testbed& testbed, const Baselines& bar
                                                      static_cast<double>(b.printed) / b.seconds;
                                           });
     const std::string cli = std::string{"cli."} + FamilyText(family);
-    report.Add(cli + ".printed", static_cast<double>(fewest->printed) / kThroughputDevices,
+    report.Add(cli + ".printed", Better::Higher,
+               static_cast<double>(fewest->printed) / kThroughputDevices,
                Format("worst of %d: %zu of %zu devices printed by search --format jsonl",
                       testbed.repeats, fewest->printed, kThroughputDevices));
     const double printedPerSecond = static_cast<double>(fastest->printed) / fastest->seconds;
-    report.Add(cli + ".search_vs_recvmmsg", printedPerSecond / bare.recvmmsgPerSecond,
-               Format("queued replies to printed jsonl and exit %.0f devices/s (best of %d, "
-                      "%.1f ms); bare recvmmsg drain %.0f/s",
-                      printedPerSecond, testbed.repeats, fastest->seconds * 1e3,
-                      bare.recvmmsgPerSecond));
+    report.Add(
+        cli + ".search_vs_recvmmsg", Better::Higher, printedPerSecond / bare.recvmmsgPerSecond,
+        Format("queued replies to printed jsonl and exit %.0f devices/s (best of %d, "
+               "%.1f ms); bare recvmmsg drain %.0f/s",
+               printedPerSecond, testbed.repeats, fastest->seconds * 1e3, bare.recvmmsgPerSecond));
 }
 
 void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& report)
@@ -460,19 +462,21 @@ void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& repor
     const double path = best.rows / best.seconds;
     const double cpuPerReply = best.cpuSeconds / best.rows;
     const std::string name = std::string{"throughput."} + FamilyText(family);
-    report.Add(name + ".path_vs_recvmmsg", path / bare.recvmmsgPerSecond,
+    report.Add(name + ".path_vs_recvmmsg", Better::Higher, path / bare.recvmmsgPerSecond,
                Format("whole path %.0f replies/s (best of %d drains; %d of %zu queued replies "
                       "listed, %.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
                       path, testbed.repeats, best.rows, kThroughputDevices, 1e6 * cpuPerReply,
                       bare.recvmmsgPerSecond, 1e6 / bare.recvmmsgPerSecond));
-    report.Add(name + ".path_vs_parse", path / bare.parsePerSecond,
+    report.Add(name + ".path_vs_parse", Better::Higher, path / bare.parsePerSecond,
                Format("bare %s %.0f/s (%.2f us each)",
                       family == DeviceFamily::Json ? "RapidJSON parse" : "comma split",
                       bare.parsePerSecond, 1e6 / bare.parsePerSecond));
-    report.Add(name + ".reader_vs_parse", bare.readerPerSecond / bare.parsePerSecond,
+    report.Add(name + ".reader_vs_parse", Better::Higher,
+               bare.readerPerSecond / bare.parsePerSecond,
                Format("the program's gate and reply reader alone %.0f/s (%.2f us each)",
                       bare.readerPerSecond, 1e6 / bare.readerPerSecond));
-    report.Add(name + ".qt_readdatagram_vs_recvmmsg", bare.qtPerSecond / bare.recvmmsgPerSecond,
+    report.Add(name + ".qt_readdatagram_vs_recvmmsg", Better::Higher,
+               bare.qtPerSecond / bare.recvmmsgPerSecond,
                Format("QUdpSocket hasPendingDatagrams/readDatagram loop %.0f/s", bare.qtPerSecond));
 }
 
@@ -516,14 +520,15 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
             }
             const double n = static_cast<double>(devices);
             const std::string name = Format("burst.%s.%zu", FamilyText(family), devices);
-            report.Add(name + ".shown", static_cast<double>(worstShown->shown) / n,
+            report.Add(name + ".shown", Better::Higher, static_cast<double>(worstShown->shown) / n,
                        Format("worst of %d: %zu of %zu shown, %llu dropped by the kernel, "
                               "buffer %s; bare recvmmsg got %.3f (%zu)",
                               testbed.repeats, worstShown->shown, devices,
                               static_cast<unsigned long long>(worstShown->kernelDrops),
                               Mib(worstShown->bufferBytes).c_str(),
                               static_cast<double>(worstBare->delivered) / n, worstBare->delivered));
-            report.Add(name + ".taken_in_vs_bare", Median(takenIn) / Median(bareTakenIn),
+            report.Add(name + ".taken_in_vs_bare", Better::Lower,
+                       Ratio(Median(takenIn), Median(bareTakenIn), kShortestBaselineMs),
                        Format("last row %.1f ms after the last reply (worst; median %.1f; bare "
                               "recvmmsg %.1f); whole burst in the model %.1f ms after its first "
                               "reply, bare recvmmsg done after %.1f (medians)",
@@ -613,18 +618,20 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
         }
         const double n = static_cast<double>(devices);
         const std::string name = Format("lists.json.%zu", devices);
-        report.Add(name + ".in_model", static_cast<double>(worstIn) / n,
+        report.Add(name + ".in_model", Better::Higher, static_cast<double>(worstIn) / n,
                    Format("worst of %d: %zu of %zu replies in the model, %zu of %zu listed "
                           "under the filter",
                           testbed.repeats, worstIn, devices, worstListed, devices / 2));
-        report.Add(name + ".listed_vs_bare", Median(takenIn) / Median(bareTakenIn),
+        report.Add(name + ".listed_vs_bare", Better::Lower,
+                   Ratio(Median(takenIn), Median(bareTakenIn), kShortestBaselineMs),
                    Format("last change of the sorted, filtered list %.1f ms after the last "
                           "reply (worst; median %.1f); whole burst listed %.1f ms after its "
                           "first reply, bare recvmmsg done after %.1f (medians)",
                           *std::max_element(tails.begin(), tails.end()), Median(tails),
                           Median(takenIn), Median(bareTakenIn)));
         ReportStall(report, name, stalls, idleStallMs);
-        report.Add(name + ".filter_vs_scan", Median(filters) / Median(scans),
+        report.Add(name + ".filter_vs_scan", Better::Lower,
+                   Ratio(Median(filters), Median(scans), kShortestBaselineMs),
                    Format("a new filter text applied and painted in %.1f ms (worst; median "
                           "%.1f); a bare scan of the cells %.1f ms (median)",
                           *std::max_element(filters.begin(), filters.end()), Median(filters),

@@ -134,14 +134,15 @@ void RunFlood(const Testbed& testbed, Report& report)
     std::printf("  window: %s, %d rows\n", Describe(window).c_str(), window.rows);
     const FloodRun bare = BareFlood(testbed, bufferBytes);
     std::printf("  bare recvmmsg: %s\n", Describe(bare).c_str());
-    report.Add("flood.stall_vs_bare", window.stallMs / bare.stallMs,
+    report.Add("flood.stall_vs_bare", Better::Lower,
+               Ratio(window.stallMs, bare.stallMs, kShortestBaselineMs),
                Format("longest event-loop stall %.1f ms; with a bare recvmmsg thread under the "
                       "same flood %.1f ms",
                       window.stallMs, bare.stallMs));
     const auto perDatagram = [](const FloodRun& run) {
         return run.cpuSeconds / static_cast<double>(std::max<std::uint64_t>(run.read, 1));
     };
-    report.Add("flood.cpu_per_junk_vs_bare", perDatagram(window) / perDatagram(bare),
+    report.Add("flood.cpu_per_junk_vs_bare", Better::Lower, perDatagram(window) / perDatagram(bare),
                Format("%.2f us of CPU per junk datagram, %llu of %llu read, %llu lost, %d rows; "
                       "bare recvmmsg %.2f us",
                       1e6 * perDatagram(window), static_cast<unsigned long long>(window.read),

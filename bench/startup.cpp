@@ -83,7 +83,8 @@ void RunStartup(const Testbed& testbed, Report& report)
         std::printf("  window %.1f ms, %.1f MiB; bare %.1f ms, %.1f MiB\n", ours.shownMs,
                     ours.emptyMib, plain.shownMs, plain.emptyMib);
     }
-    report.Add("startup.window_vs_bare", Median(window) / Median(bare),
+    report.Add("startup.window_vs_bare", Better::Lower,
+               Ratio(Median(window), Median(bare), kShortestBaselineMs),
                Format("window shown after %.1f ms (median of %d); bare Qt window %.1f ms",
                       Median(window), kStarts, Median(bare)));
 
@@ -92,10 +93,10 @@ void RunStartup(const Testbed& testbed, Report& report)
     const DeviceSim simulator(testbed.deviceNamespace,
                               {"--family", "json", "--count", std::to_string(kRows)});
     const Start filled = Run(NETFINDRA_BENCH_WINDOW_PATH, {QString::number(kRows)});
-    report.Add("memory.empty_vs_bare", filled.emptyMib / Median(bareMib),
+    report.Add("memory.empty_vs_bare", Better::Lower, filled.emptyMib / Median(bareMib),
                Format("empty window %.1f MiB resident; bare Qt window %.1f MiB", filled.emptyMib,
                       Median(bareMib)));
-    report.Add("memory.rows_vs_empty", filled.rowsMib / filled.emptyMib,
+    report.Add("memory.rows_vs_empty", Better::Lower, filled.rowsMib / filled.emptyMib,
                Format("%d rows: %.1f MiB resident, %.1f MiB above the empty window", filled.rows,
                       filled.rowsMib, filled.rowsMib - filled.emptyMib));
 }
