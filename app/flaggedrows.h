@@ -24,13 +24,10 @@ class FlaggedRows final : public QIdentityProxyModel
 
 public:
     FlaggedRows(ShownRows& shown, QObject* parent)
-        : QIdentityProxyModel(parent), m_shown(shown), m_rows(shown.Rows())
+        : QIdentityProxyModel(parent), m_rows(shown.Rows())
     {
         setSourceModel(&shown);
     }
-
-    DeviceListModel& Rows() const { return m_rows; }
-    ShownRows& Shown() const { return m_shown; }
 
     // Lights a row up for a moment: the device whose configuration was just verified. The light
     // stays with the device if the row moves.
@@ -81,7 +78,6 @@ private:
         }
     }
 
-    ShownRows& m_shown;
     DeviceListModel& m_rows;
     QPersistentModelIndex m_flashed;
 };
@@ -103,6 +99,13 @@ inline int SourceRowOf(QModelIndex index)
         index = proxy->mapToSource(index);
     }
     return index.isValid() ? index.row() : -1;
+}
+
+// The row of the list's rows picked in `view`, or -1.
+inline int PickedRowOf(const QAbstractItemView& view)
+{
+    const QModelIndexList picked = view.selectionModel()->selectedRows();
+    return picked.isEmpty() ? -1 : SourceRowOf(picked.front());
 }
 
 // The view's index of a row of its list's rows, through its proxies.

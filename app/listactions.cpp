@@ -76,12 +76,6 @@ void ListActions::SetShown(bool shown)
     m_export->setEnabled(shown);
 }
 
-int ListActions::PickedRow() const
-{
-    const QModelIndexList picked = m_view.selectionModel()->selectedRows();
-    return picked.isEmpty() ? -1 : SourceRowOf(picked.front());
-}
-
 WebPage ListActions::PageOf(int row, bool secure) const
 {
     const DeviceListModel& rows = RowsOf(m_view);
@@ -96,7 +90,7 @@ WebPage ListActions::PageOf(int row, bool secure) const
 
 void ListActions::UpdateEntries()
 {
-    const int row = PickedRow();
+    const int row = PickedRowOf(m_view);
     for (QAction* entry : {m_copyRow, m_copyMac, m_copyIp}) {
         entry->setEnabled(row >= 0);
     }
@@ -121,7 +115,7 @@ void ListActions::ShowMenu(const QPoint& at)
 
 void ListActions::OpenWebPage(bool secure)
 {
-    const int row = PickedRow();
+    const int row = PickedRowOf(m_view);
     if (row < 0) {
         return;
     }
@@ -141,7 +135,7 @@ void ListActions::OpenWebPage(bool secure)
 
 void ListActions::OpenPreferredWebPage()
 {
-    const int row = PickedRow();
+    const int row = PickedRowOf(m_view);
     if (row < 0) {
         return;
     }
@@ -164,7 +158,7 @@ void ListActions::CopyRow()
 
 void ListActions::CopyCell(std::size_t column)
 {
-    const int row = PickedRow();
+    const int row = PickedRowOf(m_view);
     if (row >= 0) {
         QGuiApplication::clipboard()->setText(
             CellToQString(RowsOf(m_view).Cell(row, static_cast<int>(column))));

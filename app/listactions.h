@@ -41,8 +41,6 @@ public:
 
 private:
     QAction& Entry(const char* name, const QString& text, std::function<void()> handler);
-    // The picked row of the list's rows, or -1.
-    int PickedRow() const;
     WebPage PageOf(int row, bool secure) const;
     void UpdateEntries();
 

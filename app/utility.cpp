@@ -123,13 +123,6 @@ bool HoldsDottedQuad(const QLineEdit& edit)
     return IsDottedQuad(CellText(edit));
 }
 
-// The row of the list's rows picked in `view`, or -1.
-int PickedRow(const QTreeView& view)
-{
-    const QModelIndexList picked = view.selectionModel()->selectedRows();
-    return picked.isEmpty() ? -1 : SourceRowOf(picked.front());
-}
-
 } // namespace
 
 TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
@@ -267,7 +260,11 @@ void TForm1::ShowCounts(DeviceFamily family)
     if (!shown.Filter().isEmpty()) {
         caption += QStringLiteral(" (%1 of %2)").arg(shown.rowCount()).arg(shown.Rows().rowCount());
     }
-    m_ui->PageControl1->setTabText(family == DeviceFamily::Json ? 0 : 1, caption);
+    // Said after every batch of rows: the tab bar lays itself out again only when it changes.
+    const int tab = family == DeviceFamily::Json ? 0 : 1;
+    if (m_ui->PageControl1->tabText(tab) != caption) {
+        m_ui->PageControl1->setTabText(tab, caption);
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -462,7 +459,7 @@ const std::string& TForm1::SPCell(int row, TextColumn column) const
 
 void TForm1::Production_ListClick()
 {
-    const int row = PickedRow(*m_ui->Production_List);
+    const int row = PickedRowOf(*m_ui->Production_List);
     if (row < 0) {
         return;
     }
@@ -498,7 +495,7 @@ void TForm1::ConfigureClick()
 
 void TForm1::SPListViewClick()
 {
-    const int row = PickedRow(*m_ui->SPListView);
+    const int row = PickedRowOf(*m_ui->SPListView);
     if (row < 0) {
         return;
     }

@@ -31,12 +31,6 @@ int CompareText(std::string_view a, std::string_view b)
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
-bool IsDecimal(std::string_view text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Decimal texts of any length by their value.
 int CompareDecimals(std::string_view a, std::string_view b)
 {
@@ -49,6 +43,24 @@ int CompareDecimals(std::string_view a, std::string_view b)
 }
 
 } // namespace
+
+bool IsDecimal(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::uint64_t> DecimalValue(std::string_view text)
+{
+    if (!IsDecimal(text) || text.size() - std::min(text.find_first_not_of('0'), text.size()) > 18) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
 
 int CompareCells(Ordering ordering, std::string_view a, std::string_view b)
 {

@@ -3,12 +3,20 @@
 
 #include "protocol/columns.h"
 
+#include <cstdint>
+#include <optional>
 #include <QString>
 #include <string>
 #include <string_view>
 
 // How the lists sort and filter their cells: on the bytes the devices sent, without turning
 // every cell into a QString.
+
+// True for one or more decimal digits and nothing else: no sign, no space.
+bool IsDecimal(std::string_view text);
+
+// The value of such a text when it has at most 18 significant digits; nothing otherwise.
+std::optional<std::uint64_t> DecimalValue(std::string_view text);
 
 // Below zero when `a` sorts before `b` in a column of that ordering, zero when they are the same
 // bytes.

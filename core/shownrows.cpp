@@ -46,18 +46,10 @@ std::uint64_t ShownRows::KeyOf(int row) const
     }
     // Ordering::Number: up to 18 digits fit; longer numbers sort above them, among themselves
     // by their cells.
-    if (cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos) {
+    if (!IsDecimal(cell)) {
         return kNotANumber;
     }
-    const std::size_t digits = cell.size() - std::min(cell.find_first_not_of('0'), cell.size());
-    if (digits > 18) {
-        return std::uint64_t{1} << 62;
-    }
-    std::uint64_t value = 0;
-    for (const char c : cell) {
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
+    return DecimalValue(cell).value_or(std::uint64_t{1} << 62);
 }
 
 void ShownRows::TakeRow(std::size_t row)

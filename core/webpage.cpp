@@ -1,25 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/webpage.h"
 
+#include "core/cellorder.h"
 #include "core/celltext.h"
 #include "protocol/dottedquad.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace {
 
 std::optional<int> PortNumber(std::string_view port)
 {
-    if (port.empty() || port.size() > 5 ||
-        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    int number = 0;
-    for (const char c : port) {
-        number = number * 10 + (c - '0');
-    }
-    return number >= 1 && number <= 65535 ? std::optional<int>(number) : std::nullopt;
+    const std::optional<std::uint64_t> number =
+        port.size() <= 5 ? DecimalValue(port) : std::nullopt;
+    return number && *number >= 1 && *number <= 65535
+               ? std::optional<int>(static_cast<int>(*number))
+               : std::nullopt;
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +37,18 @@ protected:
     }
 
     TForm1& Form() const { return *m_form; }
+
+    // Makes the window the active one, where keys reach their shortcuts; Qt is told so outright,
+    // as no window manager does it on Xvfb.
+    bool Activate() const
+    {
+        if (!QTest::qWaitForWindowExposed(m_form.get())) {
+            return false;
+        }
+        m_form->activateWindow();
+        QApplication::setActiveWindow(m_form.get());
+        return QTest::qWaitForWindowActive(m_form.get());
+    }
 
     // The window's control of this name and kind; a missing one fails the test.
     template <typename Control = QWidget> Control& Find(const std::string& name) const

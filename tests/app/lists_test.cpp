@@ -57,12 +57,11 @@ Cells TextDevice(const std::string& mac, const std::string& ip,
 class ListsTest : public FormTest
 {
 protected:
-    // Keys reach their shortcuts only in the active window.
     void SetUp() override
     {
         FormTest::SetUp();
         if (!HasFatalFailure()) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+            ASSERT_TRUE(Activate());
         }
     }
 

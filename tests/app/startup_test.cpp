@@ -2,36 +2,19 @@
 // The program started as a user starts it, before and without a window.
 #include "app/startup.h"
 #include "tests/app/qtprinters.h"
+#include "tests/support/programrun.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <string>
 
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramRun;
 
 Outcome Start(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(NETFINDRA_WINDOW_PATH), arguments);
-    Outcome run;
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "netfindra did not end by itself";
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return RunProgram(QStringLiteral(NETFINDRA_WINDOW_PATH), arguments, environment, 10000);
 }
 
 // No display of any kind: whatever the program does, it cannot open a window.

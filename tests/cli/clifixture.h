@@ -3,12 +3,12 @@
 
 #include "tests/support/devicesim.h"
 #include "tests/support/isolation.h"
+#include "tests/support/programrun.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <QProcess>
 #include <QStringList>
 #include <rapidjson/document.h>
 #include <string>
@@ -20,11 +20,8 @@
 class CliTest : public testing::Test
 {
 public:
-    struct Run
+    struct Run : ProgramRun
     {
-        int exitCode = -1;
-        std::string out;
-        std::string err;
 
         std::vector<std::string> Lines() const
         {
@@ -57,19 +54,8 @@ protected:
 
     static Run Cli(const QStringList& arguments)
     {
-        QProcess process;
-        process.start(QStringLiteral(NETFINDRA_CLI_PATH), arguments);
-        process.closeWriteChannel();
-        Run run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "netfindra-cli did not finish";
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput().toStdString();
-        run.err = process.readAllStandardError().toStdString();
-        return run;
+        return {RunProgram(QStringLiteral(NETFINDRA_CLI_PATH), arguments,
+                           QProcessEnvironment::systemEnvironment(), 60000)};
     }
 
     // A file of the test's own with this text; removed after the test.

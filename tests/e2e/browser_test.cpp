@@ -53,10 +53,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        // No window manager makes the window active.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-        Form().activateWindow();
-        QApplication::setActiveWindow(&Form());
+        ASSERT_TRUE(Activate());
         QFile::remove(g_browserLog);
     }
 
