@@ -536,6 +536,12 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               Median(bareTails), Median(takenIn), Median(bareTakenIn)));
             ReportStall(report, name, stalls, idleStallMs);
         }
+    }
+}
+
+void RunThroughput(const Testbed& testbed, Report& report)
+{
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         ReportThroughput(family, testbed, report);
     }
 }

@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
-    "usage: netfindra-bench [--repeats N] [burst] [lists] [cli] [flood] [startup]\n"
+    "usage: netfindra-bench [--repeats N] [burst] [throughput] [lists] [cli] [flood] [startup]\n"
     "Runs the named parts (all by default) inside scripts/testnet and prints the figures.\n";
 
 std::string Env(const char* name)
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
             const std::string arg = argv[i];
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
-            } else if (arg == "burst" || arg == "lists" || arg == "cli" || arg == "flood" ||
+            } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" || arg == "flood" ||
                        arg == "startup") {
                 parts.insert(arg);
             } else {
@@ -85,6 +85,9 @@ int main(int argc, char** argv)
         std::printf("idle event loop: longest stall %.2f ms\n", idle);
         if (wanted("burst")) {
             RunBursts(testbed, idle, report);
+        }
+        if (wanted("throughput")) {
+            RunThroughput(testbed, report);
         }
         if (wanted("lists")) {
             RunLists(testbed, idle, report);

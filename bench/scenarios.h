@@ -14,9 +14,12 @@ struct Testbed
     int repeats = 3;             // of every burst, for the worst and the median
 };
 
-// Simulated devices answering one discovery, taken in by the window and by bare recvmmsg;
-// with them the whole-path throughput against a bare drain and a bare parse.
+// Simulated devices answering one discovery, taken in by the window and by bare recvmmsg.
 void RunBursts(const Testbed& testbed, double idleStallMs, Report& report);
+
+// Replies already queued in the window's socket, drained by the whole reply path, against a
+// bare recvmmsg drain, a bare parse and the program's reader alone.
+void RunThroughput(const Testbed& testbed, Report& report);
 
 // Bursts into a list sorted by address and filtered to half the devices, and a new filter text
 // on the full list, against bare recvmmsg and a bare scan of the cells.
