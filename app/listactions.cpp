@@ -79,7 +79,7 @@ void ListActions::SetShown(bool shown)
 WebPage ListActions::PageOf(int row, bool secure) const
 {
     const DeviceListModel& rows = RowsOf(m_view);
-    const auto cell = [&rows, row](JsonColumn column) -> const std::string& {
+    const auto cell = [&rows, row](JsonColumn column) -> std::string_view {
         return rows.Cell(row, column);
     };
     return secure ? WebPageOf(true, cell(JsonColumn::HttpsOpen), cell(JsonColumn::IpAddress),

@@ -178,7 +178,7 @@ void StatusLine::Judge(std::optional<std::size_t> row)
     }
     DeviceListModel& rows = m_search.Rows(sent.family);
     const SettingColumns columns = SettingsOf(sent.family);
-    const auto cell = [&](std::size_t column) -> const std::string& {
+    const auto cell = [&](std::size_t column) -> std::string_view {
         return rows.CellAt(*row, column);
     };
     const bool took =

@@ -102,7 +102,7 @@ void FitTextToLayout(QWidget& form)
 // with, so that a text which is not valid in the code page still goes out exactly as it came.
 const char* const kCellBytes = "netfindraCellBytes";
 
-void SetCellText(QLineEdit& edit, const std::string& cell)
+void SetCellText(QLineEdit& edit, std::string_view cell)
 {
     edit.setText(CellToQString(cell));
     edit.setProperty(kCellBytes, QByteArray(cell.data(), static_cast<qsizetype>(cell.size())));
@@ -447,12 +447,12 @@ void TForm1::IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origi
     m_search->TakeReply(datagram, origin);
 }
 
-const std::string& TForm1::ProductionCell(int row, JsonColumn column) const
+std::string_view TForm1::ProductionCell(int row, JsonColumn column) const
 {
     return m_search->Rows(DeviceFamily::Json).Cell(row, column);
 }
 
-const std::string& TForm1::SPCell(int row, TextColumn column) const
+std::string_view TForm1::SPCell(int row, TextColumn column) const
 {
     return m_search->Rows(DeviceFamily::Text).Cell(row, column);
 }

@@ -67,8 +67,8 @@ private:
     const HostAdapter& ChosenAdapter();
     void FillAdapters(std::vector<HostAdapter> adapters);
     void Search(DeviceFamily family);
-    const std::string& ProductionCell(int row, JsonColumn column) const;
-    const std::string& SPCell(int row, TextColumn column) const;
+    std::string_view ProductionCell(int row, JsonColumn column) const;
+    std::string_view SPCell(int row, TextColumn column) const;
 
     void resizeEvent(QResizeEvent* event) override;
     void KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)());

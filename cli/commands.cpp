@@ -127,16 +127,16 @@ void RunFor(
 }
 
 // Device texts as UTF-8; most are ASCII already.
-std::string Utf8(const std::string& cell)
+std::string Utf8(std::string_view cell)
 {
     if (std::all_of(cell.begin(), cell.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return cell;
+        return std::string{cell};
     }
     return CellToQString(cell).toUtf8().toStdString();
 }
 
-Value TruthValue(const std::string& cell)
+Value TruthValue(std::string_view cell)
 {
     if (cell == "True") {
         return true;
@@ -147,7 +147,7 @@ Value TruthValue(const std::string& cell)
     return Null{};
 }
 
-Value PortValue(const std::string& cell)
+Value PortValue(std::string_view cell)
 {
     std::int64_t port = -1;
     const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), port);
@@ -228,13 +228,13 @@ void WriteDevices(SearchController& search, Hearing& hearing, const Chosen& chos
                   RecordWriter& writer)
 {
     const auto cell = [&search](DeviceFamily family, std::size_t row,
-                                std::size_t column) -> const std::string& {
+                                std::size_t column) -> std::string_view {
         return search.Rows(family).CellAt(row, column);
     };
     std::unordered_map<std::string_view, std::size_t> shownIps;
     shownIps.reserve(hearing.Order().size());
     for (const auto& [family, row] : hearing.Order()) {
-        const std::string& ip = cell(family, row, SettingsOf(family).ip);
+        const std::string_view ip = cell(family, row, SettingsOf(family).ip);
         if (!ip.empty()) {
             ++shownIps[ip];
         }
@@ -251,7 +251,7 @@ void WriteDevices(SearchController& search, Hearing& hearing, const Chosen& chos
         const Hearing::Origin& origin = hearing.OriginOf(family, row);
         const HostAdapter& adapter = chosen.adapters[origin.place];
         const SettingColumns settings = SettingsOf(family);
-        const std::string& ip = cell(family, row, settings.ip);
+        const std::string_view ip = cell(family, row, settings.ip);
         TextList flags;
         if (!ip.empty() && shownIps[ip] > 1) {
             flags.emplace_back("duplicate_ip");
@@ -299,9 +299,9 @@ struct Configuration
     std::vector<std::string> cells; // its last answer
 };
 
-QString MacKey(const std::string& mac)
+QString MacKey(std::string_view mac)
 {
-    return QString::fromStdString(mac).toUpper();
+    return QString::fromUtf8(mac.data(), static_cast<qsizetype>(mac.size())).toUpper();
 }
 
 std::string DhcpCell(const WantedDevice& device)
@@ -456,7 +456,7 @@ int RunConfigure(const ConfigureCommand& command)
         configuration->answered = true;
         configuration->cells.clear();
         for (std::size_t column = 0; column < ColumnCount(reply.family); ++column) {
-            configuration->cells.push_back(rows.CellAt(reply.row, column));
+            configuration->cells.emplace_back(rows.CellAt(reply.row, column));
         }
         configuration->verified = Carries(*configuration);
     };

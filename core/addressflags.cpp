@@ -4,6 +4,7 @@
 #include "protocol/dottedquad.h"
 
 #include <algorithm>
+#include <cassert>
 #include <QStringList>
 #include <utility>
 
@@ -21,7 +22,7 @@ void AddressFlags::SetNetwork(Network network)
 void AddressFlags::Clear()
 {
     m_rows.clear();
-    m_rowsOfIp.clear();
+    m_groups.clear();
     m_conflicts = 0;
     m_outside = 0;
 }
@@ -29,6 +30,7 @@ void AddressFlags::Clear()
 void AddressFlags::Track(std::size_t row, std::string_view ip, std::uint32_t source,
                          std::vector<std::size_t>& touched)
 {
+    assert(row < kNoRow);
     if (row >= m_rows.size()) {
         m_rows.resize(row + 1);
     }
@@ -38,33 +40,68 @@ void AddressFlags::Track(std::size_t row, std::string_view ip, std::uint32_t sou
     } else if (source != 0 && source != facts.firstSource && facts.otherSource == 0) {
         facts.otherSource = source;
     }
-    if (facts.ip != ip || m_rowsOfIp.find(facts.ip) == m_rowsOfIp.end()) {
-        if (!facts.ip.empty()) {
-            std::vector<std::size_t>& peers = m_rowsOfIp[facts.ip];
-            peers.erase(std::remove(peers.begin(), peers.end(), row), peers.end());
-            touched.insert(touched.end(), peers.begin(), peers.end());
-            const std::vector<std::size_t> left = peers;
-            if (peers.empty()) {
-                m_rowsOfIp.erase(facts.ip);
-            }
-            for (const std::size_t peer : left) {
-                Refresh(peer);
-            }
+    if (facts.ip != ip) {
+        if (facts.group != nullptr) {
+            Leave(row, touched);
         }
-        facts.ip = std::string{ip};
+        facts.ip.assign(ip);
         if (!facts.ip.empty()) {
-            std::vector<std::size_t>& peers = m_rowsOfIp[facts.ip];
-            touched.insert(touched.end(), peers.begin(), peers.end());
-            peers.push_back(row);
-            for (const std::size_t peer : peers) {
-                if (peer != row) {
-                    Refresh(peer);
-                }
-            }
+            Join(row, touched);
         }
     }
     Refresh(row);
     touched.push_back(row);
+}
+
+void AddressFlags::Leave(std::size_t row, std::vector<std::size_t>& touched)
+{
+    Row& facts = m_rows[row];
+    Group& group = *facts.group;
+    std::uint32_t* link = &group.first;
+    std::uint32_t previous = kNoRow;
+    while (*link != row) {
+        previous = *link;
+        link = &m_rows[*link].next;
+    }
+    *link = facts.next;
+    if (group.last == row) {
+        group.last = previous;
+    }
+    facts.next = kNoRow;
+    facts.group = nullptr;
+    if (--group.count == 0) {
+        m_groups.erase(m_groups.find(std::string_view{facts.ip}));
+        return;
+    }
+    ForEachPeer(group, [&](std::uint32_t peer) {
+        touched.push_back(peer);
+        Refresh(peer);
+    });
+}
+
+void AddressFlags::Join(std::size_t row, std::vector<std::size_t>& touched)
+{
+    Row& facts = m_rows[row];
+    auto found = m_groups.find(std::string_view{facts.ip});
+    if (found == m_groups.end()) {
+        found = m_groups.emplace(facts.ip, Group{}).first;
+    }
+    Group& group = found->second;
+    ForEachPeer(group, [&](std::uint32_t peer) { touched.push_back(peer); });
+    const auto self = static_cast<std::uint32_t>(row);
+    if (group.last == kNoRow) {
+        group.first = self;
+    } else {
+        m_rows[group.last].next = self;
+    }
+    group.last = self;
+    ++group.count;
+    facts.group = &group;
+    ForEachPeer(group, [&](std::uint32_t peer) {
+        if (peer != row) {
+            Refresh(peer);
+        }
+    });
 }
 
 std::uint8_t AddressFlags::FlagsOf(std::size_t row) const
@@ -78,8 +115,7 @@ std::uint8_t AddressFlags::Compute(const Row& row) const
     if (row.ip.empty()) {
         return flags;
     }
-    if (const auto found = m_rowsOfIp.find(row.ip);
-        found != m_rowsOfIp.end() && found->second.size() > 1) {
+    if (row.group != nullptr && row.group->count > 1) {
         flags |= SameIp;
     }
     if (row.otherSource != 0) {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory_resource>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -49,20 +51,54 @@ public:
     std::size_t OutsideRows() const { return m_outside; }
 
 private:
+    static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+
+    // The rows showing one IP text, chained through their facts in the order they came to it.
+    struct Group
+    {
+        std::uint32_t first = kNoRow;
+        std::uint32_t last = kNoRow;
+        std::uint32_t count = 0;
+    };
+
     struct Row
     {
         std::string ip;
+        Group* group = nullptr; // while its IP text is not empty
+        std::uint32_t next = kNoRow; // in its group
         std::uint32_t firstSource = 0;
         std::uint32_t otherSource = 0; // a second, different one; 0 while none
         std::uint8_t flags = 0;
     };
 
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     std::uint8_t Compute(const Row& row) const;
     void Refresh(std::size_t row);
+    // Takes `row` out of its group, or into the group of its IP text; the rows left in, or
+    // already in, it are touched.
+    void Leave(std::size_t row, std::vector<std::size_t>& touched);
+    void Join(std::size_t row, std::vector<std::size_t>& touched);
+    template <typename Visit> void ForEachPeer(const Group& group, Visit visit) const
+    {
+        for (std::uint32_t peer = group.first; peer != kNoRow; peer = m_rows[peer].next) {
+            visit(peer);
+        }
+    }
 
     Network m_network;
     std::vector<Row> m_rows;
-    std::unordered_map<std::string, std::vector<std::size_t>> m_rowsOfIp;
+    // Groups go and come as rows change addresses; the pool takes their nodes back.
+    std::pmr::unsynchronized_pool_resource m_groupMemory;
+    std::pmr::unordered_map<std::pmr::string, Group, TextHash, std::equal_to<>> m_groups{
+        &m_groupMemory};
     std::size_t m_conflicts = 0;
     std::size_t m_outside = 0;
 };
@@ -77,7 +113,7 @@ template <typename MacOf> QString AddressFlags::WhyOf(std::size_t row, MacOf mac
     const Row& facts = m_rows[row];
     QStringList why;
     if ((facts.flags & SameIp) != 0) {
-        for (const std::size_t other : m_rowsOfIp.at(facts.ip)) {
+        for (std::uint32_t other = facts.group->first; other != kNoRow; other = m_rows[other].next) {
             if (other != row) {
                 why << QStringLiteral("Same IP address as %1").arg(macOf(other));
                 break;

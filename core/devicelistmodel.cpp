@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -99,53 +100,91 @@ private:
     std::size_t m_count = 0;
 };
 
-// Row-major cells, shown rows first, in a deque: it grows without moving what it holds, so a
-// burst of replies costs no copying of earlier rows. The deque and the index fill an arena of
-// huge pages, given back whole when the rows are cleared.
+// Every row's cells in one block of an arena of huge pages: the ends of its cells, then their
+// bytes back to back. Adding a row costs one piece of the arena and no allocation per cell; an
+// update that fits writes over its row's block, one that does not takes a block twice as large
+// (so a row that keeps growing leaves at most as much behind as it holds). The blocks, the rows'
+// table and the index are given back whole when the rows are cleared.
 class DeviceListModel::Store final
 {
 public:
     Store(std::size_t columns, std::size_t keyColumn)
-        : m_columns(columns), m_keyColumn(keyColumn), m_cells(&m_arena), m_index(&m_arena)
+        : m_columns(columns), m_keyColumn(keyColumn), m_blocks(&m_arena), m_index(&m_arena)
     {}
 
-    std::string& At(std::size_t row, std::size_t column)
+    std::string_view At(std::size_t row, std::size_t column) const
     {
-        return m_cells[row * m_columns + column];
-    }
-    const std::string& At(std::size_t row, std::size_t column) const
-    {
-        return m_cells[row * m_columns + column];
+        const Block& block = m_blocks[row];
+        const std::uint32_t begin = column == 0 ? 0 : block.ends[column - 1];
+        return {Bytes(block) + begin, block.ends[column] - begin};
     }
 
     std::optional<std::size_t> Find(std::string_view key) const
     {
-        return m_index.Find(key, RowIndex::Hash(key), [this](std::size_t r) -> const std::string& {
-            return At(r, m_keyColumn);
-        });
+        return m_index.Find(key, RowIndex::Hash(key),
+                            [this](std::size_t r) { return At(r, m_keyColumn); });
     }
 
     // The row for these cells: the one holding their key, else a new one at the end, of
-    // number `rows` (the count so far). Says whether it is new.
-    std::pair<std::size_t, bool> Upsert(std::span<const std::string> cells, std::size_t rows)
+    // number `rows` (the count so far), holding them. Says whether it is new.
+    std::pair<std::size_t, bool> Upsert(std::span<const std::string_view> cells, std::size_t rows)
     {
-        const std::string& key = cells[m_keyColumn];
+        const std::string_view key = cells[m_keyColumn];
         const std::uint32_t hash = RowIndex::Hash(key);
-        if (const auto row = m_index.Find(key, hash, [this](std::size_t r) -> const std::string& {
-                return At(r, m_keyColumn);
-            })) {
+        if (const auto row =
+                m_index.Find(key, hash, [this](std::size_t r) { return At(r, m_keyColumn); })) {
             return {*row, false};
         }
-        m_cells.insert(m_cells.end(), cells.begin(), cells.end());
+        m_blocks.push_back({});
+        Write(m_blocks.back(), cells);
         m_index.Insert(hash, rows);
         return {rows, true};
     }
 
+    // Gives row `row` these cells.
+    void Assign(std::size_t row, std::span<const std::string_view> cells)
+    {
+        Write(m_blocks[row], cells);
+    }
+
 private:
+    struct Block
+    {
+        std::uint32_t* ends = nullptr; // then the bytes
+        std::size_t capacity = 0;      // of bytes
+    };
+
+    const char* Bytes(const Block& block) const
+    {
+        return reinterpret_cast<const char*>(block.ends + m_columns);
+    }
+
+    void Write(Block& block, std::span<const std::string_view> cells)
+    {
+        std::size_t size = 0;
+        for (const std::string_view cell : cells) {
+            size += cell.size();
+        }
+        assert(size < std::numeric_limits<std::uint32_t>::max());
+        if (block.ends == nullptr || size > block.capacity) {
+            const std::size_t capacity = std::max(size, block.capacity * 2);
+            block.ends = static_cast<std::uint32_t*>(m_arena.allocate(
+                m_columns * sizeof(std::uint32_t) + capacity, alignof(std::uint32_t)));
+            block.capacity = capacity;
+        }
+        char* bytes = reinterpret_cast<char*>(block.ends + m_columns);
+        std::uint32_t end = 0;
+        for (std::size_t column = 0; column < m_columns; ++column) {
+            std::memcpy(bytes + end, cells[column].data(), cells[column].size());
+            end += static_cast<std::uint32_t>(cells[column].size());
+            block.ends[column] = end;
+        }
+    }
+
     std::size_t m_columns;
     std::size_t m_keyColumn;
     std::pmr::monotonic_buffer_resource m_arena{kArenaBlock, &HugePageMemory()};
-    std::pmr::deque<std::string> m_cells;
+    std::pmr::deque<Block> m_blocks;
     RowIndex m_index;
 };
 
@@ -182,6 +221,13 @@ DeviceListModel::~DeviceListModel() = default;
 DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string> cells,
                                                   std::uint32_t source)
 {
+    std::vector<std::string_view> views(cells.begin(), cells.end());
+    return Upsert(std::span<const std::string_view>(views), source);
+}
+
+DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string_view> cells,
+                                                  std::uint32_t source)
+{
     assert(cells.size() == m_columns);
     if (!m_store) {
         m_store = std::make_unique<Store>(m_columns, m_keyColumn);
@@ -190,11 +236,7 @@ DeviceListModel::Upserted DeviceListModel::Upsert(std::span<const std::string> c
     if (added) {
         ++m_rows;
     } else {
-        for (std::size_t column = 0; column < m_columns; ++column) {
-            if (column != m_keyColumn) {
-                m_store->At(row, column) = cells[column];
-            }
-        }
+        m_store->Assign(row, cells);
         MarkChanged(row);
     }
     if (m_ipColumn >= 0) {
@@ -260,13 +302,13 @@ void DeviceListModel::Flush()
     }
 }
 
-const std::string& DeviceListModel::Cell(int row, int column) const
+std::string_view DeviceListModel::Cell(int row, int column) const
 {
     assert(row >= 0 && static_cast<std::size_t>(row) < m_shownRows);
     return CellAt(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
 }
 
-const std::string& DeviceListModel::CellAt(std::size_t row, std::size_t column) const
+std::string_view DeviceListModel::CellAt(std::size_t row, std::size_t column) const
 {
     assert(row < m_rows && column < m_columns);
     return m_store->At(row, column);

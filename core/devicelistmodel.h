@@ -38,6 +38,7 @@ public:
     // `cells` holds one text per column. The row whose key cell equals cells[keyColumn] byte
     // for byte gets every other cell; without one, a row is appended. A key never changes.
     // `source`: the replying address, for the rows' address flags (0: unknown).
+    Upserted Upsert(std::span<const std::string_view> cells, std::uint32_t source = 0);
     Upserted Upsert(std::span<const std::string> cells, std::uint32_t source = 0);
 
     // A row's AddressFlags::Flag bits, as a number, with the reasons as its tool tip.
@@ -60,16 +61,16 @@ public:
     // Hands pending inserts and changes to the views now.
     void Flush();
 
-    // A shown row's cell, as the bytes the device sent.
-    const std::string& Cell(int row, int column) const;
+    // A shown row's cell, as the bytes the device sent; valid until the row changes.
+    std::string_view Cell(int row, int column) const;
     template <typename Column>
     requires std::is_enum_v<Column>
-    const std::string& Cell(int row, Column column) const
+    std::string_view Cell(int row, Column column) const
     {
         return Cell(row, static_cast<int>(column));
     }
     // Any row's cell, shown or not yet.
-    const std::string& CellAt(std::size_t row, std::size_t column) const;
+    std::string_view CellAt(std::size_t row, std::size_t column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

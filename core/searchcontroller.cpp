@@ -200,8 +200,8 @@ void SearchController::TakeReply(std::string_view datagram, DatagramOrigin origi
         TakeAsText(*payload, origin);
         return;
     case Listening::Both:
-        if (const std::optional<JsonRow> row = ReadJsonReply(*payload)) {
-            Take(DeviceFamily::Json, *row, origin);
+        if (ReadJsonReply(*payload, m_jsonCells)) {
+            Take(DeviceFamily::Json, m_jsonCells.Views(), origin);
         } else if (OpensAsJsonObject(*payload)) {
             ++m_drops.unreadable;
         } else {
@@ -215,9 +215,9 @@ void SearchController::TakeReply(std::string_view datagram, DatagramOrigin origi
 // empty list is explained by "the other family answered" only when it really did.
 void SearchController::TakeAsJson(std::string_view payload, DatagramOrigin origin)
 {
-    if (const std::optional<JsonRow> row = ReadJsonReply(payload)) {
-        Take(DeviceFamily::Json, *row, origin);
-    } else if (!OpensAsJsonObject(payload) && ReadTextReply(payload)) {
+    if (ReadJsonReply(payload, m_jsonCells)) {
+        Take(DeviceFamily::Json, m_jsonCells.Views(), origin);
+    } else if (!OpensAsJsonObject(payload) && ReadTextReply(payload, m_textCells)) {
         ++m_drops.otherFamily;
     } else {
         ++m_drops.unreadable;
@@ -226,16 +226,17 @@ void SearchController::TakeAsJson(std::string_view payload, DatagramOrigin origi
 
 void SearchController::TakeAsText(std::string_view payload, DatagramOrigin origin)
 {
-    if (const std::optional<TextRow> row = ReadTextReply(payload)) {
-        Take(DeviceFamily::Text, *row, origin);
-    } else if (IsJsonFamilyText(payload) && m_mode == Listening::Text && ReadJsonReply(payload)) {
+    if (ReadTextReply(payload, m_textCells)) {
+        Take(DeviceFamily::Text, m_textCells.Views(), origin);
+    } else if (IsJsonFamilyText(payload) && m_mode == Listening::Text &&
+               ReadJsonReply(payload, m_jsonCells)) {
         ++m_drops.otherFamily;
     } else {
         ++m_drops.unreadable;
     }
 }
 
-void SearchController::Take(DeviceFamily family, std::span<const std::string> cells,
+void SearchController::Take(DeviceFamily family, std::span<const std::string_view> cells,
                             DatagramOrigin origin)
 {
     const DeviceListModel::Upserted upserted = Rows(family).Upsert(cells, origin.address);

@@ -5,6 +5,8 @@
 #include "core/devicelistmodel.h"
 #include "core/endpoints.h"
 #include "protocol/columns.h"
+#include "protocol/jsonreply.h"
+#include "protocol/textreply.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -111,7 +113,7 @@ public:
 private:
     void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
-    void Take(DeviceFamily family, std::span<const std::string> cells, DatagramOrigin origin);
+    void Take(DeviceFamily family, std::span<const std::string_view> cells, DatagramOrigin origin);
     std::size_t PlaceOf(DatagramOrigin origin) const;
     void TakeAsJson(std::string_view payload, DatagramOrigin origin);
     void TakeAsText(std::string_view payload, DatagramOrigin origin);
@@ -126,4 +128,7 @@ private:
     ReplyListener* m_listener;
     std::vector<RequestBroadcaster*> m_broadcasters; // never empty; children of this object
     ReplyObserver m_observer;
+    // Each reply is read into these, kept for the next.
+    JsonCells m_jsonCells;
+    TextCells m_textCells;
 };

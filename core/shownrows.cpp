@@ -38,7 +38,7 @@ bool ShownRows::Accepts(int row) const
 std::uint64_t ShownRows::KeyOf(int row) const
 {
     const auto column = static_cast<std::size_t>(m_sortColumn);
-    const std::string& cell = m_rows.CellAt(static_cast<std::size_t>(row), column);
+    const std::string_view cell = m_rows.CellAt(static_cast<std::size_t>(row), column);
     constexpr std::uint64_t kNotANumber = std::uint64_t{1} << 63;
     if (m_orderings[column] == Ordering::Address) {
         const std::optional<std::uint32_t> address = DottedQuadValue(cell);
@@ -310,6 +310,13 @@ int ShownRows::columnCount(const QModelIndex& parent) const
 bool ShownRows::hasChildren(const QModelIndex& parent) const
 {
     return !parent.isValid() && !m_shown.empty();
+}
+
+Qt::ItemFlags ShownRows::flags(const QModelIndex& index) const
+{
+    // Every row alike, answered here: a view asks for every row at every layout.
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 QModelIndex ShownRows::mapToSource(const QModelIndex& proxyIndex) const

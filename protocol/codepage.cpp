@@ -24,16 +24,28 @@ std::size_t SequenceLength(std::string_view bytes)
 
 } // namespace
 
-std::string CodePageFromUtf8(std::string_view utf8)
+bool AppendCodePageFromUtf8(std::string_view utf8, std::string& out)
 {
     for (std::size_t at = 0; at < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            ++at; // ASCII, the most of any device text
+            continue;
+        }
         const std::size_t length = SequenceLength(utf8.substr(at));
         if (length == 0) {
-            return {};
+            return false;
         }
         at += length;
     }
-    return std::string{utf8};
+    out.append(utf8);
+    return true;
+}
+
+std::string CodePageFromUtf8(std::string_view utf8)
+{
+    std::string text;
+    AppendCodePageFromUtf8(utf8, text);
+    return text;
 }
 
 std::string Utf8FromCodePage(std::string_view text)

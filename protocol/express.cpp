@@ -35,6 +35,17 @@ void TExpress::Parse(std::string_view text)
     }
     std::string current;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Ordinary bytes go over in one piece, up to the next one that needs a look.
+        std::size_t plain = i;
+        while (plain < text.size() && Byte(text[plain]) < 128 && text[plain] != '%' &&
+               !separators.test(Byte(text[plain]))) {
+            ++plain;
+        }
+        if (plain > i) {
+            current.append(text.substr(i, plain - i));
+            i = plain - 1;
+            continue;
+        }
         const char c = text[i];
         const bool hasNext = i + 1 < text.size();
         if (Byte(c) >= 128) {

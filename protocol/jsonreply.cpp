@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kNoColumn = kJsonColumnCount;
 
-std::string TruthText(bool value)
+std::string_view TruthText(bool value)
 {
     return value ? "True" : "False";
 }
@@ -38,18 +38,21 @@ bool IsZeroLiteral(std::string_view literal)
 // any size; other values read as a double and print without a fractional part when integral
 // below 1e21 (the line JavaScript draws too: at most 21 digits), else in the shortest form that
 // reads back the same.
-std::string NumberText(std::string_view literal)
+void AppendNumberText(std::string_view literal, std::string& out)
 {
     if (IsZeroLiteral(literal)) {
-        return "0";
+        out.push_back('0');
+        return;
     }
     if (IsIntegerLiteral(literal)) {
-        return std::string{literal};
+        out.append(literal);
+        return;
     }
     const char* const end = literal.data() + literal.size();
     double value = 0;
     if (std::from_chars(literal.data(), end, value).ec != std::errc{}) {
-        return std::string{literal}; // beyond the range of a double: its own text is exact
+        out.append(literal); // beyond the range of a double: its own text is exact
+        return;
     }
     std::array<char, 32> buffer{};
     const bool integral = std::trunc(value) == value && std::fabs(value) < 1e21;
@@ -57,56 +60,112 @@ std::string NumberText(std::string_view literal)
                             ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                             std::chars_format::fixed)
                             : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return {buffer.data(), result.ptr};
+    out.append(buffer.data(), result.ptr);
 }
 
-// Collects the members of the top-level object as the reader reports them. Only members of that
-// object are taken; nested values just move the depth. Returning false stops the reader.
+// Turns the top-level object's members into cells, whichever reader found them: the first
+// member of each name counts, whatever its kind.
+class RowFiller final
+{
+public:
+    explicit RowFiller(JsonCells& cells) : m_cells(cells) { m_cells.Clear(); }
+
+    void Key(std::string_view name)
+    {
+        m_column = kNoColumn;
+        for (std::size_t column = 0; column < kJsonColumnCount; ++column) {
+            if (kJsonColumns[column].member == name && !m_seen[column]) {
+                m_seen[column] = true;
+                m_column = column;
+                break;
+            }
+        }
+    }
+
+    // A member holding an object or array leaves its cell empty.
+    void Nested() { m_column = kNoColumn; }
+
+    void Null() {}
+
+    void Bool(bool value)
+    {
+        Fill([value](Reading, std::string& out) { out.append(TruthText(value)); });
+    }
+
+    void Number(std::string_view literal)
+    {
+        Fill([literal](Reading reading, std::string& out) {
+            if (reading == Reading::Truth) {
+                out.append(TruthText(!IsZeroLiteral(literal)));
+            } else {
+                AppendNumberText(literal, out);
+            }
+        });
+    }
+
+    void String(std::string_view bytes)
+    {
+        if (m_column == kJsonKeyColumn) {
+            m_hasKey = true;
+        }
+        Fill([bytes](Reading reading, std::string& out) {
+            if (reading == Reading::Text) {
+                AppendCodePageFromUtf8(bytes, out);
+            }
+        });
+    }
+
+    // A row is read when the key member held a string.
+    bool HasKey() const { return m_hasKey; }
+
+private:
+    template <typename Write> void Fill(Write write)
+    {
+        if (m_column == kNoColumn) {
+            return;
+        }
+        const std::size_t begin = m_cells.Bytes().size();
+        write(kJsonColumns[m_column].reading, m_cells.Bytes());
+        m_cells.Close(m_column, begin);
+    }
+
+    JsonCells& m_cells;
+    std::size_t m_column = kNoColumn;
+    std::array<bool, kJsonColumnCount> m_seen{};
+    bool m_hasKey = false;
+};
+
+// RapidJSON's events for the filler. Only members of the top-level object are taken; nested
+// values just move the depth. Returning false stops the reader.
 class ReplyHandler final : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ReplyHandler>
 {
 public:
+    explicit ReplyHandler(RowFiller& filler) : m_filler(filler) {}
+
     bool Null()
     {
-        return Scalar([](Reading) { return std::string{}; });
+        return Scalar([this] { m_filler.Null(); });
     }
 
     bool Bool(bool value)
     {
-        return Scalar([value](Reading) { return TruthText(value); });
+        return Scalar([this, value] { m_filler.Bool(value); });
     }
 
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
-        const std::string_view literal{text, length};
-        return Scalar([literal](Reading reading) {
-            return reading == Reading::Truth ? TruthText(!IsZeroLiteral(literal))
-                                             : NumberText(literal);
-        });
+        return Scalar([this, text, length] { m_filler.Number({text, length}); });
     }
 
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
-        const std::string_view bytes{text, length};
-        if (m_depth == 1 && m_column == kJsonKeyColumn) {
-            m_hasKey = true;
-        }
-        return Scalar([bytes](Reading reading) {
-            return reading == Reading::Text ? CodePageFromUtf8(bytes) : std::string{};
-        });
+        return Scalar([this, text, length] { m_filler.String({text, length}); });
     }
 
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         if (m_depth == 1) {
-            m_column = kNoColumn;
-            const std::string_view name{text, length};
-            for (std::size_t column = 0; column < kJsonColumnCount; ++column) {
-                if (kJsonColumns[column].member == name && !m_seen[column]) {
-                    m_seen[column] = true; // the first occurrence counts, whatever its kind
-                    m_column = column;
-                    break;
-                }
-            }
+            m_filler.Key({text, length});
         }
         return true;
     }
@@ -116,23 +175,15 @@ public:
     bool EndObject(rapidjson::SizeType) { return Close(); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
-    std::optional<JsonRow> TakeRow()
-    {
-        if (!m_hasKey) {
-            return std::nullopt;
-        }
-        return std::move(m_row);
-    }
-
 private:
     // A value that is not an object or array. At the top it means the reply is no object.
-    template <typename CellFor> bool Scalar(CellFor cellFor)
+    template <typename Take> bool Scalar(Take take)
     {
         if (m_depth == 0) {
             return false;
         }
-        if (m_depth == 1 && m_column != kNoColumn) {
-            m_row[m_column] = cellFor(kJsonColumns[m_column].reading);
+        if (m_depth == 1) {
+            take();
         }
         return true;
     }
@@ -142,7 +193,10 @@ private:
         if (m_depth == 0 && !isObject) {
             return false;
         }
-        ++m_depth; // a member holding an object or array leaves its cell empty
+        if (m_depth == 1) {
+            m_filler.Nested();
+        }
+        ++m_depth;
         return true;
     }
 
@@ -152,11 +206,172 @@ private:
         return true;
     }
 
+    RowFiller& m_filler;
     std::size_t m_depth = 0;
-    std::size_t m_column = kNoColumn;
-    std::array<bool, kJsonColumnCount> m_seen{};
-    bool m_hasKey = false;
-    JsonRow m_row;
+};
+
+// The replies devices send are one flat object whose strings are printable ASCII without
+// escapes and whose numbers are integers. This reads those, as RapidJSON's reader does but
+// several times faster, and leaves anything else to it: it only ever finishes a payload that
+// RapidJSON's reader reads the same way.
+class FlatReader final
+{
+public:
+    enum class Outcome
+    {
+        Read,   // a complete flat object; the filler has its members
+        Unsure, // something else: RapidJSON's reader decides
+    };
+
+    // `json` starts after the leader.
+    FlatReader(std::string_view json, RowFiller& filler)
+        : m_at(json.data()), m_end(json.data() + json.size()), m_filler(filler)
+    {}
+
+    Outcome Read()
+    {
+        if (!Take('{')) {
+            return Outcome::Unsure;
+        }
+        SkipSpace();
+        if (Take('}')) {
+            return Outcome::Read;
+        }
+        for (;;) {
+            std::string_view name;
+            if (!String(name)) {
+                return Outcome::Unsure;
+            }
+            SkipSpace();
+            if (!Take(':')) {
+                return Outcome::Unsure;
+            }
+            SkipSpace();
+            m_filler.Key(name);
+            if (!Value()) {
+                return Outcome::Unsure;
+            }
+            SkipSpace();
+            if (Take('}')) {
+                return Outcome::Read;
+            }
+            if (!Take(',')) {
+                return Outcome::Unsure;
+            }
+            SkipSpace();
+        }
+    }
+
+private:
+    bool Take(char c)
+    {
+        if (m_at == m_end || *m_at != c) {
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
+
+    void SkipSpace()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) {
+            ++m_at;
+        }
+    }
+
+    bool String(std::string_view& text)
+    {
+        if (!Take('"')) {
+            return false;
+        }
+        const char* const begin = m_at;
+        for (; m_at != m_end; ++m_at) {
+            const auto c = static_cast<unsigned char>(*m_at);
+            if (c == '"') {
+                text = {begin, static_cast<std::size_t>(m_at - begin)};
+                ++m_at;
+                return true;
+            }
+            if (c < 0x20 || c >= 0x80 || c == '\\') {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool Word(std::string_view word)
+    {
+        if (static_cast<std::size_t>(m_end - m_at) < word.size() ||
+            std::string_view{m_at, word.size()} != word) {
+            return false;
+        }
+        m_at += word.size();
+        return true;
+    }
+
+    bool Truth()
+    {
+        const bool value = *m_at == 't';
+        if (!Word(value ? "true" : "false")) {
+            return false;
+        }
+        m_filler.Bool(value);
+        return true;
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // -?(0|[1-9][0-9]*), not followed by a fraction, an exponent or another digit.
+    bool Integer()
+    {
+        const char* const begin = m_at;
+        Take('-');
+        if (m_at == m_end || !IsDigit(*m_at)) {
+            return false;
+        }
+        if (!Take('0')) {
+            while (m_at != m_end && IsDigit(*m_at)) {
+                ++m_at;
+            }
+        }
+        if (m_at != m_end && (IsDigit(*m_at) || *m_at == '.' || *m_at == 'e' || *m_at == 'E')) {
+            return false;
+        }
+        m_filler.Number({begin, static_cast<std::size_t>(m_at - begin)});
+        return true;
+    }
+
+    bool Value()
+    {
+        if (m_at == m_end) {
+            return false;
+        }
+        switch (*m_at) {
+        case '"': {
+            std::string_view text;
+            if (!String(text)) {
+                return false;
+            }
+            m_filler.String(text);
+            return true;
+        }
+        case 't':
+        case 'f':
+            return Truth();
+        case 'n':
+            if (!Word("null")) {
+                return false;
+            }
+            m_filler.Null();
+            return true;
+        default:
+            return Integer();
+        }
+    }
+
+    const char* m_at;
+    const char* m_end;
+    RowFiller& m_filler;
 };
 
 // Skips an optional UTF-8 byte-order mark, then every byte of code 32 or below.
@@ -172,14 +387,7 @@ std::string_view SkipLeader(std::string_view payload)
     return payload;
 }
 
-} // namespace
-
-bool OpensAsJsonObject(std::string_view payload)
-{
-    return SkipLeader(payload).starts_with('{');
-}
-
-std::optional<JsonRow> ReadJsonReply(std::string_view payload)
+bool ReadByRapidJson(std::string_view json, JsonCells& cells)
 {
     // Iterative, so nesting depth costs heap instead of call stack; stop after the first value;
     // numbers as their literal text, so their decimal form is ours and exact. The parser's
@@ -190,12 +398,41 @@ std::optional<JsonRow> ReadJsonReply(std::string_view payload)
     rapidjson::MemoryPoolAllocator<> allocator(scratch.data(), scratch.size());
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>
         reader(&allocator, 512);
-
-    const std::string_view json = SkipLeader(payload);
     rapidjson::MemoryStream stream(json.data(), json.size());
-    ReplyHandler handler;
-    if (reader.Parse<kFlags>(stream, handler).IsError()) {
+    RowFiller filler(cells);
+    ReplyHandler handler(filler);
+    return !reader.Parse<kFlags>(stream, handler).IsError() && filler.HasKey();
+}
+
+} // namespace
+
+bool OpensAsJsonObject(std::string_view payload)
+{
+    return SkipLeader(payload).starts_with('{');
+}
+
+bool ReadJsonReply(std::string_view payload, JsonCells& cells)
+{
+    const std::string_view json = SkipLeader(payload);
+    {
+        RowFiller filler(cells);
+        if (FlatReader(json, filler).Read() == FlatReader::Outcome::Read) {
+            return filler.HasKey();
+        }
+    }
+    return ReadByRapidJson(json, cells);
+}
+
+bool ReadJsonReplyByRapidJson(std::string_view payload, JsonCells& cells)
+{
+    return ReadByRapidJson(SkipLeader(payload), cells);
+}
+
+std::optional<JsonRow> ReadJsonReply(std::string_view payload)
+{
+    JsonCells cells;
+    if (!ReadJsonReply(payload, cells)) {
         return std::nullopt;
     }
-    return handler.TakeRow();
+    return cells.Strings();
 }

@@ -10,19 +10,28 @@ bool IsJsonFamilyText(std::string_view payload)
     return payload.starts_with('{');
 }
 
-std::optional<TextRow> ReadTextReply(std::string_view payload)
+bool ReadTextReply(std::string_view payload, TextCells& cells)
 {
     if (IsJsonFamilyText(payload)) {
-        return std::nullopt;
+        return false;
     }
     TExpress express;
     express.Parse(payload);
     if (express.count < static_cast<std::int32_t>(kTextColumnCount)) {
+        return false;
+    }
+    cells.Clear();
+    for (std::size_t column = 0; column < kTextColumnCount; ++column) {
+        cells.Set(column, express.fields[column]);
+    }
+    return true;
+}
+
+std::optional<TextRow> ReadTextReply(std::string_view payload)
+{
+    TextCells cells;
+    if (!ReadTextReply(payload, cells)) {
         return std::nullopt;
     }
-    TextRow row;
-    for (std::size_t column = 0; column < kTextColumnCount; ++column) {
-        row[column] = std::move(express.fields[column]);
-    }
-    return row;
+    return cells.Strings();
 }

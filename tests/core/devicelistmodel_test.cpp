@@ -17,7 +17,8 @@ class DeviceListModelTest : public testing::Test
 protected:
     std::string CellsOf(int row) const
     {
-        return m_model.Cell(row, 0) + "|" + m_model.Cell(row, 1) + "|" + m_model.Cell(row, 2);
+        return std::string{m_model.Cell(row, 0)} + "|" + std::string{m_model.Cell(row, 1)} + "|" +
+               std::string{m_model.Cell(row, 2)};
     }
 
     DeviceListModel m_model{{"Production", "MAC", "IP"}, 1};

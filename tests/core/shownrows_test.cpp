@@ -113,15 +113,16 @@ protected:
     {
         std::vector<std::string> macs;
         for (int row = 0; row < m_shown.rowCount(); ++row) {
-            macs.push_back(m_rows.Cell(m_shown.SourceRow(row), TextColumn::Mac));
+            macs.emplace_back(m_rows.Cell(m_shown.SourceRow(row), TextColumn::Mac));
         }
         return macs;
     }
 
     std::string MacAt(const QPersistentModelIndex& index) const
     {
-        return index.isValid() ? m_rows.Cell(m_shown.SourceRow(index.row()), TextColumn::Mac)
-                               : std::string("(none)");
+        return index.isValid()
+                   ? std::string{m_rows.Cell(m_shown.SourceRow(index.row()), TextColumn::Mac)}
+                   : std::string("(none)");
     }
 
     QPersistentModelIndex IndexOf(const std::string& mac) const
@@ -249,7 +250,7 @@ TEST(ShownRowsSortTest, EveryColumnSortsAsItsCellsCompare)
                              });
             std::vector<std::string> sorted;
             for (int row = 0; row < shown.rowCount(); ++row) {
-                sorted.push_back(rows.Cell(shown.SourceRow(row), column));
+                sorted.emplace_back(rows.Cell(shown.SourceRow(row), column));
             }
             EXPECT_EQ(sorted, expected);
         }

@@ -135,7 +135,7 @@ TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
     }
     std::vector<std::string> listed;
     for (int row = 0; row < Rows("Production_List").rowCount(); ++row) {
-        listed.push_back(Rows("Production_List").Cell(row, JsonColumn::Mac));
+        listed.emplace_back(Rows("Production_List").Cell(row, JsonColumn::Mac));
     }
     EXPECT_EQ(listed, setup.listed);
     EXPECT_EQ(m_errors.Texts(),

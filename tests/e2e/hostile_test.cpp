@@ -146,7 +146,7 @@ protected:
         for (int row = 0; row < rows.rowCount(); ++row) {
             Cells cells;
             for (int column = 0; column < rows.columnCount(); ++column) {
-                cells.push_back(rows.Cell(row, column));
+                cells.emplace_back(rows.Cell(row, column));
             }
             all.push_back(cells);
         }
