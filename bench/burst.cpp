@@ -279,15 +279,18 @@ Baselines MeasureBaselines(const Testbed& testbed, DeviceFamily family)
     }
     if (family == DeviceFamily::Json) {
         baselines.parsePerSecond = Rate(datagrams, BareJsonParse);
-        baselines.readerPerSecond = Rate(datagrams, [](const std::string& datagram) {
+        // Into cells kept from reply to reply, as the reply path reads.
+        JsonCells cells;
+        baselines.readerPerSecond = Rate(datagrams, [&cells](const std::string& datagram) {
             const auto payload = ReadReply(datagram, kBareInstance);
-            return payload && ReadJsonReply(*payload) ? std::size_t{1} : std::size_t{0};
+            return payload && ReadJsonReply(*payload, cells) ? std::size_t{1} : std::size_t{0};
         });
     } else {
         baselines.parsePerSecond = Rate(datagrams, BareTextSplit);
-        baselines.readerPerSecond = Rate(datagrams, [](const std::string& datagram) {
+        TextCells cells;
+        baselines.readerPerSecond = Rate(datagrams, [&cells](const std::string& datagram) {
             const auto payload = ReadReply(datagram, kBareInstance);
-            return payload && ReadTextReply(*payload) ? std::size_t{1} : std::size_t{0};
+            return payload && ReadTextReply(*payload, cells) ? std::size_t{1} : std::size_t{0};
         });
     }
     return baselines;

@@ -23,6 +23,8 @@ void AddressFlags::Clear()
 {
     m_rows.clear();
     m_groups.clear();
+    m_freeGroups.clear();
+    m_groupOfIp = RowIndex(std::pmr::get_default_resource());
     m_conflicts = 0;
     m_outside = 0;
 }
@@ -30,7 +32,7 @@ void AddressFlags::Clear()
 void AddressFlags::Track(std::size_t row, std::string_view ip, std::uint32_t source,
                          std::vector<std::size_t>& touched)
 {
-    assert(row < kNoRow);
+    assert(row < kNone);
     if (row >= m_rows.size()) {
         m_rows.resize(row + 1);
     }
@@ -41,7 +43,7 @@ void AddressFlags::Track(std::size_t row, std::string_view ip, std::uint32_t sou
         facts.otherSource = source;
     }
     if (facts.ip != ip) {
-        if (facts.group != nullptr) {
+        if (facts.group != kNone) {
             Leave(row, touched);
         }
         facts.ip.assign(ip);
@@ -56,9 +58,10 @@ void AddressFlags::Track(std::size_t row, std::string_view ip, std::uint32_t sou
 void AddressFlags::Leave(std::size_t row, std::vector<std::size_t>& touched)
 {
     Row& facts = m_rows[row];
-    Group& group = *facts.group;
+    const std::uint32_t number = facts.group;
+    Group& group = m_groups[number];
     std::uint32_t* link = &group.first;
-    std::uint32_t previous = kNoRow;
+    std::uint32_t previous = kNone;
     while (*link != row) {
         previous = *link;
         link = &m_rows[*link].next;
@@ -67,10 +70,11 @@ void AddressFlags::Leave(std::size_t row, std::vector<std::size_t>& touched)
     if (group.last == row) {
         group.last = previous;
     }
-    facts.next = kNoRow;
-    facts.group = nullptr;
+    facts.next = kNone;
+    facts.group = kNone;
     if (--group.count == 0) {
-        m_groups.erase(m_groups.find(std::string_view{facts.ip}));
+        m_groupOfIp.Erase(RowIndex::Hash(group.text), number);
+        m_freeGroups.push_back(number);
         return;
     }
     ForEachPeer(group, [&](std::uint32_t peer) {
@@ -82,21 +86,36 @@ void AddressFlags::Leave(std::size_t row, std::vector<std::size_t>& touched)
 void AddressFlags::Join(std::size_t row, std::vector<std::size_t>& touched)
 {
     Row& facts = m_rows[row];
-    auto found = m_groups.find(std::string_view{facts.ip});
-    if (found == m_groups.end()) {
-        found = m_groups.emplace(facts.ip, Group{}).first;
+    const std::uint32_t hash = RowIndex::Hash(facts.ip);
+    const std::optional<std::size_t> found =
+        m_groupOfIp.Find(facts.ip, hash, [this](std::size_t group) -> std::string_view {
+            return m_groups[group].text;
+        });
+    std::uint32_t number = 0;
+    if (found) {
+        number = static_cast<std::uint32_t>(*found);
+    } else {
+        if (m_freeGroups.empty()) {
+            number = static_cast<std::uint32_t>(m_groups.size());
+            m_groups.emplace_back();
+        } else {
+            number = m_freeGroups.back();
+            m_freeGroups.pop_back();
+        }
+        m_groups[number] = Group{facts.ip};
+        m_groupOfIp.Insert(hash, number);
     }
-    Group& group = found->second;
+    Group& group = m_groups[number];
     ForEachPeer(group, [&](std::uint32_t peer) { touched.push_back(peer); });
     const auto self = static_cast<std::uint32_t>(row);
-    if (group.last == kNoRow) {
+    if (group.last == kNone) {
         group.first = self;
     } else {
         m_rows[group.last].next = self;
     }
     group.last = self;
     ++group.count;
-    facts.group = &group;
+    facts.group = number;
     ForEachPeer(group, [&](std::uint32_t peer) {
         if (peer != row) {
             Refresh(peer);
@@ -115,7 +134,7 @@ std::uint8_t AddressFlags::Compute(const Row& row) const
     if (row.ip.empty()) {
         return flags;
     }
-    if (row.group != nullptr && row.group->count > 1) {
+    if (row.group != kNone && m_groups[row.group].count > 1) {
         flags |= SameIp;
     }
     if (row.otherSource != 0) {

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/rowindex.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory_resource>
 #include <QString>
 #include <QStringList>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Why a row's address deserves a look, kept up to date reply by reply at a cost that does not
@@ -51,33 +51,25 @@ public:
     std::size_t OutsideRows() const { return m_outside; }
 
 private:
-    static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     // The rows showing one IP text, chained through their facts in the order they came to it.
     struct Group
     {
-        std::uint32_t first = kNoRow;
-        std::uint32_t last = kNoRow;
+        std::string text;
+        std::uint32_t first = kNone;
+        std::uint32_t last = kNone;
         std::uint32_t count = 0;
     };
 
     struct Row
     {
         std::string ip;
-        Group* group = nullptr; // while its IP text is not empty
-        std::uint32_t next = kNoRow; // in its group
+        std::uint32_t group = kNone; // while its IP text is not empty
+        std::uint32_t next = kNone;  // in its group
         std::uint32_t firstSource = 0;
         std::uint32_t otherSource = 0; // a second, different one; 0 while none
         std::uint8_t flags = 0;
-    };
-
-    struct TextHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const
-        {
-            return std::hash<std::string_view>{}(text);
-        }
     };
 
     std::uint8_t Compute(const Row& row) const;
@@ -88,17 +80,16 @@ private:
     void Join(std::size_t row, std::vector<std::size_t>& touched);
     template <typename Visit> void ForEachPeer(const Group& group, Visit visit) const
     {
-        for (std::uint32_t peer = group.first; peer != kNoRow; peer = m_rows[peer].next) {
+        for (std::uint32_t peer = group.first; peer != kNone; peer = m_rows[peer].next) {
             visit(peer);
         }
     }
 
     Network m_network;
     std::vector<Row> m_rows;
-    // Groups go and come as rows change addresses; the pool takes their nodes back.
-    std::pmr::unsynchronized_pool_resource m_groupMemory;
-    std::pmr::unordered_map<std::pmr::string, Group, TextHash, std::equal_to<>> m_groups{
-        &m_groupMemory};
+    std::vector<Group> m_groups;
+    std::vector<std::uint32_t> m_freeGroups; // emptied, to be used again
+    RowIndex m_groupOfIp{std::pmr::get_default_resource()};
     std::size_t m_conflicts = 0;
     std::size_t m_outside = 0;
 };
@@ -113,7 +104,8 @@ template <typename MacOf> QString AddressFlags::WhyOf(std::size_t row, MacOf mac
     const Row& facts = m_rows[row];
     QStringList why;
     if ((facts.flags & SameIp) != 0) {
-        for (std::uint32_t other = facts.group->first; other != kNoRow; other = m_rows[other].next) {
+        for (std::uint32_t other = m_groups[facts.group].first; other != kNone;
+             other = m_rows[other].next) {
             if (other != row) {
                 why << QStringLiteral("Same IP address as %1").arg(macOf(other));
                 break;

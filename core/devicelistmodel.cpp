@@ -3,11 +3,12 @@
 
 #include "core/celltext.h"
 #include "core/hugepagememory.h"
+#include "core/rowindex.h"
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -27,78 +28,6 @@ constexpr std::chrono::milliseconds kBusyFlushInterval{50};
 constexpr std::size_t kArenaBlock = std::size_t{2} << 20;
 
 } // namespace
-
-// Row numbers by key, for one store: open addressing with linear probing over one flat array.
-// Each slot keeps its key's 32-bit hash beside the row number, so that a probe seldom reads a
-// cell and growing reads none; a burst of new rows then costs no allocation per row and no
-// walk over scattered nodes.
-class RowIndex final
-{
-public:
-    explicit RowIndex(std::pmr::memory_resource* memory) : m_slots(kFirstSlots, kEmpty, memory) {}
-
-    static std::uint32_t Hash(std::string_view key)
-    {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
-    }
-
-    // The row whose key is `key`, `keyOf` giving a row's key; nothing when there is none.
-    template <typename KeyOf>
-    std::optional<std::size_t> Find(std::string_view key, std::uint32_t hash, KeyOf keyOf) const
-    {
-        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
-            const std::uint64_t slot = m_slots[i];
-            if (slot == kEmpty) {
-                return std::nullopt;
-            }
-            if (HashOf(slot) == hash && keyOf(RowOf(slot)) == key) {
-                return RowOf(slot);
-            }
-        }
-    }
-
-    // Adds a row whose key is not in the index yet.
-    void Insert(std::uint32_t hash, std::size_t row)
-    {
-        assert(row < std::numeric_limits<std::uint32_t>::max());
-        if ((m_count + 1) * 2 > m_slots.size()) {
-            std::pmr::vector<std::uint64_t> previous(m_slots.size() * 2, kEmpty,
-                                                     m_slots.get_allocator());
-            previous.swap(m_slots);
-            for (const std::uint64_t slot : previous) {
-                if (slot != kEmpty) {
-                    Place(slot);
-                }
-            }
-        }
-        Place(std::uint64_t{hash} << 32 | (row + 1));
-        ++m_count;
-    }
-
-private:
-    static constexpr std::uint64_t kEmpty = 0;
-    static constexpr std::size_t kFirstSlots = 1024; // a power of two, as every size after
-
-    static std::uint32_t HashOf(std::uint64_t slot)
-    {
-        return static_cast<std::uint32_t>(slot >> 32);
-    }
-    static std::size_t RowOf(std::uint64_t slot) { return (slot & 0xFFFFFFFFu) - 1; }
-
-    std::size_t Mask() const { return m_slots.size() - 1; }
-
-    void Place(std::uint64_t slot)
-    {
-        std::size_t i = HashOf(slot) & Mask();
-        while (m_slots[i] != kEmpty) {
-            i = (i + 1) & Mask();
-        }
-        m_slots[i] = slot;
-    }
-
-    std::pmr::vector<std::uint64_t> m_slots;
-    std::size_t m_count = 0;
-};
 
 // Every row's cells in one block of an arena of huge pages: the ends of its cells, then their
 // bytes back to back. Adding a row costs one piece of the arena and no allocation per cell; an

@@ -64,11 +64,8 @@ public:
     // A shown row's cell, as the bytes the device sent; valid until the row changes.
     std::string_view Cell(int row, int column) const;
     template <typename Column>
-    requires std::is_enum_v<Column>
-    std::string_view Cell(int row, Column column) const
-    {
-        return Cell(row, static_cast<int>(column));
-    }
+    requires std::is_enum_v<Column> std::string_view Cell(int row, Column column)
+    const { return Cell(row, static_cast<int>(column)); }
     // Any row's cell, shown or not yet.
     std::string_view CellAt(std::size_t row, std::size_t column) const;
 

@@ -12,7 +12,8 @@
 #include <system_error>
 
 // Checks every reading against RapidJSON's own tree of the same payload (numbers kept as their
-// text there, so a number and a string look alike: the checks allow for both).
+// text there, so a number and a string look alike: the checks allow for both), and the quick
+// reader of flat objects against RapidJSON's reader.
 
 namespace {
 
@@ -106,6 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::optional<JsonRow> row = ReadJsonReply(*payload);
+
+    // The quick reader for flat objects reads exactly as RapidJSON's reader alone does.
+    JsonCells quick;
+    JsonCells reference;
+    const bool read = ReadJsonReply(*payload, quick);
+    FUZZ_CHECK(read == ReadJsonReplyByRapidJson(*payload, reference));
+    for (std::size_t column = 0; read && column < kJsonColumnCount; ++column) {
+        FUZZ_CHECK(quick[column] == reference[column]);
+    }
 
     const std::string_view json = SkipLeader(*payload);
     // A plain memory stream: Document::Parse(text, length) would skip a second byte-order mark.

@@ -26,11 +26,16 @@ std::size_t SequenceLength(std::string_view bytes)
 
 bool AppendCodePageFromUtf8(std::string_view utf8, std::string& out)
 {
+    // Most device texts are ASCII through and through: one pass finds out.
+    unsigned char any = 0;
+    for (const char c : utf8) {
+        any |= static_cast<unsigned char>(c);
+    }
+    if (any < 0x80) {
+        out.append(utf8);
+        return true;
+    }
     for (std::size_t at = 0; at < utf8.size();) {
-        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
-            ++at; // ASCII, the most of any device text
-            continue;
-        }
         const std::size_t length = SequenceLength(utf8.substr(at));
         if (length == 0) {
             return false;

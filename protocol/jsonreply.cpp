@@ -3,10 +3,12 @@
 
 #include "protocol/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <rapidjson/allocators.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -24,14 +26,22 @@ std::string_view TruthText(bool value)
 
 bool IsIntegerLiteral(std::string_view literal)
 {
-    return literal.find_first_of(".eE") == std::string_view::npos;
+    return std::none_of(literal.begin(), literal.end(),
+                        [](char c) { return c == '.' || c == 'e' || c == 'E'; });
 }
 
 // A JSON number literal is zero exactly when its significand holds no digit other than 0.
 bool IsZeroLiteral(std::string_view literal)
 {
-    const std::string_view significand = literal.substr(0, literal.find_first_of("eE"));
-    return significand.find_first_of("123456789") == std::string_view::npos;
+    for (const char c : literal) {
+        if (c == 'e' || c == 'E') {
+            break;
+        }
+        if (c >= '1' && c <= '9') {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The decimal form of a JSON number literal. Integer literals are already exact decimal text at
@@ -72,12 +82,16 @@ public:
 
     void Key(std::string_view name)
     {
+        // Devices send the members in the columns' order: the one after the last is tried first.
+        if (m_next < kJsonColumnCount && kJsonColumns[m_next].member == name && !m_seen[m_next]) {
+            Take(m_next);
+            return;
+        }
         m_column = kNoColumn;
         for (std::size_t column = 0; column < kJsonColumnCount; ++column) {
             if (kJsonColumns[column].member == name && !m_seen[column]) {
-                m_seen[column] = true;
-                m_column = column;
-                break;
+                Take(column);
+                return;
             }
         }
     }
@@ -119,6 +133,13 @@ public:
     bool HasKey() const { return m_hasKey; }
 
 private:
+    void Take(std::size_t column)
+    {
+        m_seen[column] = true;
+        m_column = column;
+        m_next = column + 1;
+    }
+
     template <typename Write> void Fill(Write write)
     {
         if (m_column == kNoColumn) {
@@ -131,6 +152,7 @@ private:
 
     JsonCells& m_cells;
     std::size_t m_column = kNoColumn;
+    std::size_t m_next = 0;
     std::array<bool, kJsonColumnCount> m_seen{};
     bool m_hasKey = false;
 };
@@ -284,19 +306,24 @@ private:
         if (!Take('"')) {
             return false;
         }
-        const char* const begin = m_at;
-        for (; m_at != m_end; ++m_at) {
-            const auto c = static_cast<unsigned char>(*m_at);
-            if (c == '"') {
-                text = {begin, static_cast<std::size_t>(m_at - begin)};
-                ++m_at;
-                return true;
-            }
-            if (c < 0x20 || c >= 0x80 || c == '\\') {
-                return false;
-            }
+        const auto* const quote = static_cast<const char*>(
+            std::memchr(m_at, '"', static_cast<std::size_t>(m_end - m_at)));
+        if (quote == nullptr) {
+            return false;
         }
-        return false;
+        // One pass without branches: an escape (an escaped quote included) or a byte that is not
+        // printable ASCII leaves the payload to RapidJSON's reader.
+        bool plain = true;
+        for (const char* at = m_at; at != quote; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            plain &= c >= 0x20 && c < 0x80 && c != '\\';
+        }
+        if (!plain) {
+            return false;
+        }
+        text = {m_at, static_cast<std::size_t>(quote - m_at)};
+        m_at = quote + 1;
+        return true;
     }
 
     bool Word(std::string_view word)
