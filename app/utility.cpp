@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <span>
 
 namespace {
@@ -129,8 +130,6 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_inventory(std::move(inventory))
 {
     m_ui->setupUi(this);
-    // The menu entry's icon (data/icons), so the task bar shows the same one.
-    setWindowIcon(QIcon(QStringLiteral(":/org.netfindra.Netfindra.png")));
     FitTextToLayout(*this);
     const WindowPlace place = PlaceWindow(size(), screen()->availableGeometry());
     setGeometry(place.geometry);
@@ -185,6 +184,24 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
                      [](const HostAdapter& adapter) { return !adapter.ipv4.empty(); })) {
         m_status->Say(kNoAdapterText);
     }
+}
+
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &TForm1::AfterFirstPaint);
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::AfterFirstPaint()
+{
+    // Both load images, the first of which costs milliseconds; the window opens sooner without
+    // them and shows the same: the clear button appears only once there is text to clear.
+    // The menu entry's icon (data/icons), so the task bar shows the same one.
+    setWindowIcon(QIcon(QStringLiteral(":/org.netfindra.Netfindra.png")));
+    m_ui->FilterEdit->setClearButtonEnabled(true);
 }
 
 void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)())

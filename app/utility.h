@@ -71,6 +71,9 @@ private:
     std::string_view SPCell(int row, TextColumn column) const;
 
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    // What the first paint does without, done once the window is on the screen.
+    void AfterFirstPaint();
     void KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)());
     // The filter, F5 and the lists' keys.
     void ConnectListKeys();
@@ -86,6 +89,7 @@ private:
     std::array<ListActions*, 2> m_actions{}; // per family
     std::array<std::string, 2> m_picked;     // the MAC last picked in each family's list
     bool m_repicking = false;
+    bool m_painted = false;
     AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
 };

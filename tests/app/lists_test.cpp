@@ -161,7 +161,8 @@ TEST_F(ListsTest, TheFilterNarrowsBothListsAndTheCaptionsCountWhatIsShown)
     auto& filter = Find<QLineEdit>("FilterEdit");
     auto& tabs = Find<QTabWidget>("PageControl1");
     EXPECT_EQ(filter.placeholderText(), "Filter (Ctrl+F)");
-    EXPECT_TRUE(filter.isClearButtonEnabled());
+    // Once the window is up: the first paint goes without it.
+    EXPECT_TRUE(QTest::qWaitFor([&filter] { return filter.isClearButtonEnabled(); }));
 
     filter.setFocus();
     QTest::keyClicks(&filter, "hub");

@@ -72,6 +72,15 @@ TEST_F(FormTest, LoadAdaptersFillsTheAdapterBoxInInventoryOrder)
     }
 }
 
+TEST_F(FormTest, WhatWaitsForTheFirstPaintChangesNothingItShows)
+{
+    const QImage first = Form().grab().toImage();
+    auto& filter = Find<QLineEdit>("FilterEdit");
+    ASSERT_TRUE(QTest::qWaitFor([&filter] { return filter.isClearButtonEnabled(); }));
+    EXPECT_FALSE(Form().windowIcon().isNull());
+    EXPECT_EQ(Form().grab().toImage(), first);
+}
+
 TEST_F(FormTest, StartsOnTheFirstTabWithEmptyListsAndConfigureDisabled)
 {
     const auto& tabs = Find<QTabWidget>("PageControl1");
