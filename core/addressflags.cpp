@@ -33,7 +33,9 @@ void AddressFlags::Track(std::size_t row, std::string_view ip, std::uint32_t sou
                          std::vector<std::size_t>& touched)
 {
     assert(row < kNone);
-    if (row >= m_rows.size()) {
+    if (row == m_rows.size()) {
+        m_rows.emplace_back(); // the next row, as it nearly always is
+    } else if (row > m_rows.size()) {
         m_rows.resize(row + 1);
     }
     Row& facts = m_rows[row];
