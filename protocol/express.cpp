@@ -33,6 +33,8 @@ void TExpress::Parse(std::string_view text)
     if (IsBlank(text)) {
         return;
     }
+    // Room for a reply's fields at once, rather than growing through 1, 2, 4 and 8.
+    fields.reserve(8);
     std::string current;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Ordinary bytes go over in one piece, up to the next one that needs a look.
