@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <rapidjson/allocators.h>
 #include <rapidjson/memorystream.h>
@@ -117,13 +119,19 @@ public:
         });
     }
 
-    void String(std::string_view bytes)
+    // `ascii`: the bytes are known to be ASCII, which is the same text in the code page.
+    void String(std::string_view bytes, bool ascii = false)
     {
         if (m_column == kJsonKeyColumn) {
             m_hasKey = true;
         }
-        Fill([bytes](Reading reading, std::string& out) {
-            if (reading == Reading::Text) {
+        Fill([bytes, ascii](Reading reading, std::string& out) {
+            if (reading != Reading::Text) {
+                return;
+            }
+            if (ascii) {
+                out.append(bytes);
+            } else {
                 AppendCodePageFromUtf8(bytes, out);
             }
         });
@@ -232,6 +240,37 @@ private:
     std::size_t m_depth = 0;
 };
 
+// The first byte from `at` on that a plain string cannot hold: a quotation mark, a reverse
+// solidus, a control character or a byte of 128 or above; `end` when there is none. Eight
+// bytes at a time: each test flags its lowest matching byte exactly, and only the lowest
+// flagged byte is used.
+const char* PlainEnd(const char* at, const char* end)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto flagged = [](std::uint64_t word) {
+        const auto zeroAt = [](std::uint64_t bytes) { return (bytes - kOnes) & ~bytes & kHigh; };
+        return (word & kHigh) | ((word - 0x20 * kOnes) & ~word & kHigh) |
+               zeroAt(word ^ ('"' * kOnes)) | zeroAt(word ^ ('\\' * kOnes));
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - at >= 8; at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            if (const std::uint64_t found = flagged(word); found != 0) {
+                return at + std::countr_zero(found) / 8;
+            }
+        }
+    }
+    for (; at != end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+            return at;
+        }
+    }
+    return end;
+}
+
 // The replies devices send are one flat object whose strings are printable ASCII without
 // escapes and whose numbers are integers. This reads those, as RapidJSON's reader does but
 // several times faster, and leaves anything else to it: it only ever finishes a payload that
@@ -306,19 +345,10 @@ private:
         if (!Take('"')) {
             return false;
         }
-        const auto* const quote = static_cast<const char*>(
-            std::memchr(m_at, '"', static_cast<std::size_t>(m_end - m_at)));
-        if (quote == nullptr) {
-            return false;
-        }
-        // One pass without branches: an escape (an escaped quote included) or a byte that is not
-        // printable ASCII leaves the payload to RapidJSON's reader.
-        bool plain = true;
-        for (const char* at = m_at; at != quote; ++at) {
-            const auto c = static_cast<unsigned char>(*at);
-            plain &= c >= 0x20 && c < 0x80 && c != '\\';
-        }
-        if (!plain) {
+        // An escape (an escaped quote included) or a byte that is not printable ASCII leaves
+        // the payload to RapidJSON's reader.
+        const char* const quote = PlainEnd(m_at, m_end);
+        if (quote == m_end || *quote != '"') {
             return false;
         }
         text = {m_at, static_cast<std::size_t>(quote - m_at)};
@@ -379,7 +409,7 @@ private:
             if (!String(text)) {
                 return false;
             }
-            m_filler.String(text);
+            m_filler.String(text, true);
             return true;
         }
         case 't':
