@@ -44,6 +44,17 @@ public:
         });
     }
 
+    // Answered here rather than through the mapping: a view asks for every row at every layout.
+    // The indexes are those the identity mapping makes of the shown rows' own.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? ShownRows::kRowFlags : Qt::NoItemFlags;
+    }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DecorationRole && role != Qt::BackgroundRole) {

@@ -315,8 +315,7 @@ bool ShownRows::hasChildren(const QModelIndex& parent) const
 Qt::ItemFlags ShownRows::flags(const QModelIndex& index) const
 {
     // Every row alike, answered here: a view asks for every row at every layout.
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
-                           : Qt::NoItemFlags;
+    return index.isValid() ? kRowFlags : Qt::NoItemFlags;
 }
 
 QModelIndex ShownRows::mapToSource(const QModelIndex& proxyIndex) const

@@ -34,6 +34,10 @@ public:
     int SortColumn() const { return m_sortColumn; }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
+    // Every row's flags, alike.
+    static constexpr Qt::ItemFlags kRowFlags{Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+                                             Qt::ItemNeverHasChildren};
+
     // The row of the list's rows that shown row `row` is.
     int SourceRow(int row) const { return m_shown[static_cast<std::size_t>(row)]; }
 

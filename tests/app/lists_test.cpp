@@ -10,6 +10,7 @@
 #include "tests/app/formfixture.h"
 
 #include <csignal>
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,21 @@ TEST_F(ListsTest, HeaderClicksSortBothWaysAndBackWhileThePickedRowStaysPicked)
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked.front().siblingAtColumn(kJsonMac).data().toString(), "00-01");
     EXPECT_EQ(Find<QLineEdit>("MACEdit").text(), "00-01");
+}
+
+TEST_F(ListsTest, WhatTheViewSeesKeepsQtsModelRulesThroughSortFilterAndRowsArriving)
+{
+    QAbstractItemModelTester tester(List("Production_List").model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Fill("Production_List", {JsonDevice("00-02", "10.0.0.2"), JsonDevice("00-01", "10.0.0.1")});
+    ClickHeader("Production_List", static_cast<int>(JsonColumn::IpAddress));
+    Find<QLineEdit>("FilterEdit").setText("10.0.0");
+    Fill("Production_List", {JsonDevice("00-03", "10.0.0.3"), JsonDevice("00-04", "10.9.9.9")});
+    EXPECT_EQ(Column("Production_List", kJsonMac),
+              (std::vector<std::string>{"00-01", "00-02", "00-03"}));
+    Find<QLineEdit>("FilterEdit").clear();
+    RowsOf(List("Production_List")).Clear();
+    EXPECT_EQ(List("Production_List").model()->rowCount(), 0);
 }
 
 TEST_F(ListsTest, TheFilterNarrowsBothListsAndTheCaptionsCountWhatIsShown)
