@@ -197,9 +197,9 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::AfterFirstPaint()
 {
-    // Both load images, the first of which costs milliseconds; the window opens sooner without
-    // them and shows the same: the clear button appears only once there is text to clear.
-    // The menu entry's icon (data/icons), so the task bar shows the same one.
+    // Both load images, the first of which costs milliseconds: the window opens sooner without
+    // them and shows the same, for the clear button appears only once there is text to clear.
+    // The icon is the menu entry's (data/icons), so the task bar shows the same one.
     setWindowIcon(QIcon(QStringLiteral(":/org.netfindra.Netfindra.png")));
     m_ui->FilterEdit->setClearButtonEnabled(true);
 }

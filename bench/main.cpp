@@ -65,8 +65,8 @@ int main(int argc, char** argv)
             const std::string arg = argv[i];
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
-            } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" || arg == "flood" ||
-                       arg == "startup") {
+            } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" ||
+                       arg == "flood" || arg == "startup") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);

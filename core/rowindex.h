@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-// Row numbers by key: open addressing with linear probing over one flat array.
-// Each slot keeps its key's 32-bit hash beside the row number, so that a probe seldom reads a
-// cell and growing reads none; a burst of new rows then costs no allocation per row and no
-// walk over scattered nodes.
+// Numbers by key (a list's rows, or groups of rows): open addressing with linear probing over
+// one flat array. Each slot keeps its key's 32-bit hash beside the number, so that a probe
+// seldom reads a key and growing reads none; a burst of new rows then costs no allocation per
+// row and no walk over scattered nodes.
 class RowIndex final
 {
 public:
