@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+Q_LOGGING_CATEGORY(lcWindow, "netfindra.window", QtInfoMsg)
+
 namespace {
 
 void ShowErrorBox(const QString& text)
@@ -21,7 +23,11 @@ ErrorSink& CurrentSink()
 
 void ReportError(const QString& text)
 {
-    CurrentSink()(text);
+    QString sentence = text;
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence[0].toUpper();
+    }
+    CurrentSink()(sentence);
 }
 
 ErrorSink SetErrorSink(ErrorSink sink)

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <functional>
+#include <QLoggingCategory>
 #include <QString>
 #include <utility>
 
@@ -10,6 +11,10 @@
 using ErrorSink = std::function<void(const QString&)>;
 
 // Shows `text` to the user through the current sink.
+// What the window catches: off by default; on with QT_LOGGING_RULES="netfindra.window.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcWindow)
+
+// The text as a sentence begins: the search library's texts start in lower case.
 void ReportError(const QString& text);
 
 // Makes `sink` the current sink, an empty one restoring the error box; returns the previous one.
@@ -22,6 +27,7 @@ template <typename Action> void ReportingErrors(Action&& action)
     try {
         std::forward<Action>(action)();
     } catch (const std::exception& error) {
+        qCDebug(lcWindow) << "reported:" << error.what();
         ReportError(QString::fromLocal8Bit(error.what()));
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/devicelistmodel.h"
-#include "core/shownrows.h"
+#include "lists/devicelistmodel.h"
+#include "lists/shownrows.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -101,6 +101,16 @@ inline DeviceListModel& RowsOf(const QAbstractItemView& view)
         model = proxy->sourceModel();
     }
     return *qobject_cast<DeviceListModel*>(model);
+}
+
+// The rows a list shows, in the order and under the filter it shows them.
+inline const ShownRows& ShownRowsOf(const QAbstractItemView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    while (qobject_cast<const ShownRows*>(model) == nullptr) {
+        model = qobject_cast<const QAbstractProxyModel*>(model)->sourceModel();
+    }
+    return *qobject_cast<const ShownRows*>(model);
 }
 
 // The row of the list's rows that a view's index shows, through its proxies.

@@ -5,8 +5,8 @@
 #include "app/flaggedrows.h"
 #include "app/savedialog.h"
 #include "app/statusline.h"
-#include "core/celltext.h"
-#include "core/listexport.h"
+#include "search/celltext.h"
+#include "lists/listexport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -176,7 +176,7 @@ void ListActions::ExportList()
     if (path.isEmpty()) {
         return;
     }
-    if (const std::optional<QString> problem = SaveList(path, *m_view.model())) {
+    if (const std::optional<QString> problem = SaveList(path, ShownRowsOf(m_view))) {
         ReportError(QStringLiteral("The list was not exported to %1: %2").arg(path, *problem));
         return;
     }

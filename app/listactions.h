@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/webpage.h"
+#include "lists/webpage.h"
 #include "protocol/columns.h"
 
 #include <cstddef>

@@ -2,8 +2,9 @@
 #include "app/statusline.h"
 
 #include "app/flaggedrows.h"
-#include "core/celltext.h"
-#include "core/searchcontroller.h"
+#include "lists/devicelistmodel.h"
+#include "search/celltext.h"
+#include "search/searchcontroller.h"
 
 #include <QLabel>
 #include <QTreeView>
@@ -37,7 +38,6 @@ StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeV
     Place();
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &StatusLine::Tick);
-    m_search.SetReplyObserver([this](const HeardReply& reply) { Heard(reply); });
 }
 
 void StatusLine::Place()
@@ -63,19 +63,19 @@ void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
     m_running = Running{adapter, family, QTime::currentTime(), {}, 0, false};
     m_running->quiet.start();
     // Only the text family's own search after its Configure judges that Configure.
-    if (m_sent && (m_sent->family != family || family == DeviceFamily::Json)) {
+    if (m_sent && (*m_sent->family != family || family == DeviceFamily::Json)) {
         m_sent.reset();
     }
     Tick();
     m_tick.start();
 }
 
-void StatusLine::ConfigurationSent(const SentSettings& sent)
+void StatusLine::ConfigurationSent(const WantedDevice& sent)
 {
     m_sent = sent;
     m_sinceSent.start();
     const QString mac = CellToQString(sent.mac);
-    if (sent.family == DeviceFamily::Json) {
+    if (*sent.family == DeviceFamily::Json) {
         m_running.reset();
         Show(QStringLiteral("Sent new settings to %1… waiting for its answer").arg(mac));
         m_tick.start();
@@ -105,11 +105,10 @@ SearchFacts StatusLine::Facts() const
     }
     facts.started = m_running->started;
     facts.family = m_running->family;
-    const DeviceListModel& rows = m_search.Rows(m_running->family);
-    facts.devices = rows.Size();
+    facts.devices = m_search.Rows(m_running->family).Size();
     facts.drops = m_search.Drops();
-    facts.conflicts = rows.Flags().Conflicts();
-    facts.outside = rows.Flags().OutsideRows();
+    facts.conflicts = m_search.Router().Flags().Conflicts(m_running->family);
+    facts.outside = m_search.Router().Flags().OutsideRows(m_running->family);
     facts.adapterUp = adapter.up;
     facts.linkLocalOnly = LinkLocalOnly(adapter);
     return facts;
@@ -117,7 +116,7 @@ SearchFacts StatusLine::Facts() const
 
 void StatusLine::Tick()
 {
-    if (m_sent && m_sent->family == DeviceFamily::Json && !m_running) {
+    if (m_sent && *m_sent->family == DeviceFamily::Json && !m_running) {
         if (m_sinceSent.elapsed() >= kAnswerMs) {
             m_tick.stop();
             Show(QStringLiteral("No answer from %1 within 3 s: if its new address is outside this "
@@ -147,7 +146,7 @@ void StatusLine::Tick()
     m_tick.stop();
     m_running->finished = true;
     if (m_sent) {
-        Judge(m_search.Rows(m_sent->family).RowOf(m_sent->mac));
+        Judge(m_search.Rows(*m_sent->family).RowOf(m_sent->mac));
         return;
     }
     Show(FinishedText(facts), facts.devices > 0 ? IgnoredText(facts.drops) : QString());
@@ -155,10 +154,10 @@ void StatusLine::Tick()
 
 void StatusLine::Heard(const HeardReply& reply)
 {
-    if (m_sent && m_sent->family == DeviceFamily::Json && reply.family == DeviceFamily::Json &&
+    if (m_sent && *m_sent->family == DeviceFamily::Json && reply.family == DeviceFamily::Json &&
         !m_running) {
-        const DeviceListModel& rows = m_search.Rows(reply.family);
-        if (rows.CellAt(reply.row, KeyColumn(reply.family)) == m_sent->mac) {
+        const RowStore& rows = m_search.Rows(reply.family);
+        if (SameMac(m_sent->mac, rows.Cell(reply.row, KeyColumn(reply.family)))) {
             m_tick.stop();
             Judge(reply.row);
         }
@@ -167,7 +166,8 @@ void StatusLine::Heard(const HeardReply& reply)
 
 void StatusLine::Judge(std::optional<std::size_t> row)
 {
-    const SentSettings sent = *m_sent;
+    const WantedDevice sent = *m_sent;
+    const DeviceFamily family = *sent.family;
     m_sent.reset();
     const QString mac = CellToQString(sent.mac);
     if (!row) {
@@ -176,16 +176,12 @@ void StatusLine::Judge(std::optional<std::size_t> row)
                  .arg(mac));
         return;
     }
-    DeviceListModel& rows = m_search.Rows(sent.family);
-    const SettingColumns columns = SettingsOf(sent.family);
+    const RowStore& rows = m_search.Rows(family);
+    const SettingColumns columns = SettingsOf(family);
     const auto cell = [&](std::size_t column) -> std::string_view {
-        return rows.CellAt(*row, column);
+        return rows.Cell(*row, column);
     };
-    const bool took =
-        cell(columns.ip) == sent.ip && cell(columns.netmask) == sent.netmask &&
-        cell(columns.gateway) == sent.gateway &&
-        (!sent.dhcp || cell(Index(JsonColumn::Dhcp)) == (*sent.dhcp ? "True" : "False"));
-    if (!took) {
+    if (!Carries(family, sent, cell)) {
         Show(QStringLiteral("%1 answered but still has IP %2 / %3 / %4")
                  .arg(mac, CellToQString(cell(columns.ip)), CellToQString(cell(columns.netmask)),
                       CellToQString(cell(columns.gateway))));
@@ -194,8 +190,8 @@ void StatusLine::Judge(std::optional<std::size_t> row)
     Show(QStringLiteral("%1 now answers with %2 / %3 / %4 ✓")
              .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
                   CellToQString(sent.gateway)));
-    QTreeView& list = ListOf(sent.family);
-    rows.Flush();
+    QTreeView& list = ListOf(family);
+    RowsOf(list).Flush();
     const QModelIndex index = ViewIndexOf(list, static_cast<int>(*row));
     if (index.isValid()) { // not hidden by the filter
         list.scrollTo(index);

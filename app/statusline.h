@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/searchstatus.h"
 #include "hostnet/adapterinventory.h"
+#include "lists/searchstatus.h"
+#include "search/configuration.h"
 
 #include <optional>
 #include <QElapsedTimer>
@@ -14,17 +15,6 @@ class FlaggedRows;
 class QLabel;
 class QTreeView;
 class SearchController;
-
-// The new settings a Configure sent, to judge the device's answer by.
-struct SentSettings
-{
-    DeviceFamily family;
-    std::string mac;
-    std::string ip;
-    std::string netmask;
-    std::string gateway;
-    std::optional<bool> dhcp; // the JSON family's
-};
 
 // The line in the window's top panel that says what the last search or Configure did: devices
 // counted as they come, why none came, and whether a device took its new settings.
@@ -41,7 +31,9 @@ public:
     void Place();
 
     void SearchStarted(const HostAdapter& adapter, DeviceFamily family);
-    void ConfigurationSent(const SentSettings& sent);
+    void ConfigurationSent(const WantedDevice& sent);
+    // A reply that made or updated a row.
+    void Heard(const HeardReply& reply);
     // Something refused or failed: said until the next search or Configure.
     void Say(const QString& text);
 
@@ -50,7 +42,6 @@ public:
 private:
     void Show(const QString& text, const QString& more = {});
     void Tick();
-    void Heard(const HeardReply& reply);
     SearchFacts Facts() const;
     void Judge(std::optional<std::size_t> row);
     QTreeView& ListOf(DeviceFamily family) const;
@@ -74,6 +65,6 @@ private:
         bool finished = false;
     };
     std::optional<Running> m_running;
-    std::optional<SentSettings> m_sent;
+    std::optional<WantedDevice> m_sent; // its family known
     QElapsedTimer m_sinceSent;
 };

@@ -7,16 +7,17 @@
 #include "app/listactions.h"
 #include "app/startup.h"
 #include "app/statusline.h"
-#include "core/celltext.h"
-#include "core/devicelistmodel.h"
-#include "core/searchcontroller.h"
-#include "core/shownrows.h"
-#include "protocol/dottedquad.h"
-#include "protocol/payload.h"
+#include "lists/devicelistmodel.h"
+#include "lists/shownrows.h"
+#include "search/celltext.h"
+#include "search/configuration.h"
+#include "search/searchcontroller.h"
+#include "search/searchplace.h"
 #include "ui_utility.h"
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -30,8 +31,15 @@
 
 namespace {
 
-const QString kNoAdapterText =
-    QStringLiteral("No network adapter with an IPv4 address was found on this computer");
+// A text of the search library, a sentence without its full stop, as the window shows it.
+QString Sentence(const char* text)
+{
+    QString sentence = QString::fromLocal8Bit(text);
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence[0].toUpper();
+    }
+    return sentence;
+}
 
 // Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
 ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
@@ -119,12 +127,36 @@ std::string CellText(const QLineEdit& edit)
     return QStringToCell(edit.text());
 }
 
-bool HoldsDottedQuad(const QLineEdit& edit)
-{
-    return IsDottedQuad(CellText(edit));
-}
-
 } // namespace
+
+// The boxes of one tab that a configuration is read from.
+struct SettingBoxes
+{
+    QLineEdit* ip;
+    QLineEdit* netmask;
+    QLineEdit* gateway;
+    QLineEdit* mac;
+
+    QLineEdit* Of(SettingField field) const
+    {
+        switch (field) {
+        case SettingField::Ip:
+            return ip;
+        case SettingField::Netmask:
+            return netmask;
+        case SettingField::Gateway:
+            return gateway;
+        default:
+            return mac;
+        }
+    }
+
+    WantedDevice Wanted(DeviceFamily family, std::optional<bool> dhcp) const
+    {
+        return {CellText(*mac), CellText(*ip), CellText(*netmask), CellText(*gateway), dhcp,
+                family};
+    }
+};
 
 TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_inventory(std::move(inventory))
@@ -150,21 +182,23 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     try {
         m_search = new SearchController(this);
     } catch (const EndpointError& error) {
-        const QString text = QString::fromLocal8Bit(error.what());
-        if (!text.startsWith(QLatin1String("Port "))) {
+        if (error.What() != EndpointError::Kind::AddressInUse) {
             throw;
         }
-        throw EndpointError(text + QStringLiteral(": is another copy of Netfindra running? Close "
-                                                  "it, or the program holding that port, and "
-                                                  "start again."));
+        throw EndpointError(error.What(),
+                            QString::fromLocal8Bit(error.what()) +
+                                QStringLiteral(": is another copy of Netfindra running? Close "
+                                               "it, or the program holding that port, and "
+                                               "start again."));
     }
     m_search->Listener().setObjectName(QStringLiteral("IdUDPServer1"));
-    m_search->Listener().SetHandler([this](std::string_view datagram, DatagramOrigin origin) {
-        IdUDPServer1UDPRead(datagram, origin);
-    });
     m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
-    m_shown = {&AttachRows(m_ui->Production_List, m_search->Rows(DeviceFamily::Json), kJsonColumns),
-               &AttachRows(m_ui->SPListView, m_search->Rows(DeviceFamily::Text), kTextColumns)};
+    m_search->Router().AddObserver(*this);
+    // The lists are the views' children, gone before the search core.
+    m_rows = {new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List),
+              new DeviceListModel(m_search->Router(), DeviceFamily::Text, m_ui->SPListView)};
+    m_shown = {&AttachRows(m_ui->Production_List, *m_rows[0], kJsonColumns),
+               &AttachRows(m_ui->SPListView, *m_rows[1], kTextColumns)};
     KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);
     KeepPicking(*m_ui->SPListView, DeviceFamily::Text, &TForm1::SPListViewClick);
     // The status line takes the rest of the top panel, right of the filter.
@@ -182,7 +216,7 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     FormCreate();
     if (std::none_of(m_hostAdapters.begin(), m_hostAdapters.end(),
                      [](const HostAdapter& adapter) { return !adapter.ipv4.empty(); })) {
-        m_status->Say(kNoAdapterText);
+        m_status->Say(Sentence(AdapterError(AdapterError::Kind::NoneFound).what()));
     }
 }
 
@@ -215,7 +249,7 @@ void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*cl
             });
     // After a search has emptied the list, or the filter hidden the row, the device picked
     // before is picked again when it is shown; its boxes keep what the user may be editing.
-    DeviceListModel& rows = m_search->Rows(family);
+    DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
     const auto repick = [this, &view, &rows, family] {
         const std::string& mac = m_picked[static_cast<std::size_t>(family)];
         if (mac.empty() || view.selectionModel()->hasSelection()) {
@@ -303,27 +337,28 @@ void TForm1::CheckAddressBoxes()
         }
         box.setToolTip(problem);
     };
-    const auto check = [&mark](QLineEdit& ip, QLineEdit& netmask, QLineEdit& gateway) {
-        const std::optional<std::uint32_t> address = DottedQuadValue(CellText(ip));
-        const std::optional<std::uint32_t> mask = DottedQuadValue(CellText(netmask));
-        const std::optional<std::uint32_t> via = DottedQuadValue(CellText(gateway));
-        const auto notAddress = [](const QLineEdit& box) {
-            return box.text().isEmpty() || DottedQuadValue(CellText(box))
-                       ? QString()
-                       : QStringLiteral("\"%1\" is not an IPv4 address").arg(box.text());
-        };
-        mark(ip, notAddress(ip));
-        const bool contiguous = mask && (~*mask & (~*mask + 1)) == 0;
-        mark(netmask, mask && !contiguous
-                          ? QStringLiteral("\"%1\" is not a contiguous netmask").arg(netmask.text())
-                          : notAddress(netmask));
-        const bool outside = address && contiguous && via && (*via & *mask) != (*address & *mask);
-        mark(gateway, outside ? QStringLiteral("\"%1\" is outside the network of %2/%3")
-                                    .arg(gateway.text(), ip.text(), netmask.text())
-                              : notAddress(gateway));
+    // What Configure would refuse, marked as it is typed; an empty box is left for Configure to
+    // say.
+    const auto check = [&mark](const SettingBoxes& boxes, DeviceFamily family) {
+        const WantedDevice wanted = boxes.Wanted(family, std::nullopt);
+        std::map<QLineEdit*, QString> problems;
+        for (const Refusal& refusal : RefusalsOf(wanted)) {
+            QLineEdit* box = boxes.Of(refusal.field);
+            if (box != boxes.mac && !box->text().isEmpty()) {
+                problems.emplace(box, refusal.text);
+            }
+        }
+        if (const std::optional<QString> caution = GatewayCaution(wanted)) {
+            problems.emplace(boxes.gateway, *caution);
+        }
+        for (QLineEdit* box : {boxes.ip, boxes.netmask, boxes.gateway}) {
+            const auto problem = problems.find(box);
+            mark(*box, problem == problems.end() ? QString() : problem->second);
+        }
     };
-    check(*m_ui->IPEdit, *m_ui->NetMaskEdit, *m_ui->GWEdit);
-    check(*m_ui->SPIPEdit, *m_ui->SPNetMaskEdit, *m_ui->SPGWEdit);
+    check({m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit}, DeviceFamily::Json);
+    check({m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit},
+          DeviceFamily::Text);
 }
 
 TForm1::~TForm1() = default;
@@ -412,19 +447,17 @@ const HostAdapter& TForm1::ChosenAdapter()
     const QString chosen = m_ui->AdapterList->currentText();
     if (m_ui->AdapterList->currentIndex() < 0) {
         FollowAdapters();
-        throw EndpointError(AdapterCount == 0 ? kNoAdapterText
-                                              : QStringLiteral("No network adapter is chosen, so "
-                                                               "there is nowhere to search."));
+        throw AdapterError(AdapterCount == 0 ? AdapterError::Kind::NoneFound
+                                             : AdapterError::Kind::NoneChosen);
     }
     FollowAdapters();
     const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
     if (index < 0) {
-        throw EndpointError(QStringLiteral("%1 is no longer on this computer").arg(chosen));
+        throw AdapterError(AdapterError::Kind::Unknown, chosen);
     }
     const HostAdapter& adapter = m_hostAdapters[static_cast<std::size_t>(index)];
     if (adapter.ipv4.empty()) {
-        throw EndpointError(
-            QStringLiteral("%1 has no IPv4 address, so it cannot search").arg(chosen));
+        throw AdapterError(AdapterError::Kind::NoIpv4, chosen);
     }
     return adapter;
 }
@@ -443,14 +476,8 @@ void TForm1::Search(DeviceFamily family)
 {
     try {
         const HostAdapter& adapter = ChosenAdapter();
-        SearchPlace place{CellToQString(adapter.info.Description),
-                          {},
-                          adapter.index,
-                          adapter.ipv4.front().prefixLength};
-        for (const AdapterAddress& address : adapter.ipv4) {
-            place.addresses << QString::fromStdString(address.ip);
-        }
-        m_search->Search({place}, family == DeviceFamily::Json ? Listening::Json : Listening::Text);
+        m_search->Search({PlaceOf(adapter)},
+                         family == DeviceFamily::Json ? Listening::Json : Listening::Text);
         m_status->SearchStarted(adapter, family);
     } catch (const std::exception& error) {
         m_status->Say(QStringLiteral("The search did not start: %1")
@@ -459,19 +486,19 @@ void TForm1::Search(DeviceFamily family)
     }
 }
 
-void TForm1::IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origin)
+void TForm1::IdUDPServer1UDPRead(const HeardReply& reply)
 {
-    m_search->TakeReply(datagram, origin);
+    m_status->Heard(reply);
 }
 
 std::string_view TForm1::ProductionCell(int row, JsonColumn column) const
 {
-    return m_search->Rows(DeviceFamily::Json).Cell(row, column);
+    return m_rows[0]->Cell(row, column);
 }
 
 std::string_view TForm1::SPCell(int row, TextColumn column) const
 {
-    return m_search->Rows(DeviceFamily::Text).Cell(row, column);
+    return m_rows[1]->Cell(row, column);
 }
 
 void TForm1::Production_ListClick()
@@ -491,23 +518,8 @@ void TForm1::Production_ListClick()
 
 void TForm1::ConfigureClick()
 {
-    const std::pair<QLineEdit*, const char*> boxes[] = {
-        {m_ui->IPEdit, "IP"}, {m_ui->NetMaskEdit, "Netmask"}, {m_ui->GWEdit, "Gateway"}};
-    for (const auto& [address, name] : boxes) {
-        if (!HoldsDottedQuad(*address)) {
-            address->setFocus();
-            m_status->Say(QStringLiteral("%1 \"%2\" is not an IPv4 address: nothing sent")
-                              .arg(QLatin1String(name), address->text()));
-            return;
-        }
-    }
-    const SentSettings sent{DeviceFamily::Json,      CellText(*m_ui->MACEdit),
-                            CellText(*m_ui->IPEdit), CellText(*m_ui->NetMaskEdit),
-                            CellText(*m_ui->GWEdit), m_ui->DHCPEdit->isChecked()};
-    m_search->SendConfiguration(
-        JsonConfigurePayload(*sent.dhcp, sent.ip, sent.netmask, sent.gateway, sent.mac),
-        Listening::Json);
-    m_status->ConfigurationSent(sent);
+    const SettingBoxes boxes{m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit};
+    Configure(boxes.Wanted(DeviceFamily::Json, m_ui->DHCPEdit->isChecked()), boxes);
 }
 
 void TForm1::SPListViewClick()
@@ -526,24 +538,26 @@ void TForm1::SPListViewClick()
 
 void TForm1::SPConfigureClick()
 {
-    // The payload is the four texts joined by commas: a comma in one would add a field.
-    const std::pair<QLineEdit*, const char*> boxes[] = {{m_ui->SPMACEdit, "MAC"},
-                                                        {m_ui->SPIPEdit, "IP"},
-                                                        {m_ui->SPNetMaskEdit, "NetMask"},
-                                                        {m_ui->SPGWEdit, "GateWay"}};
-    for (const auto& [box, name] : boxes) {
-        if (CellText(*box).find(',') != std::string::npos) {
-            m_status->Say(QStringLiteral("%1 \"%2\" holds a comma: nothing sent")
-                              .arg(QLatin1String(name), box->text()));
-            return;
-        }
+    const SettingBoxes boxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit,
+                             m_ui->SPMACEdit};
+    if (Configure(boxes.Wanted(DeviceFamily::Text, std::nullopt), boxes)) {
+        SPRefreshClick();
     }
-    const SentSettings sent{DeviceFamily::Text,        CellText(*m_ui->SPMACEdit),
-                            CellText(*m_ui->SPIPEdit), CellText(*m_ui->SPNetMaskEdit),
-                            CellText(*m_ui->SPGWEdit), std::nullopt};
-    // The configuration goes out under the mode in force; the search that follows sets its own.
-    m_search->SendConfiguration(TextConfigurePayload(sent.mac, sent.ip, sent.netmask, sent.gateway),
-                                m_search->Mode());
-    m_status->ConfigurationSent(sent);
-    SPRefreshClick();
+}
+
+bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
+{
+    const std::vector<Refusal> refusals = RefusalsOf(wanted);
+    if (!refusals.empty()) {
+        boxes.Of(refusals.front().field)->setFocus();
+        m_status->Say(refusals.front().text + QStringLiteral(": nothing sent"));
+        return false;
+    }
+    // The JSON family's answer is judged as it comes; the text family's Configure is followed by
+    // a search of its own, which sets the mode.
+    const DeviceFamily family = *wanted.family;
+    m_search->SendConfiguration(ConfigurationPayload(family, wanted),
+                                family == DeviceFamily::Json ? Listening::Json : m_search->Mode());
+    m_status->ConfigurationSent(wanted);
+    return true;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datagramqueue.h"
 #include "hostnet/adapterinventory.h"
 #include "protocol/columns.h"
+#include "search/replyrouter.h"
 
 #include <array>
 #include <cstdint>
@@ -18,8 +18,11 @@
 namespace Ui {
 class TForm1;
 }
+class DeviceListModel;
 class ListActions;
 class QLineEdit;
+struct SettingBoxes;
+struct WantedDevice;
 class QTreeView;
 class SearchController;
 class ShownRows;
@@ -30,7 +33,7 @@ class StatusLine;
 using AdapterInventory = std::function<std::vector<HostAdapter>()>;
 
 // The program's one window: the adapter box above one tab per device family.
-class TForm1 final : public QWidget
+class TForm1 final : public QWidget, private ReplyObserver
 {
     Q_OBJECT
 
@@ -54,16 +57,18 @@ public slots:
     void SPListViewClick();
     void ConfigureClick();
     void SPConfigureClick();
-    void IdUDPServer1UDPRead(std::string_view datagram, DatagramOrigin origin);
+    // Every reply that made or updated a row of either list.
+    void IdUDPServer1UDPRead(const HeardReply& reply);
 
 private:
+    void Heard(const HeardReply& reply) override { IdUDPServer1UDPRead(reply); }
     void ConnectHandlers();
     void FormCreate();
     void LoadAdapters();
     // Reads the adapters again, the chosen one staying chosen by its name.
     void FollowAdapters();
-    // The chosen adapter as the system has it now. Throws EndpointError when there is none,
-    // it has gone, or it has no IPv4 address.
+    // The chosen adapter as the system has it now. Throws AdapterError when there is none, it
+    // has gone, or it has no IPv4 address.
     const HostAdapter& ChosenAdapter();
     void FillAdapters(std::vector<HostAdapter> adapters);
     void Search(DeviceFamily family);
@@ -79,12 +84,15 @@ private:
     void ConnectListKeys();
     // A filtered tab's caption says how many of its rows are shown.
     void ShowCounts(DeviceFamily family);
+    // Checks the settings of one tab's boxes and sends them; says whether they were sent.
+    bool Configure(const WantedDevice& wanted, const SettingBoxes& boxes);
     // Marks an address box whose text is not what it should be, and says why in its tip.
     void CheckAddressBoxes();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;
     StatusLine* m_status;
+    std::array<DeviceListModel*, 2> m_rows{}; // per family
     std::array<ShownRows*, 2> m_shown{};     // per family, as its list shows its rows
     std::array<ListActions*, 2> m_actions{}; // per family
     std::array<std::string, 2> m_picked;     // the MAC last picked in each family's list

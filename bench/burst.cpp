@@ -4,11 +4,12 @@
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 #include "protocol/dottedquad.h"
 #include "protocol/frame.h"
 #include "protocol/jsonreply.h"
 #include "protocol/textreply.h"
+#include "search/rowstore.h"
 #include "tests/support/devicesim.h"
 
 #include <algorithm>
@@ -551,14 +552,13 @@ void RunThroughput(const Testbed& testbed, Report& report)
 
 // The same search of every row's cells as the filter, without the lists around it: a plain
 // find per cell.
-double BareScanMs(const DeviceListModel& rows, const std::string& needle)
+double BareScanMs(const RowStore& rows, const std::string& needle)
 {
     const Clock::time_point start = Clock::now();
     std::size_t found = 0;
     for (std::size_t row = 0; row < rows.Size(); ++row) {
-        for (int column = 0; column < rows.columnCount(); ++column) {
-            if (rows.CellAt(row, static_cast<std::size_t>(column)).find(needle) !=
-                std::string::npos) {
+        for (std::size_t column = 0; column < rows.Columns(); ++column) {
+            if (rows.Cell(row, column).find(needle) != std::string::npos) {
                 ++found;
                 break;
             }
@@ -600,7 +600,7 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
         }
         {
             // The bare scan over rows like the devices', in a list of its own.
-            DeviceListModel rows(DeviceFamily::Json);
+            RowStore rows(DeviceFamily::Json);
             for (std::size_t row = 0; row < devices; ++row) {
                 const std::string ip = DottedQuadText(0x0AC90164 + static_cast<std::uint32_t>(row));
                 const std::string mac = Format("02-00-%02zX-%02zX-%02zX-%02zX", row >> 24 & 0xff,

@@ -4,7 +4,7 @@
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "app/flaggedrows.h"
 #include "app/utility.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 
 #include <QComboBox>
 #include <QEventLoop>

@@ -15,7 +15,7 @@
 #include "app/utility.h"
 #include "bench/shownsignal.h"
 #include "bench/windowdriver.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 #include "tests/support/isolation.h"
 
 #include <cstdio>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
-#include "core/csv.h"
-#include "protocol/dottedquad.h"
+#include "search/csv.h"
 
 #include <cmath>
 #include <cstdio>
@@ -250,11 +249,6 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
     return command;
 }
 
-QString Where(const WantedDevice& device)
-{
-    return device.line > 0 ? QStringLiteral("line %1: ").arg(device.line) : QString();
-}
-
 } // namespace
 
 std::optional<Command> ParseCommandLine(const QStringList& arguments, bool terminal)
@@ -389,43 +383,8 @@ std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& sour
 void CheckDevices(const std::vector<WantedDevice>& devices)
 {
     QStringList problems;
-    std::map<QString, const WantedDevice*> macs;
-    std::map<std::string, const WantedDevice*> ips;
-    for (const WantedDevice& device : devices) {
-        const QString where = Where(device);
-        if (device.mac.empty()) {
-            problems << where + QStringLiteral("no MAC address");
-        }
-        const std::pair<const char*, const std::string*> addresses[] = {
-            {"IP address", &device.ip}, {"netmask", &device.netmask}, {"gateway", &device.gateway}};
-        for (const auto& [what, text] : addresses) {
-            if (!IsDottedQuad(*text)) {
-                problems << where + QStringLiteral("%1 \"%2\" is not an IPv4 address")
-                                        .arg(what, QString::fromStdString(*text));
-            }
-        }
-        // The text family's payload is the four texts joined by commas.
-        if (device.family != DeviceFamily::Json && device.mac.find(',') != std::string::npos) {
-            problems << where + QStringLiteral("MAC \"%1\" holds a comma")
-                                    .arg(QString::fromStdString(device.mac));
-        }
-        if (device.family == DeviceFamily::Text && device.dhcp) {
-            problems << where + QStringLiteral("dhcp applies to the json family only");
-        }
-        const QString mac = QString::fromStdString(device.mac).toUpper();
-        if (const auto [first, added] = macs.emplace(mac, &device); !added && !mac.isEmpty()) {
-            problems << where + QStringLiteral("MAC %1 is given again (first %2)")
-                                    .arg(QString::fromStdString(device.mac),
-                                         first->second->line > 0
-                                             ? QStringLiteral("on line %1").arg(first->second->line)
-                                             : QStringLiteral("above"));
-        }
-        if (const auto [first, added] = ips.emplace(device.ip, &device);
-            !added && IsDottedQuad(device.ip)) {
-            problems << where + QStringLiteral("IP address %1 is given to %2 as well")
-                                    .arg(QString::fromStdString(device.ip),
-                                         QString::fromStdString(first->second->mac));
-        }
+    for (const Refusal& refusal : RefusalsOf(devices)) {
+        problems << refusal.text;
     }
     if (!problems.isEmpty()) {
         Refuse(QStringLiteral("refused, nothing sent: %1").arg(problems.join("; ")));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/records.h"
 #include "protocol/columns.h"
+#include "search/configuration.h"
+#include "search/records.h"
 
 #include <optional>
 #include <QString>
@@ -32,18 +33,6 @@ struct SearchCommand
     Format format = Format::Table;
 };
 
-// The new settings for one device, as given on the command line or a batch row.
-struct WantedDevice
-{
-    std::string mac;
-    std::string ip;
-    std::string netmask;
-    std::string gateway;
-    std::optional<bool> dhcp;           // JSON family only; off when unset
-    std::optional<DeviceFamily> family; // learnt by a discovery when unset
-    int line = 0;                       // the batch file's line; 0 on the command line
-};
-
 struct ConfigureCommand
 {
     QString adapter;
@@ -63,7 +52,6 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
 // Throws UsageError listing every bad line.
 std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source);
 
-// Refuses a set of devices that cannot all be configured: a bad address, a text that would
-// break the payload, a MAC given twice, two devices given one new IP. Throws UsageError
+// Refuses a set of devices that cannot all be configured (see RefusalsOf). Throws UsageError
 // listing every problem, by line for a batch.
 void CheckDevices(const std::vector<WantedDevice>& devices);

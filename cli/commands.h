@@ -13,7 +13,7 @@ public:
 };
 
 // Each prints its records on standard output and returns the exit code: 0 success, 3 nothing
-// found or not every device verified. They throw UsageError, RunError and the core's
+// found or not every device verified. They throw UsageError, RunError and the search library's
 // EndpointError and FrameError.
 int RunAdapters(const AdaptersCommand& command);
 int RunSearch(const SearchCommand& command);

@@ -5,13 +5,19 @@
 #include <cstdio>
 #include <exception>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <unistd.h>
 #include <variant>
 
 namespace {
 
+// What the command line catches: off by default; on with
+// QT_LOGGING_RULES="netfindra.cli.debug=true".
+Q_LOGGING_CATEGORY(lcCli, "netfindra.cli", QtInfoMsg)
+
 int Fail(int code, const char* text)
 {
+    qCDebug(lcCli) << "exit" << code << ":" << text;
     std::fflush(stdout);
     std::fprintf(stderr, "netfindra-cli: %s\n", text);
     return code;

@@ -2,11 +2,12 @@
 // The lists as a user works with them: sorted by a header click, narrowed by the filter, a row's
 // menu and keys, the list exported; and the controls as a screen reader finds them.
 #include "app/flaggedrows.h"
+#include "tests/lists/takenrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
-#include "core/csv.h"
-#include "core/devicelistmodel.h"
-#include "core/shownrows.h"
+#include "search/csv.h"
+#include "lists/devicelistmodel.h"
+#include "lists/shownrows.h"
 #include "tests/app/formfixture.h"
 
 #include <csignal>
@@ -72,7 +73,7 @@ protected:
     {
         DeviceListModel& rows = RowsOf(List(list));
         for (const Cells& device : devices) {
-            rows.Upsert(device);
+            TakeRow(rows, device);
         }
         rows.Flush();
     }
@@ -165,7 +166,7 @@ TEST_F(ListsTest, WhatTheViewSeesKeepsQtsModelRulesThroughSortFilterAndRowsArriv
     EXPECT_EQ(Column("Production_List", kJsonMac),
               (std::vector<std::string>{"00-01", "00-02", "00-03"}));
     Find<QLineEdit>("FilterEdit").clear();
-    RowsOf(List("Production_List")).Clear();
+    EmptyRows(RowsOf(List("Production_List")));
     EXPECT_EQ(List("Production_List").model()->rowCount(), 0);
 }
 
@@ -261,7 +262,7 @@ TEST_F(ListsTest, WebPageEntriesFollowTheDevicesCellsAndNeverBuildAnotherUrl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RowsOf(List("Production_List")).Clear();
+        EmptyRows(RowsOf(List("Production_List")));
         Fill("Production_List", {c.device});
         ClickRow("Production_List", 0);
         QMenu& menu = PressMenuKey("Production_List");
@@ -325,7 +326,7 @@ TEST_F(ExportTest, TheListAsShownReadsBackEqualFromCsvAndJson)
           JsonDevice("00-06", "10.0.0.6", "left out")});
     ClickHeader("Production_List", kJsonIp);
     Find<QLineEdit>("FilterEdit").setText("0.0.");
-    RowsOf(List("Production_List")).Upsert(JsonDevice("00-06", "192.168.9.9", "left out"));
+    TakeRow(RowsOf(List("Production_List")), JsonDevice("00-06", "192.168.9.9", "left out"));
     RowsOf(List("Production_List")).Flush();
     const QAbstractItemModel& shown = *List("Production_List").model();
     ASSERT_EQ(shown.rowCount(), 5);

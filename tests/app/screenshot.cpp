@@ -10,8 +10,9 @@
 // scripts/testnet with devices behind nfeth0 (as scripts/screenshot does).
 
 #include "app/flaggedrows.h"
+#include "tests/lists/takenrows.h"
 #include "app/utility.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 #include "tests/app/fakehost.h"
 #include "tests/support/isolation.h"
 #include "tests/support/offscreenscreen.h"
@@ -49,7 +50,7 @@ void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::s
     auto* view = form.findChild<QTreeView*>(listName);
     auto* model = &RowsOf(*view);
     for (const auto& row : rows) {
-        model->Upsert(row);
+        TakeRow(*model, row);
     }
     model->Flush();
     view->selectionModel()->select(ViewIndexOf(*view, 1),

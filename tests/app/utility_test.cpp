@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/utility.h"
-#include "core/endpoints.h"
+#include "search/endpoints.h"
 #include "tests/app/formfixture.h"
 
 #include <optional>

@@ -3,8 +3,9 @@
 // hands URLs to the desktop's browser, here a stand-in script that writes down what it was given.
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
+#include "tests/lists/takenrows.h"
 #include "app/startup.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/xserver.h"
 
@@ -62,8 +63,8 @@ protected:
     void ShowOnly(const std::vector<std::string>& device)
     {
         DeviceListModel& rows = RowsOf(List());
-        rows.Clear();
-        rows.Upsert(device);
+        EmptyRows(rows);
+        TakeRow(rows, device);
         rows.Flush();
         QTest::mouseClick(List().viewport(), Qt::LeftButton, {},
                           List().visualRect(List().model()->index(0, 0)).center());

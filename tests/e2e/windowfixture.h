@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/flaggedrows.h"
-#include "core/devicelistmodel.h"
+#include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/devicesim.h"

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lists/flagtexts.h"
+
+#include "protocol/dottedquad.h"
+#include "search/celltext.h"
+#include "search/replyrouter.h"
+
+#include <QStringList>
+
+namespace {
+
+QString DottedQuadQString(std::uint32_t address)
+{
+    return QString::fromStdString(DottedQuadText(address));
+}
+
+std::uint32_t MaskOf(int prefixLength)
+{
+    return prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
+}
+
+} // namespace
+
+QString WhyFlagged(const ReplyRouter& router, RowId row)
+{
+    const AddressFlags& flags = router.Flags();
+    const std::uint8_t bits = flags.FlagsOf(row);
+    const AddressFlags::Network& network = flags.NetworkOf(flags.PlaceOfRow(row));
+    QStringList why;
+    if ((bits & AddressFlags::SameIp) != 0) {
+        if (const std::optional<RowId> peer = flags.PeerOf(row)) {
+            const std::string_view mac =
+                router.Rows(peer->family).Cell(peer->row, KeyColumn(peer->family));
+            why << (peer->family == row.family
+                        ? QStringLiteral("Same IP address as %1").arg(CellToQString(mac))
+                        : QStringLiteral("Same IP address as %1 (%2)")
+                              .arg(CellToQString(mac),
+                                   QLatin1String(FamilyProduct(peer->family).data(),
+                                                 static_cast<qsizetype>(FamilyProduct(peer->family).size()))));
+        }
+    }
+    if ((bits & AddressFlags::OwnAddress) != 0) {
+        why << QStringLiteral("Same IP address as this computer's %1").arg(network.adapter);
+    }
+    if ((bits & AddressFlags::TwoSources) != 0) {
+        const auto [first, other] = flags.SourcesOf(row);
+        why << QStringLiteral("Two devices answer as this MAC, from %1 and %2")
+                   .arg(DottedQuadQString(first), DottedQuadQString(other));
+    }
+    if ((bits & AddressFlags::Outside) != 0 && !network.addresses.empty()) {
+        const AddressFlags::Network::Address& own = network.addresses.front();
+        why << QStringLiteral("Outside %1's network %2/%3: not reachable from this host until "
+                              "moved")
+                   .arg(network.adapter, DottedQuadQString(own.address & MaskOf(own.prefixLength)))
+                   .arg(own.prefixLength);
+    }
+    return why.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lists/listexport.h"
+
+#include "lists/shownrows.h"
+#include "search/devicerecord.h"
+
+#include <QAbstractItemModel>
+#include <QSaveFile>
+#include <QStringList>
+
+QString RowAsText(const QAbstractItemModel& shown, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < shown.columnCount(); ++column) {
+        QString cell = shown.index(row, column).data().toString();
+        for (QChar& c : cell) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                c = QLatin1Char(' ');
+            }
+        }
+        cells << cell;
+    }
+    return cells.join(QLatin1Char('\t'));
+}
+
+Format ExportFormatOf(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        return Format::Json;
+    }
+    return path.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive) ? Format::Jsonl
+                                                                       : Format::Csv;
+}
+
+std::string ExportedList(const ShownRows& shown, Format format)
+{
+    std::string text;
+    RecordWriter writer(StringSink(text), format, DeviceFields());
+    const DeviceListModel& rows = shown.Rows();
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        writer.Write(DeviceRecord(
+            rows.Router(), {rows.Family(), static_cast<std::size_t>(shown.SourceRow(row))}));
+    }
+    writer.Finish();
+    return text;
+}
+
+std::optional<QString> SaveList(const QString& path, const ShownRows& shown)
+{
+    const std::string bytes = ExportedList(shown, ExportFormatOf(path));
+    QSaveFile file(path);
+    // Unbuffered: a write that fails while a buffer is flushed at commit is not seen by
+    // QSaveFile, which would then put a cut-off file in the old one's place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        return file.errorString().isEmpty() ? QStringLiteral("it could not be written")
+                                            : file.errorString();
+    }
+    return std::nullopt;
+}

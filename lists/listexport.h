@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/records.h"
+
+#include <optional>
+#include <QString>
+#include <string>
+
+class QAbstractItemModel;
+class ShownRows;
+
+// A list as its view shows it, leaving the program: on the clipboard or in a file.
+
+// The row's shown texts joined by tabs, one line: tabs and line breaks in a cell become spaces.
+QString RowAsText(const QAbstractItemModel& shown, int row);
+
+// JSON for a path ending in ".json", JSON lines for ".jsonl" (any case), CSV for any other.
+Format ExportFormatOf(const QString& path);
+
+// Every shown row in the shown order, as device records: the same records, fields and format as
+// the command line's search writes.
+std::string ExportedList(const ShownRows& shown, Format format);
+
+// Writes the list whole or not at all, an old file staying as it was on failure. Nothing on
+// success, else why it failed.
+std::optional<QString> SaveList(const QString& path, const ShownRows& shown);

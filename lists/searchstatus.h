@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/replyrouter.h"
+#include "protocol/columns.h"
+
+#include <cstddef>
+#include <QString>
+#include <QTime>
+
+// What the status line says of a search, from the facts the search core counts. The same facts
+// always give the same text.
+struct SearchFacts
+{
+    QString adapter;
+    QString address;
+    int prefixLength = -1;
+    QTime started;
+    DeviceFamily family = DeviceFamily::Json;
+    std::size_t devices = 0;
+    DropCounts drops;
+    std::size_t conflicts = 0;
+    std::size_t outside = 0;
+    bool adapterUp = true;
+    bool linkLocalOnly = false;
+};
+
+// "1 device", "N devices".
+QString DevicesText(std::size_t count);
+
+// While listening: "Searching on NAME (ADDRESS)… N devices".
+QString ListeningText(const SearchFacts& facts);
+
+// Once no reply has come for a while: how many answered, or why none did.
+QString FinishedText(const SearchFacts& facts);
+
+// What was ignored, for the tool tip; empty when nothing was.
+QString IgnoredText(const DropCounts& drops);

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/addressflags.h"
+
+#include "protocol/dottedquad.h"
+#include "search/searchplace.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+std::uint32_t MaskOf(int prefixLength)
+{
+    return prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
+}
+
+} // namespace
+
+std::string AddressFlags::GroupKey(std::string_view ip, std::uint32_t place)
+{
+    std::string key(ip);
+    key.append(reinterpret_cast<const char*>(&place), sizeof place);
+    return key;
+}
+
+std::uint32_t AddressFlags::Place(const SearchPlace& place, std::vector<RowId>& touched)
+{
+    Network network{place.name, place.interfaceIndex, {}};
+    for (const AdapterAddress& address : place.addresses) {
+        if (const auto value = DottedQuadValue(address.ip); value && *value != 0) {
+            network.addresses.push_back({*value, address.prefixLength});
+        }
+    }
+    const auto same = [&network](const Network& known) {
+        return known.adapter == network.adapter && known.interfaceIndex == network.interfaceIndex;
+    };
+    const auto found = std::find_if(m_places.begin(), m_places.end(), same);
+    if (found == m_places.end()) {
+        m_places.push_back(std::move(network));
+        return static_cast<std::uint32_t>(m_places.size() - 1);
+    }
+    const auto number = static_cast<std::uint32_t>(found - m_places.begin());
+    const auto sameAddresses = [](const Network& a, const Network& b) {
+        return std::equal(a.addresses.begin(), a.addresses.end(), b.addresses.begin(),
+                          b.addresses.end(), [](const auto& x, const auto& y) {
+                              return x.address == y.address && x.prefixLength == y.prefixLength;
+                          });
+    };
+    if (!sameAddresses(*found, network)) {
+        *found = std::move(network);
+        for (std::size_t id = 0; id < m_rows.size(); ++id) {
+            if (m_rows[id].place == number) {
+                Refresh(id);
+                touched.push_back(RowOfId(id));
+            }
+        }
+    }
+    return number;
+}
+
+void AddressFlags::Clear(DeviceFamily family, std::vector<RowId>& touched)
+{
+    std::vector<RowId> peers;
+    for (std::size_t id = Slot(family); id < m_rows.size(); id += 2) {
+        Row& facts = m_rows[id];
+        if (facts.group != kNone) {
+            Leave(id, peers);
+        }
+        facts.flags = 0;
+    }
+    for (std::size_t id = Slot(family); id < m_rows.size(); id += 2) {
+        m_rows[id] = Row{};
+    }
+    // The table keeps the other family's rows where they are.
+    while (!m_rows.empty() && m_rows.back().place == kNone) {
+        m_rows.pop_back();
+    }
+    m_conflicts[Slot(family)] = 0;
+    m_outside[Slot(family)] = 0;
+    std::copy_if(peers.begin(), peers.end(), std::back_inserter(touched),
+                 [family](const RowId& peer) { return peer.family != family; });
+}
+
+void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip,
+                         std::uint32_t source, std::vector<RowId>& touched)
+{
+    const std::size_t id = IdOf(row);
+    assert(id < kNone && place < m_places.size());
+    if (id >= m_rows.size()) {
+        m_rows.resize(id + 1);
+    }
+    Row& facts = m_rows[id];
+    if (facts.firstSource == 0) {
+        facts.firstSource = source;
+    } else if (source != 0 && source != facts.firstSource && facts.otherSource == 0) {
+        facts.otherSource = source;
+    }
+    if (source != 0) {
+        facts.lastSource = source;
+    }
+    if (facts.ip != ip || facts.place != place) {
+        if (facts.group != kNone) {
+            Leave(id, touched);
+        }
+        facts.ip.assign(ip);
+        facts.place = place;
+        if (!facts.ip.empty()) {
+            Join(id, touched);
+        }
+    }
+    Refresh(id);
+    touched.push_back(row);
+}
+
+void AddressFlags::Leave(std::size_t id, std::vector<RowId>& touched)
+{
+    Row& facts = m_rows[id];
+    const std::uint32_t number = facts.group;
+    Group& group = m_groups[number];
+    std::uint32_t* link = &group.first;
+    std::uint32_t previous = kNone;
+    while (*link != id) {
+        previous = *link;
+        link = &m_rows[*link].next;
+    }
+    *link = facts.next;
+    if (group.last == id) {
+        group.last = previous;
+    }
+    facts.next = kNone;
+    facts.group = kNone;
+    if (--group.count == 0) {
+        m_groupOfKey.Erase(RowIndex::Hash(group.key), number);
+        m_freeGroups.push_back(number);
+        return;
+    }
+    ForEachPeer(group, [&](std::uint32_t peer) {
+        touched.push_back(RowOfId(peer));
+        Refresh(peer);
+    });
+}
+
+void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
+{
+    Row& facts = m_rows[id];
+    std::string key = GroupKey(facts.ip, facts.place);
+    const std::uint32_t hash = RowIndex::Hash(key);
+    const std::optional<std::size_t> found =
+        m_groupOfKey.Find(key, hash, [this](std::size_t group) -> std::string_view {
+            return m_groups[group].key;
+        });
+    std::uint32_t number = 0;
+    if (found) {
+        number = static_cast<std::uint32_t>(*found);
+    } else {
+        if (m_freeGroups.empty()) {
+            number = static_cast<std::uint32_t>(m_groups.size());
+            m_groups.emplace_back();
+        } else {
+            number = m_freeGroups.back();
+            m_freeGroups.pop_back();
+        }
+        m_groups[number] = Group{std::move(key)};
+        m_groupOfKey.Insert(hash, number);
+    }
+    Group& group = m_groups[number];
+    ForEachPeer(group, [&](std::uint32_t peer) { touched.push_back(RowOfId(peer)); });
+    const auto self = static_cast<std::uint32_t>(id);
+    if (group.last == kNone) {
+        group.first = self;
+    } else {
+        m_rows[group.last].next = self;
+    }
+    group.last = self;
+    ++group.count;
+    facts.group = number;
+    ForEachPeer(group, [&](std::uint32_t peer) {
+        if (peer != id) {
+            Refresh(peer);
+        }
+    });
+}
+
+std::uint8_t AddressFlags::FlagsOf(RowId row) const
+{
+    const std::size_t id = IdOf(row);
+    return id < m_rows.size() ? m_rows[id].flags : 0;
+}
+
+std::optional<RowId> AddressFlags::PeerOf(RowId row) const
+{
+    const std::size_t id = IdOf(row);
+    if (id >= m_rows.size() || m_rows[id].group == kNone) {
+        return std::nullopt;
+    }
+    for (std::uint32_t other = m_groups[m_rows[id].group].first; other != kNone;
+         other = m_rows[other].next) {
+        if (other != id) {
+            return RowOfId(other);
+        }
+    }
+    return std::nullopt;
+}
+
+std::pair<std::uint32_t, std::uint32_t> AddressFlags::SourcesOf(RowId row) const
+{
+    const std::size_t id = IdOf(row);
+    return id < m_rows.size() ? std::pair{m_rows[id].firstSource, m_rows[id].otherSource}
+                              : std::pair<std::uint32_t, std::uint32_t>{};
+}
+
+std::uint32_t AddressFlags::LastSourceOf(RowId row) const
+{
+    const std::size_t id = IdOf(row);
+    return id < m_rows.size() ? m_rows[id].lastSource : 0;
+}
+
+std::uint32_t AddressFlags::PlaceOfRow(RowId row) const
+{
+    const std::size_t id = IdOf(row);
+    return id < m_rows.size() && m_rows[id].place != kNone ? m_rows[id].place : 0;
+}
+
+std::uint8_t AddressFlags::Compute(const Row& row) const
+{
+    std::uint8_t flags = 0;
+    if (row.ip.empty()) {
+        return flags;
+    }
+    if (row.group != kNone && m_groups[row.group].count > 1) {
+        flags |= SameIp;
+    }
+    if (row.otherSource != 0) {
+        flags |= TwoSources;
+    }
+    const std::optional<std::uint32_t> address = DottedQuadValue(row.ip);
+    if (!address || row.place >= m_places.size()) {
+        return flags;
+    }
+    const Network& network = m_places[row.place];
+    bool known = !network.addresses.empty();
+    bool inside = false;
+    for (const Network::Address& own : network.addresses) {
+        if (*address == own.address) {
+            flags |= OwnAddress;
+        }
+        known = known && own.prefixLength >= 0;
+        const std::uint32_t mask = MaskOf(own.prefixLength);
+        inside = inside || (*address & mask) == (own.address & mask);
+    }
+    if (known && !inside) {
+        flags |= Outside;
+    }
+    return flags;
+}
+
+void AddressFlags::Refresh(std::size_t id)
+{
+    Row& facts = m_rows[id];
+    const std::uint8_t before = facts.flags;
+    facts.flags = Compute(facts);
+    const std::size_t slot = id % 2;
+    const bool wasConflict = (before & kConflicts) != 0;
+    const bool isConflict = (facts.flags & kConflicts) != 0;
+    m_conflicts[slot] = m_conflicts[slot] + (isConflict ? 1 : 0) - (wasConflict ? 1 : 0);
+    const bool wasOutside = (before & Outside) != 0;
+    const bool isOutside = (facts.flags & Outside) != 0;
+    m_outside[slot] = m_outside[slot] + (isOutside ? 1 : 0) - (wasOutside ? 1 : 0);
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/configuration.h"
+#include "search/records.h"
+#include "search/replyrouter.h"
+
+#include <string>
+#include <vector>
+
+class SearchController;
+
+// Configures many devices at once on one search controller: learns the family and exact MAC
+// text of every device not given one by a discovery, sends each its settings, then asks again
+// until each has answered with them or the time is up. Runs the event loop while it waits.
+class ConfigurationRun final : private ReplyObserver
+{
+public:
+    struct Timing
+    {
+        int discoveryMs = 2000; // for the devices whose family is learnt; ends once all are heard
+        int verifyMs = 5000;    // one deadline for the whole run; 0: sent, not verified
+        int rediscoverMs = 1000; // within it, a discovery request this often
+    };
+
+    // One device, from the request to the verdict.
+    struct Device
+    {
+        WantedDevice wanted; // its MAC and family as the device answered, once found
+        bool found = false;  // its family is known
+        bool sent = false;
+        bool answered = false; // it answered after the request was sent
+        bool verified = false;
+        std::vector<std::string> cells; // its last answer
+    };
+
+    // `devices` must have passed RefusalsOf.
+    ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices);
+    ~ConfigurationRun() override;
+
+    // Throws EndpointError or FrameError as the controller does; what was sent stays in
+    // Devices().
+    void Run(const std::vector<SearchPlace>& places, const Timing& timing);
+
+    const std::vector<Device>& Devices() const { return m_devices; }
+    Verdict VerdictOf(const Device& device) const;
+    // Every device verified, or sent when not verifying.
+    bool AllGood() const;
+
+private:
+    void Heard(const HeardReply& reply) override;
+    Device* About(const HeardReply& reply);
+    std::size_t Count(bool Device::*holds) const;
+
+    SearchController& m_search;
+    std::vector<Device> m_devices;
+    bool m_verifying = true;
+    bool m_learning = false;
+};
+
+// The fields of a configuration result record, in order.
+const std::vector<const char*>& ResultFields();
+// mac, family, result and the settings the device last answered with (null when it did not).
+Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);

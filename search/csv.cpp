@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/csv.h"
+
+namespace {
+
+bool NeedsFormulaGuard(std::string_view text)
+{
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+bool NeedsQuotes(std::string_view text)
+{
+    return text.find_first_of(",\"\r\n") != std::string_view::npos ||
+           (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+}
+
+} // namespace
+
+std::string CsvField(std::string_view text)
+{
+    std::string field;
+    if (NeedsFormulaGuard(text)) {
+        field += '\'';
+    }
+    field += text;
+    if (!NeedsQuotes(field)) {
+        return field;
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvLine(std::span<const std::string> fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        line += CsvField(fields[i]);
+    }
+    line += "\r\n";
+    return line;
+}
+
+std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem)
+{
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    std::string field;
+    bool quoted = false;     // inside a quoted field
+    bool wasQuoted = false;  // the current field was quoted and has been closed
+    bool hasContent = false; // the current record holds something
+    int line = 1;
+    record.line = 1;
+    const auto endField = [&] {
+        record.fields.push_back(std::move(field));
+        field.clear();
+        wasQuoted = false;
+    };
+    const auto endRecord = [&] {
+        if (hasContent) {
+            endField();
+            records.push_back(std::move(record));
+        }
+        record = {};
+        field.clear();
+        wasQuoted = false;
+        hasContent = false;
+        record.line = line;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                    wasQuoted = true;
+                }
+            } else {
+                if (c == '\n') {
+                    ++line;
+                }
+                field += c;
+            }
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            ++line;
+            endRecord();
+            continue;
+        }
+        hasContent = true;
+        if (c == ',') {
+            endField();
+        } else if (c == '"' && field.empty() && !wasQuoted) {
+            quoted = true;
+        } else if (c == '"' || wasQuoted) {
+            problem = "line " + std::to_string(line) + ": a quotation mark inside a field";
+            return std::nullopt;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted) {
+        problem = "line " + std::to_string(record.line) + ": a quoted field is not closed";
+        return std::nullopt;
+    }
+    endRecord();
+    return records;
+}

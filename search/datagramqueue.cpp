@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/datagramqueue.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+// Storage kept for the next burst once a burst has been handled; more goes back to the system.
+constexpr std::size_t kSpareBytesKept = 4 << 20;
+
+} // namespace
+
+void DatagramBatch::Reserve(std::size_t datagrams, std::size_t bytes)
+{
+    m_ends.reserve(datagrams);
+    m_origins.reserve(datagrams);
+    m_bytes.reserve(bytes);
+}
+
+void DatagramBatch::Append(std::string_view datagram, DatagramOrigin origin)
+{
+    m_bytes.insert(m_bytes.end(), datagram.begin(), datagram.end());
+    m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+    m_origins.push_back(origin);
+}
+
+void DatagramBatch::Clear()
+{
+    m_bytes.clear();
+    m_ends.clear();
+    m_origins.clear();
+}
+
+std::string_view DatagramBatch::At(std::size_t index) const
+{
+    assert(index < m_ends.size());
+    const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+    return {m_bytes.data() + begin, m_ends[index] - begin};
+}
+
+DatagramQueue::DatagramQueue(std::size_t byteLimit) : m_byteLimit(byteLimit) {}
+
+DatagramBatch DatagramQueue::Spare()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_spares.empty()) {
+        return {};
+    }
+    DatagramBatch batch = std::move(m_spares.back());
+    m_spares.pop_back();
+    m_spareBytes -= std::min(m_spareBytes, batch.Bytes());
+    batch.Clear();
+    return batch;
+}
+
+bool DatagramQueue::Push(DatagramBatch batch)
+{
+    const std::lock_guard lock(m_mutex);
+    m_queuedBytes += batch.Bytes();
+    m_batches.push_back(std::move(batch));
+    return !std::exchange(m_handlerAwake, true);
+}
+
+bool DatagramQueue::HasRoom() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_queuedBytes < m_byteLimit;
+}
+
+void DatagramQueue::WaitForRoom(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_room.wait_for(lock, timeout, [this] { return m_queuedBytes < m_byteLimit; });
+}
+
+std::optional<DatagramBatch> DatagramQueue::Pop()
+{
+    std::optional<DatagramBatch> batch;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_batches.empty()) {
+            return batch;
+        }
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_queuedBytes -= batch->Bytes();
+    }
+    m_room.notify_one();
+    return batch;
+}
+
+void DatagramQueue::Recycle(DatagramBatch batch)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_spareBytes < kSpareBytesKept) {
+        m_spareBytes += batch.Bytes();
+        m_spares.push_back(std::move(batch));
+    }
+}
+
+bool DatagramQueue::Rest()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_batches.empty()) {
+        return false;
+    }
+    m_handlerAwake = false;
+    return true;
+}

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Records of named fields, in one of four formats: what the command line prints and the window
+// exports.
+
+enum class Format
+{
+    Table, // aligned columns under a header, for people
+    Csv,   // RFC 4180, a header line first
+    Json,  // one array of objects
+    Jsonl, // one object a line
+};
+
+struct Null
+{
+};
+using TextList = std::vector<std::string>;
+// Texts are UTF-8.
+using Value = std::variant<Null, bool, std::int64_t, std::string, TextList>;
+
+struct Field
+{
+    const char* name;
+    Value value;
+};
+
+using Record = std::vector<Field>;
+
+// Where written text goes, in pieces.
+using TextSink = std::function<void(std::string_view)>;
+TextSink FileSink(std::FILE* out);
+TextSink StringSink(std::string& out);
+
+// Writes records to `out` as they come, but for a table, whose columns are as wide as their
+// widest cell. Every record has the fields `names` in that order.
+class RecordWriter final
+{
+public:
+    RecordWriter(TextSink out, Format format, std::vector<const char*> names);
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    void Write(const Record& record);
+    // Ends the output; nothing is written after.
+    void Finish();
+
+private:
+    class Json;
+
+    void Flush(bool always);
+
+    TextSink m_out;
+    Format m_format;
+    std::vector<const char*> m_names;
+    std::string m_text;                           // written, not yet flushed
+    std::vector<std::vector<std::string>> m_rows; // of a table
+    std::unique_ptr<Json> m_json;
+    bool m_finished = false;
+};
+
+// All of `records` at once.
+void WriteRecords(TextSink out, Format format, const std::vector<const char*>& names,
+                  const std::vector<Record>& records);

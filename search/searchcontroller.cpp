@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/searchcontroller.h"
+
+#include "protocol/frame.h"
+#include "search/logging.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <utility>
+
+namespace {
+
+// Requests from a place leave from its first address, and so through the adapter owning it.
+QHostAddress SourceOf(const SearchPlace& place)
+{
+    if (place.addresses.empty() || MeansAllAddresses(place.addresses.front().ip)) {
+        return QHostAddress(QHostAddress::AnyIPv4);
+    }
+    return QHostAddress(QString::fromStdString(place.addresses.front().ip));
+}
+
+} // namespace
+
+SearchController::SearchController(QObject* parent)
+    : QObject(parent), m_listener(new ReplyListener(kReplyPort, this))
+{
+    m_listener->SetHandler([this](std::string_view datagram, DatagramOrigin origin) {
+        m_router.Take(datagram, origin);
+    });
+    m_listener->Activate();
+    m_broadcasters.push_back(new RequestBroadcaster(this));
+}
+
+SearchController::~SearchController()
+{
+    // The listener hands over nothing more once it has gone, so the router may follow.
+    delete m_listener;
+}
+
+void SearchController::DrawInstance()
+{
+    // QRandomGenerator::global() is seeded by the system; every value below the bound is as
+    // likely.
+    m_router.SetInstance(QRandomGenerator::global()->bounded(
+        static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+}
+
+void SearchController::Search(const std::vector<SearchPlace>& places, Listening mode)
+{
+    Bind(places, mode);
+    Broadcast(cmdDiscover, {});
+    m_router.SetMode(mode);
+}
+
+void SearchController::Listen(const std::vector<SearchPlace>& places, Listening mode)
+{
+    Bind(places, mode);
+    m_router.SetMode(mode);
+}
+
+void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mode)
+{
+    // An address is bound once, for the first place holding it: two adapters may share one.
+    std::vector<ReplyListener::Binding> bindings;
+    std::vector<std::size_t> placeOfBinding;
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        for (const AdapterAddress& own : places[place].addresses) {
+            const QString address = QString::fromStdString(own.ip);
+            if (std::none_of(bindings.begin(), bindings.end(),
+                             [&address](const auto& bound) { return bound.address == address; })) {
+                bindings.push_back({address, kReplyPort});
+                placeOfBinding.push_back(place);
+            }
+        }
+    }
+    const std::vector<ReplyListener::Binding> previous = m_listener->Bindings();
+    m_listener->Deactivate();
+    const auto listenOn = [this](const std::vector<ReplyListener::Binding>& on) {
+        m_listener->ClearBindings();
+        for (const ReplyListener::Binding& binding : on) {
+            m_listener->AddBinding(binding.address, binding.port);
+        }
+        m_listener->Activate();
+    };
+    try {
+        listenOn(bindings);
+    } catch (const EndpointError&) {
+        // A failed search leaves the listening as it was; should that fail too (its address has
+        // gone), the listener stays closed and Configure refuses to send.
+        try {
+            listenOn(previous);
+        } catch (const EndpointError& again) {
+            qCDebug(lcSearch) << "cannot listen where the last search did:" << again.what();
+        }
+        throw;
+    }
+
+    while (m_broadcasters.size() < places.size()) {
+        m_broadcasters.push_back(new RequestBroadcaster(this));
+    }
+    while (m_broadcasters.size() > std::max<std::size_t>(places.size(), 1)) {
+        delete m_broadcasters.back();
+        m_broadcasters.pop_back();
+    }
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        m_broadcasters[place]->SetSourceAddress(SourceOf(places[place]));
+        m_broadcasters[place]->SetInterface(places[place].interfaceIndex);
+    }
+    m_router.Start(places, std::move(placeOfBinding), mode);
+}
+
+void SearchController::Discover()
+{
+    Broadcast(cmdDiscover, {});
+}
+
+void SearchController::SendConfiguration(std::string_view payload, Listening mode)
+{
+    if (!m_listener->IsActive()) {
+        throw EndpointError(EndpointError::Kind::NotListening,
+                            QStringLiteral("Nothing listens for the device's answer, so nothing "
+                                           "was sent: press Refresh first."));
+    }
+    // A socket outlives its address: the request would still leave, but the answer to the
+    // address that has gone would reach nobody.
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const SearchPlace& place : Places()) {
+        for (const AdapterAddress& address : place.addresses) {
+            const QString text = QString::fromStdString(address.ip);
+            if (!MeansAllAddresses(text) && !own.contains(QHostAddress(text))) {
+                throw EndpointError(EndpointError::Kind::AddressGone,
+                                    QStringLiteral("%1 no longer has the address %2 the search "
+                                                   "listened on, so nothing was sent: press "
+                                                   "Refresh.")
+                                        .arg(place.name, text));
+            }
+        }
+    }
+    Broadcast(cmdConfigure, payload);
+    m_router.SetMode(mode);
+}
+
+void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
+{
+    const std::string frame = BuildFrame(command, m_router.Instance(), payload);
+    const QString host = QString::fromLatin1(kBroadcastAddress.data(),
+                                             static_cast<qsizetype>(kBroadcastAddress.size()));
+    for (RequestBroadcaster* broadcaster : m_broadcasters) {
+        broadcaster->Send(host, kDevicePort, frame);
+    }
+}

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/endpoints.h"
+#include "search/replyrouter.h"
+#include "search/searchplace.h"
+
+#include <cstdint>
+#include <QObject>
+#include <string_view>
+#include <vector>
+
+// The search and configuration roads that every front end takes: it owns the reply listener,
+// the request broadcasters (one per place searched) and the reply router, which holds the run's
+// instance number, the family listened for and the rows. Everything runs on the thread that
+// made it.
+class SearchController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Activates the listener on all addresses at the reply port and makes an unbound
+    // broadcaster. Throws EndpointError when the port is taken.
+    explicit SearchController(QObject* parent = nullptr);
+    ~SearchController() override;
+
+    // Draws the run's instance number, uniformly from 0 to 2147483646.
+    void DrawInstance();
+    std::uint32_t Instance() const { return m_router.Instance(); }
+    Listening Mode() const { return m_router.Mode(); }
+
+    ReplyRouter& Router() { return m_router; }
+    const ReplyRouter& Router() const { return m_router; }
+    const RowStore& Rows(DeviceFamily family) const { return m_router.Rows(family); }
+    const DropCounts& Drops() const { return m_router.Drops(); }
+    const std::vector<SearchPlace>& Places() const { return m_router.Places(); }
+
+    ReplyListener& Listener() { return *m_listener; }
+    RequestBroadcaster& Broadcaster() { return *m_broadcasters.front(); }
+
+    // Listens afresh on `places`, empties the rows of the family or families of `mode`,
+    // broadcasts one discovery request from each place, then listens for `mode`. Throws
+    // EndpointError: when the listener cannot be bound, it listens where it did before and
+    // nothing else has changed; when a request cannot be sent, the rows have been emptied but
+    // the family listened for has not changed.
+    void Search(const std::vector<SearchPlace>& places, Listening mode);
+
+    // As Search, without the discovery request: for a configuration sent without one.
+    void Listen(const std::vector<SearchPlace>& places, Listening mode);
+
+    // One more discovery request from every place of the last search; the rows stay.
+    void Discover();
+
+    // Broadcasts a configuration request with this payload from every place, then listens for
+    // `mode`. Throws EndpointError or FrameError, the mode then unchanged; refuses while the
+    // listener is not active, for then nothing would hear the device's answer.
+    void SendConfiguration(std::string_view payload, Listening mode);
+
+private:
+    void Bind(const std::vector<SearchPlace>& places, Listening mode);
+    void Broadcast(std::uint8_t command, std::string_view payload);
+
+    ReplyRouter m_router;
+    ReplyListener* m_listener;
+    std::vector<RequestBroadcaster*> m_broadcasters; // never empty; children of this object
+};
