@@ -23,11 +23,7 @@ ErrorSink& CurrentSink()
 
 void ReportError(const QString& text)
 {
-    QString sentence = text;
-    if (!sentence.isEmpty()) {
-        sentence[0] = sentence[0].toUpper();
-    }
-    CurrentSink()(sentence);
+    CurrentSink()(text);
 }
 
 ErrorSink SetErrorSink(ErrorSink sink)

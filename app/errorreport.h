@@ -14,7 +14,6 @@ using ErrorSink = std::function<void(const QString&)>;
 // What the window catches: off by default; on with QT_LOGGING_RULES="netfindra.window.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcWindow)
 
-// The text as a sentence begins: the search library's texts start in lower case.
 void ReportError(const QString& text);
 
 // Makes `sink` the current sink, an empty one restoring the error box; returns the previous one.

@@ -11,10 +11,6 @@
 
 namespace {
 
-// A search is over once no reply has come for this long after the request.
-constexpr qint64 kQuietMs = 1500;
-// How long the first family's device has to answer its configuration.
-constexpr qint64 kAnswerMs = 3000;
 constexpr int kTickMs = 100;
 
 bool LinkLocalOnly(const HostAdapter& adapter)
@@ -117,11 +113,12 @@ SearchFacts StatusLine::Facts() const
 void StatusLine::Tick()
 {
     if (m_sent && *m_sent->family == DeviceFamily::Json && !m_running) {
-        if (m_sinceSent.elapsed() >= kAnswerMs) {
+        if (m_sinceSent.elapsed() >= m_timings.answerMs) {
             m_tick.stop();
-            Show(QStringLiteral("No answer from %1 within 3 s: if its new address is outside this "
-                                "network, it may still have taken it — press Refresh")
-                     .arg(CellToQString(m_sent->mac)));
+            Show(QStringLiteral("No answer from %1 within %2 s: if its new address is outside "
+                                "this network, it may still have taken it — press Refresh")
+                     .arg(CellToQString(m_sent->mac))
+                     .arg(static_cast<double>(m_timings.answerMs) / 1000));
             m_sent.reset();
         }
         return;
@@ -137,7 +134,7 @@ void StatusLine::Tick()
         m_running->seen = seen;
         m_running->quiet.restart();
     }
-    if (m_running->quiet.elapsed() < kQuietMs) {
+    if (m_running->quiet.elapsed() < m_timings.quietMs) {
         if (!m_sent) {
             Show(ListeningText(facts));
         }

@@ -27,6 +27,13 @@ public:
     StatusLine(QLabel& label, int left, SearchController& search, QTreeView& jsonList,
                QTreeView& textList);
 
+    struct Timings
+    {
+        qint64 quietMs = 1500;  // a search is over once no reply has come for this long
+        qint64 answerMs = 3000; // the first family's device has this long to answer Configure
+    };
+    void SetTimings(const Timings& timings) { m_timings = timings; }
+
     // Follows the panel's width.
     void Place();
 
@@ -54,6 +61,7 @@ private:
     QString m_text;
     QString m_more; // the tool tip's further lines
     QTimer m_tick;
+    Timings m_timings;
 
     struct Running
     {

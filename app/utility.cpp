@@ -31,11 +31,13 @@
 
 namespace {
 
-// A text of the search library, a sentence without its full stop, as the window shows it.
-QString Sentence(const char* text)
+// An adapter error as the window says it: the search library's texts begin in lower case, and
+// those that do not begin with the adapter's name begin a sentence here.
+QString Sentence(const AdapterError& error)
 {
-    QString sentence = QString::fromLocal8Bit(text);
-    if (!sentence.isEmpty()) {
+    QString sentence = QString::fromLocal8Bit(error.what());
+    if (error.What() == AdapterError::Kind::NoneFound ||
+        error.What() == AdapterError::Kind::NoneChosen) {
         sentence[0] = sentence[0].toUpper();
     }
     return sentence;
@@ -216,7 +218,7 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     FormCreate();
     if (std::none_of(m_hostAdapters.begin(), m_hostAdapters.end(),
                      [](const HostAdapter& adapter) { return !adapter.ipv4.empty(); })) {
-        m_status->Say(Sentence(AdapterError(AdapterError::Kind::NoneFound).what()));
+        m_status->Say(Sentence(AdapterError(AdapterError::Kind::NoneFound)));
     }
 }
 
@@ -479,6 +481,11 @@ void TForm1::Search(DeviceFamily family)
         m_search->Search({PlaceOf(adapter)},
                          family == DeviceFamily::Json ? Listening::Json : Listening::Text);
         m_status->SearchStarted(adapter, family);
+    } catch (const AdapterError& error) {
+        // The search library's words, a sentence of the window's.
+        m_status->Say(QStringLiteral("The search did not start: %1")
+                          .arg(QString::fromLocal8Bit(error.what())));
+        ReportError(Sentence(error));
     } catch (const std::exception& error) {
         m_status->Say(QStringLiteral("The search did not start: %1")
                           .arg(QString::fromLocal8Bit(error.what())));

@@ -2,6 +2,7 @@
 // The lists as a user works with them: sorted by a header click, narrowed by the filter, a row's
 // menu and keys, the list exported; and the controls as a screen reader finds them.
 #include "app/flaggedrows.h"
+#include "search/devicerecord.h"
 #include "tests/lists/takenrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
@@ -331,16 +332,16 @@ TEST_F(ExportTest, TheListAsShownReadsBackEqualFromCsvAndJson)
     const QAbstractItemModel& shown = *List("Production_List").model();
     ASSERT_EQ(shown.rowCount(), 5);
 
-    std::vector<std::vector<std::string>> expected;
+    // The shown order, as the rows' MACs and products.
+    std::vector<std::pair<std::string, std::string>> expected;
     for (int row = 0; row < shown.rowCount(); ++row) {
-        std::vector<std::string>& cells = expected.emplace_back();
-        for (int column = 0; column < shown.columnCount(); ++column) {
-            cells.push_back(shown.index(row, column).data().toString().toStdString());
-        }
+        expected.emplace_back(shown.index(row, kJsonMac).data().toString().toStdString(),
+                              shown.index(row, 0).data().toString().toStdString());
     }
-    EXPECT_EQ(expected[0][kJsonIp], "10.0.0.3");
-    EXPECT_EQ(expected[4][kJsonIp], "10.0.0.100");
+    EXPECT_EQ(expected[0].first, "00-02"); // 10.0.0.3
+    EXPECT_EQ(expected[4].first, "00-03"); // 10.0.0.100
 
+    // Device records, as the command line writes them: a header of the fields, typed values.
     m_path = m_dir.filePath("devices.csv");
     Export();
     std::string problem;
@@ -348,14 +349,20 @@ TEST_F(ExportTest, TheListAsShownReadsBackEqualFromCsvAndJson)
     const auto records = ParseCsv({csv.constData(), static_cast<std::size_t>(csv.size())}, problem);
     ASSERT_TRUE(records) << problem;
     ASSERT_EQ(records->size(), expected.size() + 1);
-    EXPECT_EQ(records->front().fields.front(), "Production");
-    EXPECT_EQ(records->front().fields[kJsonIp], "IP Address");
+    EXPECT_EQ(records->front().fields,
+              std::vector<std::string>(DeviceFields().begin(), DeviceFields().end()));
     for (std::size_t row = 0; row < expected.size(); ++row) {
-        std::vector<std::string> cells = expected[row];
-        if (cells[0].starts_with('=')) {
-            cells[0] = "'" + cells[0]; // a spreadsheet takes it as text
+        const std::vector<std::string>& fields = (*records)[row + 1].fields;
+        ASSERT_EQ(fields.size(), DeviceFields().size());
+        EXPECT_EQ(fields[0], "json");
+        std::string product = expected[row].second;
+        if (product.starts_with('=')) {
+            product = "'" + product; // a spreadsheet takes it as text
         }
-        EXPECT_EQ((*records)[row + 1].fields, cells);
+        EXPECT_EQ(fields[1], product);
+        EXPECT_EQ(fields[3], "false");
+        EXPECT_EQ(fields[7], expected[row].first);
+        EXPECT_EQ(fields[9], "80");
     }
 
     m_path = m_dir.filePath("devices.JSON");
@@ -364,12 +371,12 @@ TEST_F(ExportTest, TheListAsShownReadsBackEqualFromCsvAndJson)
     ASSERT_EQ(static_cast<std::size_t>(array.size()), expected.size());
     for (std::size_t row = 0; row < expected.size(); ++row) {
         const QJsonObject object = array[static_cast<qsizetype>(row)].toObject();
-        EXPECT_EQ(object.size(), shown.columnCount());
-        for (int column = 0; column < shown.columnCount(); ++column) {
-            const QString caption = shown.headerData(column, Qt::Horizontal).toString();
-            EXPECT_EQ(object[caption].toString().toStdString(),
-                      expected[row][static_cast<std::size_t>(column)]);
-        }
+        EXPECT_EQ(static_cast<std::size_t>(object.size()), DeviceFields().size());
+        EXPECT_EQ(object["mac"].toString().toStdString(), expected[row].first);
+        EXPECT_EQ(object["product"].toString().toStdString(), expected[row].second);
+        EXPECT_EQ(object["dhcp"], QJsonValue(false));
+        EXPECT_EQ(object["http_port"], QJsonValue(80));
+        EXPECT_TRUE(object["flags"].isArray());
     }
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join("\n").toStdString();
 }

@@ -67,7 +67,7 @@ TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
         {QStringList{"configure", "--adapter", "a", "--dhcp", "maybe"} + device,
          "--dhcp wants on or off, not 'maybe'"},
         {QStringList{"configure", "--adapter", "a", "--family", "text", "--dhcp", "on"} + device,
-         "refused, nothing sent: dhcp applies to the json family only"},
+         "refused, nothing sent: DHCP applies to the json family only"},
         {QStringList{"configure", "--adapter", "a", "--verify", "-1"} + device,
          "--verify wants seconds from 0 to 600, not '-1'"},
         {QStringList{"configure", "--adapter", "a", "--from", "x.csv"} + device,
@@ -107,8 +107,8 @@ TEST(CommandLine, DevicesAreCheckedTogetherBeforeAnythingIsSent)
          "refused, nothing sent: line 2: no MAC address"},
         {"two problems",
          {device("a", "1.2.3", {}, 2), device("b", "1.2.3.4.5", {}, 3)},
-         "refused, nothing sent: line 2: IP address \"1.2.3\" is not an IPv4 address; line 3: IP "
-         "address \"1.2.3.4.5\" is not an IPv4 address"},
+         "refused, nothing sent: line 2: IP \"1.2.3\" is not an IPv4 address; line 3: IP "
+         "\"1.2.3.4.5\" is not an IPv4 address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

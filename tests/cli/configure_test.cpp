@@ -184,10 +184,10 @@ TEST_F(CliConfigureTest, ABatchWithOneBadRowIsRefusedWholeAndNothingIsSent)
     const Case cases[] = {
         {"bad address",
          [](int i) { return i == 26 ? "10.201.1.x" : "10.201.1." + std::to_string(10 + i); },
-         "line 28: IP address \"10.201.1.x\" is not an IPv4 address"},
+         "line 28: IP \"10.201.1.x\" is not an IPv4 address"},
         {"one new IP twice",
          [](int i) { return "10.201.1." + std::to_string(i == 40 ? 10 : 10 + i); },
-         "line 42: IP address 10.201.1.10 is given to 02-00-00-00-00-01 as well"},
+         "line 42: IP 10.201.1.10 is given to 02-00-00-00-00-01 as well"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,7 +151,7 @@ TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)
         std::string says;
     };
     const Case cases[] = {
-        {{"search", "--adapter", "nfeth9"}, "no adapter 'nfeth9'"},
+        {{"search", "--adapter", "nfeth9"}, "nfeth9 is not on this computer (adapters: "},
         {{"search", "--adapter", "nfeth0", "--wait", "0"}, "--wait wants seconds from 0.1 to 60"},
         {{"search", "--adapter", "nfeth0", "--wait", "abc"}, "--wait wants seconds"},
         {{"search", "--adapter", "nfeth0", "--family", "xml"}, "--family wants"},
@@ -160,7 +160,7 @@ TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)
         {{"find"}, "unknown command 'find'"},
         {{"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip", "10.201.1.300",
           "--netmask", "255.255.255.0", "--gateway", "10.201.1.1"},
-         "IP address \"10.201.1.300\" is not an IPv4 address"},
+         "IP \"10.201.1.300\" is not an IPv4 address"},
         {{"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(malformed)},
          "a quoted field is not closed"},
     };

@@ -82,7 +82,7 @@ const HostSetup kSetups[] = {
      {"link del nfeth1"},
      "nfeth1",
      {},
-     "nfeth1 is no longer on this computer",
+     "nfeth1 is not on this computer",
      0,
      0,
      ""},
@@ -208,25 +208,6 @@ TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListe
                           "nothing was sent: press Refresh."});
     Settle();
     EXPECT_EQ(first->LogLines().size(), 2u);
-}
-
-TEST_F(AdapterListTest, ACommaInAnyBoxOfTheSecondTabStopsConfigure)
-{
-    const auto devices = Devices(1, {"--family", "text"});
-    SearchFor(1, "SPRefresh", "SPListView", 1);
-    ClickRow("SPListView", 0);
-    for (const char* box : {"SPIPEdit", "SPNetMaskEdit", "SPGWEdit"}) {
-        SCOPED_TRACE(box);
-        const QString kept = Edit(box).text();
-        Edit(box).setText(kept + ",255.0.0.0");
-        Click("SPConfigure");
-        Settle();
-        EXPECT_EQ(devices->LogLines().size(), 1u); // nothing sent, no search either
-        EXPECT_EQ(Rows("SPListView").rowCount(), 1);
-        Edit(box).setText(kept);
-    }
-    Click("SPConfigure");
-    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 3u; }));
 }
 
 } // namespace

@@ -20,25 +20,6 @@ protected:
     void Search(std::size_t rows) { SearchFor(0, "Refresh", "Production_List", rows); }
 };
 
-TEST_F(JsonTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
-{
-    const auto json = Devices(1, {"--family", "json", "--count", "50"});
-    const auto text =
-        Devices(1, {"--family", "text", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
-    Search(50);
-    Settle();
-    DeviceListModel& rows = Rows("Production_List");
-    ASSERT_EQ(rows.rowCount(), 50);
-    EXPECT_EQ(rows.Cell(0, JsonColumn::Production), "QM7093E");
-    EXPECT_EQ(rows.Cell(0, JsonColumn::Dhcp), "False");
-    EXPECT_EQ(rows.Cell(0, JsonColumn::IpAddress), "10.201.1.100");
-    EXPECT_EQ(rows.Cell(49, JsonColumn::Mac), "02-00-00-00-00-32");
-    EXPECT_EQ(rows.Cell(0, JsonColumn::HttpOpen), "True");
-    EXPECT_EQ(rows.Cell(0, JsonColumn::HttpPort), "80");
-    EXPECT_EQ(rows.Cell(0, JsonColumn::HttpsPort), "443");
-    EXPECT_EQ(Rows("SPListView").rowCount(), 0);
-}
-
 TEST_F(JsonTabTest, PickingARowFillsTheBoxesAndConfigureChangesThatDevice)
 {
     const auto devices = Devices(1, {"--family", "json", "--count", "3", "--dhcp"});
@@ -119,23 +100,6 @@ TEST_F(JsonTabTest, ConfigureFocusesTheFirstBadAddressAndSendsNothing)
     EXPECT_TRUE(devices->LogLines().empty());
     EXPECT_EQ(Form().SearchMode(), 0);
     EXPECT_TRUE(m_errors.Texts().isEmpty());
-}
-
-TEST_F(JsonTabTest, APayloadTooLongForTheFrameIsRefused)
-{
-    const auto devices = Devices(1, {"--family", "json"});
-    Edit("MACEdit").setText(QString(200, QChar('A')));
-    Find<QPushButton>("Configure").setEnabled(true);
-    Click("Configure");
-    Settle();
-    const std::size_t size = JsonConfigurePayload(false, "192.168.1.10", "255.255.255.0",
-                                                  "192.168.1.1", std::string(200, 'A'))
-                                 .size();
-    EXPECT_EQ(m_errors.Texts(), QStringList{QString("The request is too long to send: %1 bytes, "
-                                                    "at most 255.")
-                                                .arg(size)});
-    EXPECT_TRUE(devices->LogLines().empty());
-    EXPECT_EQ(Form().SearchMode(), 0);
 }
 
 } // namespace

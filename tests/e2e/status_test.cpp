@@ -12,10 +12,6 @@ namespace {
 class StatusTest : public WindowOnTestNetwork
 {
 protected:
-    QLabel& Status() { return Find<QLabel>("StatusLabel"); }
-
-    QString StatusText() { return Status().accessibleDescription(); }
-
     // Waits until the status line says something that starts with `start`.
     bool WaitForStatus(const QString& start, int milliseconds = 6000)
     {
@@ -287,13 +283,13 @@ TEST_F(StatusTest, RefusalsSayWhichBoxAndWhy)
         QString tip; // empty: not marked
     };
     const Case cases[] = {
-        {"IPEdit", "1.2.3", "\"1.2.3\" is not an IPv4 address"},
+        {"IPEdit", "1.2.3", "IP \"1.2.3\" is not an IPv4 address"},
         {"IPEdit", "192.168.1.10", ""},
-        {"NetMaskEdit", "255.0.255.0", "\"255.0.255.0\" is not a contiguous netmask"},
+        {"NetMaskEdit", "255.0.255.0", "Netmask \"255.0.255.0\" is not a contiguous netmask"},
         {"NetMaskEdit", "255.255.255.0", ""},
         {"GWEdit", "10.9.9.9", "\"10.9.9.9\" is outside the network of 192.168.1.10/255.255.255.0"},
         {"GWEdit", "192.168.1.1", ""},
-        {"SPIPEdit", "10.0.0.300", "\"10.0.0.300\" is not an IPv4 address"},
+        {"SPIPEdit", "10.0.0.300", "IP \"10.0.0.300\" is not an IPv4 address"},
         {"SPIPEdit", "", ""},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 #include "tests/e2e/windowfixture.h"
 
 #include <fstream>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -12,22 +14,6 @@ class TextTabTest : public WindowOnTestNetwork
 protected:
     void Search(std::size_t rows) { SearchFor(1, "SPRefresh", "SPListView", rows); }
 };
-
-TEST_F(TextTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
-{
-    const auto text = Devices(1, {"--family", "text", "--count", "50", "--product", "QM,7093"});
-    const auto json =
-        Devices(1, {"--family", "json", "--count", "5", "--first-mac", "02-00-00-00-09-01"});
-    Search(50);
-    Settle();
-    DeviceListModel& rows = Rows("SPListView");
-    ASSERT_EQ(rows.rowCount(), 50);
-    EXPECT_EQ(rows.Cell(0, TextColumn::Production), "QM,7093"); // sent as "QM%,7093"
-    EXPECT_EQ(rows.Cell(0, TextColumn::Firmware), "1.0.0");
-    EXPECT_EQ(rows.Cell(49, TextColumn::IpAddress), "10.201.1.149");
-    EXPECT_EQ(rows.Cell(49, TextColumn::Mac), "02-00-00-00-00-32");
-    EXPECT_EQ(Rows("Production_List").rowCount(), 0);
-}
 
 TEST_F(TextTabTest, ConfigureSendsThePayloadThenSearchesAgain)
 {
@@ -81,33 +67,6 @@ TEST_F(TextTabTest, ConfiguringADeviceShowsItsNewSettingsAfterTheFreshSearch)
     EXPECT_TRUE(found);
 }
 
-TEST_F(TextTabTest, AHardwareAddressHoldingACommaSendsNothing)
-{
-    const auto devices = Devices(1, {"--family", "text", "--count", "1"});
-    Search(1);
-    Edit("SPMACEdit").setText("00-1A,2B");
-    Find<QPushButton>("SPConfigure").setEnabled(true);
-    Click("SPConfigure");
-    Settle();
-    EXPECT_EQ(devices->LogLines(), std::vector<std::string>{DiscoveryHex()});
-    EXPECT_EQ(Rows("SPListView").rowCount(), 1);
-    EXPECT_TRUE(m_errors.Texts().isEmpty());
-}
-
-TEST_F(TextTabTest, APayloadTooLongForTheFrameIsRefusedWithoutASearch)
-{
-    const auto devices = Devices(1, {"--family", "text", "--count", "1"});
-    Search(1);
-    Edit("SPIPEdit").setText(QString(260, QChar('9')));
-    Find<QPushButton>("SPConfigure").setEnabled(true);
-    Click("SPConfigure");
-    Settle();
-    EXPECT_EQ(m_errors.Texts(),
-              QStringList{"The request is too long to send: 263 bytes, at most 255."});
-    EXPECT_EQ(devices->LogLines(), std::vector<std::string>{DiscoveryHex()});
-    EXPECT_EQ(Rows("SPListView").rowCount(), 1);
-}
-
 TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
 {
     // Bytes that are no text in the code page must still name the device byte for byte.
@@ -124,6 +83,30 @@ TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
     EXPECT_EQ(
         devices->LogLines()[1],
         Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()), payload)));
+}
+
+TEST_F(TextTabTest, ACommaInAnyBoxSendsNothingAndStartsNoSearch)
+{
+    const auto devices = Devices(1, {"--family", "text"});
+    Search(1);
+    ClickRow("SPListView", 0);
+    for (const char* box : {"SPMACEdit", "SPIPEdit", "SPNetMaskEdit", "SPGWEdit"}) {
+        SCOPED_TRACE(box);
+        const QString kept = Edit(box).text();
+        Edit(box).setText(kept + ",255.0.0.0");
+        Click("SPConfigure");
+        // Refused at once: the status line says so before anything could have been sent.
+        EXPECT_TRUE(StatusText().endsWith("nothing sent")) << StatusText().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), &Edit(box));
+        Edit(box).setText(kept);
+    }
+    EXPECT_EQ(Rows("SPListView").rowCount(), 1);
+    EXPECT_TRUE(m_errors.Texts().isEmpty());
+    // The frames that did go out come after the refused ones: none of those left.
+    Click("SPConfigure");
+    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 3u; }));
+    EXPECT_EQ(devices->LogLines()[0], DiscoveryHex());
+    EXPECT_EQ(devices->LogLines()[2], DiscoveryHex());
 }
 
 } // namespace

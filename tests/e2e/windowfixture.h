@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -63,6 +64,9 @@ protected:
     }
 
     QLineEdit& Edit(const std::string& name) { return Find<QLineEdit>(name); }
+
+    QLabel& Status() { return Find<QLabel>("StatusLabel"); }
+    QString StatusText() { return Status().accessibleDescription(); }
 
     void Click(const std::string& button)
     {

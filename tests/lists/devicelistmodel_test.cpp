@@ -59,7 +59,7 @@ TEST_F(DeviceListModelTest, ChangesReachTheViewInOneBatch)
     QSignalSpy inserted(&m_model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
     for (int i = 0; i < 1000; ++i) {
-        Add(Device("P", std::to_string(i), "first"));
+        Add(Device("P", std::to_string(i), "first " + std::to_string(i)));
     }
     EXPECT_EQ(m_model.rowCount(), 0); // nothing shown before the batch goes out
     m_model.Flush();
@@ -69,14 +69,14 @@ TEST_F(DeviceListModelTest, ChangesReachTheViewInOneBatch)
     EXPECT_EQ(inserted.at(0).at(2).toInt(), 999);
 
     for (const int i : {500, 20, 700}) {
-        Add(Device("P", std::to_string(i), "second"));
+        Add(Device("P", std::to_string(i), "second " + std::to_string(i)));
     }
     m_model.Flush();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 20);
     EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), 700);
-    EXPECT_EQ(m_model.Cell(20, TextColumn::IpAddress), "second");
-    EXPECT_EQ(m_model.Cell(21, TextColumn::IpAddress), "first");
+    EXPECT_EQ(m_model.Cell(20, TextColumn::IpAddress), "second 20");
+    EXPECT_EQ(m_model.Cell(21, TextColumn::IpAddress), "first 21");
 }
 
 TEST_F(DeviceListModelTest, ClearIsOneResetAndForgetsTheKeys)
