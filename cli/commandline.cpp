@@ -150,6 +150,16 @@ QString Required(const QCommandLineParser& parser, const QString& name)
     return parser.value(name);
 }
 
+// A setting must be given; what it may be is the configuration road's to judge, as for a box
+// of the window.
+std::string Setting(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name)) {
+        Refuse(QStringLiteral("--%1 is required").arg(name));
+    }
+    return Text(parser.value(name));
+}
+
 std::optional<Command> ParseAdapters(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
@@ -235,10 +245,10 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
         command.devices = ReadBatch(text, path);
     } else {
         WantedDevice device;
-        device.mac = Text(Required(parser, "mac"));
-        device.ip = Text(Required(parser, "ip"));
-        device.netmask = Text(Required(parser, "netmask"));
-        device.gateway = Text(Required(parser, "gateway"));
+        device.mac = Setting(parser, "mac");
+        device.ip = Setting(parser, "ip");
+        device.netmask = Setting(parser, "netmask");
+        device.gateway = Setting(parser, "gateway");
         device.dhcp = ParseSwitch("--dhcp", parser.value("dhcp"));
         if (parser.isSet("family")) {
             device.family = ParseFamily(parser.value("family"), false);
