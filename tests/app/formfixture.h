@@ -38,6 +38,9 @@ protected:
 
     TForm1& Form() const { return *m_form; }
 
+    // Closes the window, freeing the reply port for another program.
+    void Close() { m_form.reset(); }
+
     // Makes the window the active one, where keys reach their shortcuts; Qt is told so outright,
     // as no window manager does it on Xvfb.
     bool Activate() const

@@ -105,17 +105,20 @@ TEST_F(CliSearchTest, AllAdaptersFindsTheDeviceBehindTheSecondAdapterToo)
     EXPECT_EQ(ByMac(byAddress).size(), 1u) << byAddress.out;
 }
 
-TEST_F(CliSearchTest, FlagsDuplicateAddressesAndDevicesOutsideTheAdaptersNetwork)
+TEST_F(CliSearchTest, FlagsDuplicateAddressesAcrossFamiliesTheHostsOwnAndDevicesOutside)
 {
     const auto json = Devices(1, {"--family", "json", "--count", "2"}); // .100 and .101
     const auto text = Devices(
         1, {"--family", "text", "--first-mac", "02-00-00-00-09-01", "--first-ip", "10.201.1.101"});
     const auto away = Devices(
         1, {"--family", "json", "--first-mac", "02-00-00-00-07-01", "--first-ip", "192.168.7.5"});
+    const auto own = Devices(
+        1, {"--family", "text", "--first-mac", "02-00-00-00-06-01", "--first-ip", "10.201.1.1"});
     const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto records = ByMac(run);
-    ASSERT_EQ(records.size(), 4u) << run.out;
+    ASSERT_EQ(records.size(), 5u) << run.out;
+    EXPECT_EQ(Flags(records.at("02-00-00-00-06-01")), std::vector<std::string>{"own_address"});
     EXPECT_TRUE(Flags(records.at("02-00-00-00-00-01")).empty());
     EXPECT_EQ(Flags(records.at("02-00-00-00-00-02")), std::vector<std::string>{"duplicate_ip"});
     EXPECT_EQ(Flags(records.at("02-00-00-00-09-01")), std::vector<std::string>{"duplicate_ip"});

@@ -145,6 +145,29 @@ TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
     EXPECT_FALSE(decorated("02-00-00-00-00-01"));
 }
 
+TEST_F(StatusTest, DevicesOfBothFamiliesOnOneAddressAreBothFlagged)
+{
+    const auto json = Devices(1, {"--family", "json"}); // 10.201.1.100
+    const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01"});
+    Refresh(0);
+    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 1; }));
+    Refresh(1);
+    ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 1; }));
+    const auto& jsonView = Find<QTreeView>("Production_List");
+    const auto& textView = Find<QTreeView>("SPListView");
+    const QModelIndex jsonIp = jsonView.model()->index(0, Index(JsonColumn::IpAddress));
+    const QModelIndex textIp = textView.model()->index(0, Index(TextColumn::IpAddress));
+    ASSERT_TRUE(WaitFor([&] { return !jsonIp.data(Qt::DecorationRole).isNull(); }));
+    EXPECT_EQ(jsonIp.data(Qt::ToolTipRole).toString(),
+              "Same IP address as 02-00-00-00-09-01 (QM7093)");
+    EXPECT_FALSE(jsonView.model()->index(0, 0).data(Qt::BackgroundRole).isNull());
+    EXPECT_EQ(textIp.data(Qt::ToolTipRole).toString(),
+              "Same IP address as 02-00-00-00-00-01 (QM7093E)");
+    EXPECT_FALSE(textIp.data(Qt::DecorationRole).isNull());
+    ASSERT_TRUE(WaitForStatus("1 device on nfeth0"));
+    EXPECT_TRUE(StatusText().endsWith(" · 1 conflict")) << StatusText().toStdString();
+}
+
 TEST_F(StatusTest, TwoDevicesAnsweringAsOneMacAndTheHostsOwnAddressAreFlagged)
 {
     const auto device = Devices(1, {"--family", "text", "--first-ip", "10.201.1.1"});
