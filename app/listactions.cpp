@@ -5,8 +5,8 @@
 #include "app/flaggedrows.h"
 #include "app/savedialog.h"
 #include "app/statusline.h"
-#include "search/celltext.h"
 #include "lists/listexport.h"
+#include "search/celltext.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -155,8 +155,8 @@ struct SettingBoxes
 
     WantedDevice Wanted(DeviceFamily family, std::optional<bool> dhcp) const
     {
-        return {CellText(*mac), CellText(*ip), CellText(*netmask), CellText(*gateway), dhcp,
-                family};
+        return {CellText(*mac),     CellText(*ip), CellText(*netmask),
+                CellText(*gateway), dhcp,          family};
     }
 };
 
@@ -545,8 +545,7 @@ void TForm1::SPListViewClick()
 
 void TForm1::SPConfigureClick()
 {
-    const SettingBoxes boxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit,
-                             m_ui->SPMACEdit};
+    const SettingBoxes boxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit};
     if (Configure(boxes.Wanted(DeviceFamily::Text, std::nullopt), boxes)) {
         SPRefreshClick();
     }

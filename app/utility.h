@@ -93,9 +93,9 @@ private:
     SearchController* m_search;
     StatusLine* m_status;
     std::array<DeviceListModel*, 2> m_rows{}; // per family
-    std::array<ShownRows*, 2> m_shown{};     // per family, as its list shows its rows
-    std::array<ListActions*, 2> m_actions{}; // per family
-    std::array<std::string, 2> m_picked;     // the MAC last picked in each family's list
+    std::array<ShownRows*, 2> m_shown{};      // per family, as its list shows its rows
+    std::array<ListActions*, 2> m_actions{};  // per family
+    std::array<std::string, 2> m_picked;      // the MAC last picked in each family's list
     bool m_repicking = false;
     bool m_painted = false;
     AdapterInventory m_inventory;

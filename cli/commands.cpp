@@ -28,10 +28,10 @@ std::vector<SearchPlace> Choose(const QString& wanted)
         for (const HostAdapter& adapter : host) {
             names << CellToQString(adapter.info.Description);
         }
-        throw UsageError(QStringLiteral("%1 (adapters: %2; or all)")
-                             .arg(QString::fromStdString(error.what()),
-                                  names.join(QStringLiteral(", ")))
-                             .toStdString());
+        throw UsageError(
+            QStringLiteral("%1 (adapters: %2; or all)")
+                .arg(QString::fromStdString(error.what()), names.join(QStringLiteral(", ")))
+                .toStdString());
     }
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/cellorder.h"
 
-#include "search/celltext.h"
 #include "protocol/dottedquad.h"
+#include "search/celltext.h"
 
 #include <algorithm>
 #include <compare>

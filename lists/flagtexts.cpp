@@ -36,7 +36,8 @@ QString WhyFlagged(const ReplyRouter& router, RowId row)
                         : QStringLiteral("Same IP address as %1 (%2)")
                               .arg(CellToQString(mac),
                                    QLatin1String(FamilyProduct(peer->family).data(),
-                                                 static_cast<qsizetype>(FamilyProduct(peer->family).size()))));
+                                                 static_cast<qsizetype>(
+                                                     FamilyProduct(peer->family).size()))));
         }
     }
     if ((bits & AddressFlags::OwnAddress) != 0) {

@@ -38,8 +38,8 @@ std::string ExportedList(const ShownRows& shown, Format format)
     RecordWriter writer(StringSink(text), format, DeviceFields());
     const DeviceListModel& rows = shown.Rows();
     for (int row = 0; row < shown.rowCount(); ++row) {
-        writer.Write(DeviceRecord(
-            rows.Router(), {rows.Family(), static_cast<std::size_t>(shown.SourceRow(row))}));
+        writer.Write(DeviceRecord(rows.Router(),
+                                  {rows.Family(), static_cast<std::size_t>(shown.SourceRow(row))}));
     }
     writer.Finish();
     return text;

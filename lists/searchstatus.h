@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/replyrouter.h"
 #include "protocol/columns.h"
+#include "search/replyrouter.h"
 
 #include <cstddef>
 #include <QString>

@@ -2,8 +2,8 @@
 #include "lists/webpage.h"
 
 #include "lists/cellorder.h"
-#include "search/celltext.h"
 #include "protocol/dottedquad.h"
+#include "search/celltext.h"
 
 #include <optional>
 

@@ -82,8 +82,8 @@ void AddressFlags::Clear(DeviceFamily family, std::vector<RowId>& touched)
                  [family](const RowId& peer) { return peer.family != family; });
 }
 
-void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip,
-                         std::uint32_t source, std::vector<RowId>& touched)
+void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, std::uint32_t source,
+                         std::vector<RowId>& touched)
 {
     const std::size_t id = IdOf(row);
     assert(id < kNone && place < m_places.size());
@@ -146,10 +146,8 @@ void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
     Row& facts = m_rows[id];
     std::string key = GroupKey(facts.ip, facts.place);
     const std::uint32_t hash = RowIndex::Hash(key);
-    const std::optional<std::size_t> found =
-        m_groupOfKey.Find(key, hash, [this](std::size_t group) -> std::string_view {
-            return m_groups[group].key;
-        });
+    const std::optional<std::size_t> found = m_groupOfKey.Find(
+        key, hash, [this](std::size_t group) -> std::string_view { return m_groups[group].key; });
     std::uint32_t number = 0;
     if (found) {
         number = static_cast<std::uint32_t>(*found);

@@ -81,15 +81,17 @@ std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices)
         refusals.insert(refusals.end(), own.begin(), own.end());
         const std::string mac = MacKey(device.mac);
         if (const auto [first, added] = macs.emplace(mac, &device); !added && !mac.empty()) {
-            refusals.push_back({Refusal::Kind::MacGivenTwice, SettingField::Mac,
-                                Where(device) + QStringLiteral("MAC %1 is given again (first %2)")
-                                                    .arg(Text(device.mac), before(*first->second))});
+            refusals.push_back(
+                {Refusal::Kind::MacGivenTwice, SettingField::Mac,
+                 Where(device) + QStringLiteral("MAC %1 is given again (first %2)")
+                                     .arg(Text(device.mac), before(*first->second))});
         }
         if (const auto [first, added] = ips.emplace(device.ip, &device);
             !added && IsDottedQuad(device.ip)) {
-            refusals.push_back({Refusal::Kind::IpGivenTwice, SettingField::Ip,
-                                Where(device) + QStringLiteral("IP %1 is given to %2 as well")
-                                                    .arg(Text(device.ip), Text(first->second->mac))});
+            refusals.push_back(
+                {Refusal::Kind::IpGivenTwice, SettingField::Ip,
+                 Where(device) + QStringLiteral("IP %1 is given to %2 as well")
+                                     .arg(Text(device.ip), Text(first->second->mac))});
         }
     }
     return refusals;

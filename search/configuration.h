@@ -42,13 +42,13 @@ struct Refusal
 {
     enum class Kind
     {
-        NoMac,          // the MAC is empty
-        NotAnAddress,   // not a dotted quad
-        NotContiguous,  // a netmask whose ones do not all come first
-        HoldsComma,     // would add a field to the text family's payload
-        DhcpForText,    // the text family has no DHCP setting
-        MacGivenTwice,  // a batch names one device twice
-        IpGivenTwice,   // a batch gives two devices one address
+        NoMac,         // the MAC is empty
+        NotAnAddress,  // not a dotted quad
+        NotContiguous, // a netmask whose ones do not all come first
+        HoldsComma,    // would add a field to the text family's payload
+        DhcpForText,   // the text family has no DHCP setting
+        MacGivenTwice, // a batch names one device twice
+        IpGivenTwice,  // a batch gives two devices one address
     };
 
     Kind kind;

@@ -47,17 +47,16 @@ ConfigurationRun::~ConfigurationRun() = default;
 
 std::size_t ConfigurationRun::Count(bool Device::*holds) const
 {
-    return static_cast<std::size_t>(std::count_if(
-        m_devices.begin(), m_devices.end(), [holds](const Device& d) { return d.*holds; }));
+    return static_cast<std::size_t>(std::count_if(m_devices.begin(), m_devices.end(),
+                                                  [holds](const Device& d) { return d.*holds; }));
 }
 
 ConfigurationRun::Device* ConfigurationRun::About(const HeardReply& reply)
 {
     const std::string_view mac =
         m_search.Rows(reply.family).Cell(reply.row, KeyColumn(reply.family));
-    const auto found = std::find_if(m_devices.begin(), m_devices.end(), [mac](const Device& d) {
-        return SameMac(d.wanted.mac, mac);
-    });
+    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                    [mac](const Device& d) { return SameMac(d.wanted.mac, mac); });
     return found == m_devices.end() ? nullptr : &*found;
 }
 
@@ -83,10 +82,9 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     for (std::size_t column = 0; column < rows.Columns(); ++column) {
         device->cells.emplace_back(rows.Cell(reply.row, column));
     }
-    device->verified = Carries(reply.family, device->wanted,
-                               [device](std::size_t column) -> std::string_view {
-                                   return device->cells[column];
-                               });
+    device->verified =
+        Carries(reply.family, device->wanted,
+                [device](std::size_t column) -> std::string_view { return device->cells[column]; });
 }
 
 void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing& timing)

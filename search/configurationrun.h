@@ -18,8 +18,8 @@ class ConfigurationRun final : private ReplyObserver
 public:
     struct Timing
     {
-        int discoveryMs = 2000; // for the devices whose family is learnt; ends once all are heard
-        int verifyMs = 5000;    // one deadline for the whole run; 0: sent, not verified
+        int discoveryMs = 2000;  // for the devices whose family is learnt; ends once all are heard
+        int verifyMs = 5000;     // one deadline for the whole run; 0: sent, not verified
         int rediscoverMs = 1000; // within it, a discovery request this often
     };
 

@@ -27,8 +27,9 @@ Value PortValue(std::string_view cell)
 const std::vector<const char*>& DeviceFields()
 {
     static const std::vector<const char*> fields{
-        "family",    "product",   "firmware",   "dhcp",       "ip",      "netmask", "gateway", "mac",
-        "http_open", "http_port", "https_open", "https_port", "adapter", "source",  "flags"};
+        "family",     "product",    "firmware", "dhcp",      "ip",
+        "netmask",    "gateway",    "mac",      "http_open", "http_port",
+        "https_open", "https_port", "adapter",  "source",    "flags"};
     return fields;
 }
 
@@ -77,7 +78,8 @@ Record DeviceRecord(const ReplyRouter& router, RowId row)
     const bool json = family == DeviceFamily::Json;
     const SettingColumns settings = SettingsOf(family);
     const AddressFlags& flags = router.Flags();
-    const std::size_t product = json ? Index(JsonColumn::Production) : Index(TextColumn::Production);
+    const std::size_t product =
+        json ? Index(JsonColumn::Production) : Index(TextColumn::Production);
     const std::size_t firmware = json ? Index(JsonColumn::Firmware) : Index(TextColumn::Firmware);
     const auto truth = [&](JsonColumn column) {
         return json ? TruthValue(cell(Index(column))) : Value{Null{}};

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/endpoints.h"
 
+#include "protocol/dottedquad.h"
 #include "search/datagramqueue.h"
 #include "search/linksocket.h"
 #include "search/logging.h"
 #include "search/replyreceiver.h"
 #include "search/searchplace.h"
-#include "protocol/dottedquad.h"
 
 #include <QMetaObject>
 #include <QNetworkDatagram>
@@ -98,7 +98,8 @@ void ReplyListener::Activate()
                                     .arg(binding.port)
                                     .arg(failure->text));
         default:
-            throw EndpointError(EndpointError::Kind::Other, QStringLiteral("Cannot listen on %1, port %2: %3")
+            throw EndpointError(EndpointError::Kind::Other,
+                                QStringLiteral("Cannot listen on %1, port %2: %3")
                                     .arg(binding.address)
                                     .arg(binding.port)
                                     .arg(failure->text));

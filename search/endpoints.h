@@ -24,12 +24,12 @@ class EndpointError final : public std::runtime_error
 public:
     enum class Kind
     {
-        AddressInUse,   // the reply port is held by another program
-        NoSuchAddress,  // not one IPv4 address of this host
-        NotPermitted,   // the system refused the socket
-        SendFailed,     // a request was not sent whole
-        NotListening,   // nothing would hear an answer
-        AddressGone,    // an address the search listened on has left the adapter
+        AddressInUse,  // the reply port is held by another program
+        NoSuchAddress, // not one IPv4 address of this host
+        NotPermitted,  // the system refused the socket
+        SendFailed,    // a request was not sent whole
+        NotListening,  // nothing would hear an answer
+        AddressGone,   // an address the search listened on has left the adapter
         Other,
     };
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/datagramqueue.h"
 #include "protocol/frame.h"
+#include "search/datagramqueue.h"
 
 #include <cstddef>
 #include <functional>

@@ -2,14 +2,14 @@
 // The lists as a user works with them: sorted by a header click, narrowed by the filter, a row's
 // menu and keys, the list exported; and the controls as a screen reader finds them.
 #include "app/flaggedrows.h"
-#include "search/devicerecord.h"
-#include "tests/lists/takenrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
-#include "search/csv.h"
 #include "lists/devicelistmodel.h"
 #include "lists/shownrows.h"
+#include "search/csv.h"
+#include "search/devicerecord.h"
 #include "tests/app/formfixture.h"
+#include "tests/lists/takenrows.h"
 
 #include <csignal>
 #include <QAbstractItemModelTester>

@@ -10,10 +10,10 @@
 // scripts/testnet with devices behind nfeth0 (as scripts/screenshot does).
 
 #include "app/flaggedrows.h"
-#include "tests/lists/takenrows.h"
 #include "app/utility.h"
 #include "lists/devicelistmodel.h"
 #include "tests/app/fakehost.h"
+#include "tests/lists/takenrows.h"
 #include "tests/support/isolation.h"
 #include "tests/support/offscreenscreen.h"
 

@@ -3,10 +3,10 @@
 // hands URLs to the desktop's browser, here a stand-in script that writes down what it was given.
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
-#include "tests/lists/takenrows.h"
 #include "app/startup.h"
 #include "lists/devicelistmodel.h"
 #include "tests/app/formfixture.h"
+#include "tests/lists/takenrows.h"
 #include "tests/support/xserver.h"
 
 #include <cstdlib>

@@ -21,9 +21,9 @@ struct Tab
     const char* simulated; // --family of the simulator
 };
 
-const Tab kJsonTab{"json",       0,        "Refresh",           "Production_List",
-                   "Configure",  "MACEdit", DeviceFamily::Json, "json"};
-const Tab kTextTab{"text",        1,          "SPRefresh",         "SPListView",
+const Tab kJsonTab{"json",      0,         "Refresh",          "Production_List",
+                   "Configure", "MACEdit", DeviceFamily::Json, "json"};
+const Tab kTextTab{"text",        1,           "SPRefresh",        "SPListView",
                    "SPConfigure", "SPMACEdit", DeviceFamily::Text, "text"};
 
 void PrintTo(const Tab& tab, std::ostream* out)
@@ -35,7 +35,10 @@ class FamilyTabTest : public WindowOnTestNetwork, public testing::WithParamInter
 {
 protected:
     const Tab& ThisTab() const { return GetParam(); }
-    const char* OtherFamily() const { return ThisTab().family == DeviceFamily::Json ? "text" : "json"; }
+    const char* OtherFamily() const
+    {
+        return ThisTab().family == DeviceFamily::Json ? "text" : "json";
+    }
     const char* OtherList() const
     {
         return ThisTab().family == DeviceFamily::Json ? "SPListView" : "Production_List";
@@ -44,8 +47,8 @@ protected:
 
 TEST_P(FamilyTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
 {
-    const auto mine = Devices(1, {"--family", ThisTab().simulated, "--count", "50", "--product",
-                                  "QM,7093"});
+    const auto mine =
+        Devices(1, {"--family", ThisTab().simulated, "--count", "50", "--product", "QM,7093"});
     const auto others =
         Devices(1, {"--family", OtherFamily(), "--count", "5", "--first-mac", "02-00-00-00-09-01"});
     // The search is over once the simulators have gone quiet: they answer at once.
@@ -86,9 +89,9 @@ TEST_P(FamilyTabTest, APayloadTooLongForTheFrameIsRefusedAndNothingFollows)
     wanted.netmask = "255.255.255.0";
     wanted.gateway = "10.201.1.1";
     const std::size_t size = ConfigurationPayload(ThisTab().family, wanted).size();
-    EXPECT_EQ(m_errors.Texts(),
-              QStringList{
-                  QString("The request is too long to send: %1 bytes, at most 255.").arg(size)});
+    EXPECT_EQ(
+        m_errors.Texts(),
+        QStringList{QString("The request is too long to send: %1 bytes, at most 255.").arg(size)});
     Click(ThisTab().refresh);
     ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 2; }));
     EXPECT_EQ(devices->LogLines(), (std::vector<std::string>{DiscoveryHex(), DiscoveryHex()}));

@@ -34,7 +34,8 @@ std::vector<std::vector<std::string>> SortedCsv(const std::string& text)
 std::vector<QJsonObject> SortedJson(const std::string& text)
 {
     std::vector<QJsonObject> objects;
-    for (const QJsonValue& value : QJsonDocument::fromJson(QByteArray::fromStdString(text)).array()) {
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(QByteArray::fromStdString(text)).array()) {
         objects.push_back(value.toObject());
     }
     std::sort(objects.begin(), objects.end(), [](const QJsonObject& a, const QJsonObject& b) {
@@ -60,11 +61,10 @@ TEST_F(InventoryTest, TheWindowsExportEqualsTheCommandLinesSearchFieldForField)
     Close(); // the port is the command line's now
 
     const auto cli = [](const char* format) {
-        const ProgramRun run =
-            RunProgram(QStringLiteral(NETFINDRA_CLI_PATH),
-                       {"search", "--adapter", "nfeth0", "--family", "json", "--wait", "0.5",
-                        "--format", format},
-                       QProcessEnvironment::systemEnvironment(), 30000);
+        const ProgramRun run = RunProgram(QStringLiteral(NETFINDRA_CLI_PATH),
+                                          {"search", "--adapter", "nfeth0", "--family", "json",
+                                           "--wait", "0.5", "--format", format},
+                                          QProcessEnvironment::systemEnvironment(), 30000);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return run.out;
     };

@@ -23,10 +23,7 @@ protected:
     void Add(const Row& row) { m_router.Take(DeviceFamily::Text, row); }
 
     // A new search of the family empties its rows.
-    void Clear()
-    {
-        m_router.Start({}, {}, Listening::Text);
-    }
+    void Clear() { m_router.Start({}, {}, Listening::Text); }
 
     std::string CellsOf(int row) const
     {
@@ -114,9 +111,8 @@ TEST_F(DeviceListModelTest, AFlagFromTheOtherFamilysRowsRedrawsTheRowItTouches)
     Add(Device("X", "00-11-22-33-44-55", "10.0.0.7"));
     m_model.Flush();
     QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
-    std::array<std::string, kJsonColumnCount> device{"P", "1",  "False", "10.0.0.7", "255.0.0.0",
-                                                     "",  "02", "False", "80",       "False",
-                                                     "443"};
+    std::array<std::string, kJsonColumnCount> device{
+        "P", "1", "False", "10.0.0.7", "255.0.0.0", "", "02", "False", "80", "False", "443"};
     m_router.Take(DeviceFamily::Json, device);
     m_model.Flush();
     ASSERT_EQ(changed.count(), 1);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/addressflags.h"
-
 #include "protocol/dottedquad.h"
+#include "search/addressflags.h"
 #include "search/searchplace.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reply road without a socket: datagrams handed straight to the router.
-#include "search/replyrouter.h"
-
 #include "protocol/frame.h"
+#include "search/replyrouter.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -101,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"json_reply_text_mode", Listening::Text, Reply(kJsonReply), 0, 0, {0, 1, 0}},
         RouteCase{"json_reply_both", Listening::Both, Reply(kJsonReply), 1, 0, {}},
         RouteCase{"text_reply_both", Listening::Both, Reply(kTextReply), 0, 1, {}},
-        RouteCase{"other_instance", Listening::Both, Reply(kJsonReply, kInstance ^ 1), 0, 0,
-                  {1, 0, 0}},
+        RouteCase{
+            "other_instance", Listening::Both, Reply(kJsonReply, kInstance ^ 1), 0, 0, {1, 0, 0}},
         RouteCase{"cut_json_json_mode", Listening::Json, Reply(R"({"MAC":)"), 0, 0, {0, 0, 1}},
         RouteCase{"cut_json_both", Listening::Both, Reply(R"({"MAC":)"), 0, 0, {0, 0, 1}},
         RouteCase{"too_few_fields", Listening::Text, Reply("a,b"), 0, 0, {0, 0, 1}},
@@ -111,12 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"noise_without_tag", Listening::Both, std::string(40, 'x'), 0, 0, {}},
         RouteCase{"zero_bytes", Listening::Both, std::string(), 0, 0, {}},
         RouteCase{"one_byte", Listening::Both, std::string(1, '\x01'), 0, 0, {}},
-        RouteCase{"four_bytes_of_this_instance", Listening::Both,
-                  std::string("\x01\x92\x10\x00", 4), 0, 0, {0, 0, 1}},
-        RouteCase{"four_bytes_of_another", Listening::Both, std::string("\x01\x93\x10\x00", 4),
-                  0, 0, {}},
-        RouteCase{"cut_in_the_tag", Listening::Both, Reply(kJsonReply, 7).substr(0, 9), 0, 0,
-                  {}}),
+        RouteCase{"four_bytes_of_this_instance",
+                  Listening::Both,
+                  std::string("\x01\x92\x10\x00", 4),
+                  0,
+                  0,
+                  {0, 0, 1}},
+        RouteCase{
+            "four_bytes_of_another", Listening::Both, std::string("\x01\x93\x10\x00", 4), 0, 0, {}},
+        RouteCase{"cut_in_the_tag", Listening::Both, Reply(kJsonReply, 7).substr(0, 9), 0, 0, {}}),
     [](const testing::TestParamInfo<RouteCase>& run) { return std::string{run.param.name}; });
 
 TEST_F(ReplyRouterTest, ARowIsHeardOnThePlaceOfItsInterfaceOrElseOfItsBinding)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search controller on the pc namespace of the test network: replies are sent to the
 // listener from inside that namespace.
-#include "search/searchcontroller.h"
 #include "protocol/frame.h"
+#include "search/searchcontroller.h"
 #include "tests/support/isolation.h"
 
 #include <algorithm>
@@ -85,7 +85,8 @@ protected:
     {
         const auto outcomes = [this] {
             const DropCounts& drops = m_search->Drops();
-            return m_recorder.heard.size() + drops.otherInstance + drops.otherFamily + drops.unreadable;
+            return m_recorder.heard.size() + drops.otherInstance + drops.otherFamily +
+                   drops.unreadable;
         };
         QElapsedTimer timer;
         timer.start();

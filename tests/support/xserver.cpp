@@ -1,26 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/xserver.h"
 
-#include <filesystem>
-#include <QThread>
-#include <string>
-#include <unistd.h>
+#include <QElapsedTimer>
 
 XServer::XServer()
 {
-    const int display = 100 + static_cast<int>(getpid() % 800);
+    // Xvfb picks a free display itself and writes its number to standard output once it takes
+    // clients: no guessing a number, no polling for its socket.
     m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                     QStringLiteral("1280x1024x24")});
     if (!m_server.waitForStarted(5000)) {
         return;
     }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int tries = 0; tries < 100 && !std::filesystem::exists(socket); ++tries) {
-        QThread::msleep(50);
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && waited.elapsed() < 10000 &&
+           m_server.state() == QProcess::Running) {
+        m_server.waitForReadyRead(static_cast<int>(10000 - waited.elapsed()));
+        said += m_server.readAllStandardOutput();
     }
-    if (std::filesystem::exists(socket)) {
+    bool number = false;
+    const int display = said.trimmed().toInt(&number);
+    if (said.contains('\n') && number) {
         m_display = QStringLiteral(":%1").arg(display);
     }
 }
