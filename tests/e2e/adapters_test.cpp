@@ -126,12 +126,14 @@ TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
         2, {"--family", "json", "--first-mac", "02-00-00-00-02-01", "--first-ip", "10.201.2.100"});
     ChooseAdapter(QString::fromUtf8(setup.adapter.c_str()));
     Click("Refresh");
-    Settle();
+    ASSERT_TRUE(WaitForSearchOver());
     if (!setup.alsoListensOn.empty()) {
+        const QString address = QString::fromStdString(setup.alsoListensOn);
         SendToListener(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()),
                                   R"({"MAC":"02-00-00-00-00-DD"})"),
-                       QString::fromStdString(setup.alsoListensOn));
-        Settle();
+                       address);
+        ASSERT_TRUE(WaitUntilHandled(address));
+        Rows("Production_List").Flush();
     }
     std::vector<std::string> listed;
     for (int row = 0; row < Rows("Production_List").rowCount(); ++row) {
@@ -206,8 +208,9 @@ TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListe
     EXPECT_EQ(m_errors.Texts(),
               QStringList{"nfeth0 no longer has the address 10.201.1.1 the search listened on, so "
                           "nothing was sent: press Refresh."});
-    Settle();
-    EXPECT_EQ(first->LogLines().size(), 2u);
+    // With the address back, a marker reaches the device: nothing came before it.
+    Ip("addr add 10.201.1.1/24 dev nfeth0");
+    EXPECT_EQ(ReceivedBy(*first, Env("NETFINDRA_DEV1_ADDR")).size(), 2u);
 }
 
 } // namespace

@@ -91,13 +91,17 @@ TEST_F(BrowserTest, AHostileReplyOpensNothing)
     for (const char* entry : {"OpenWebPage", "OpenSecureWebPage"}) {
         List().findChild<QAction*>(entry)->trigger();
     }
-    QTest::qWait(500);
-    EXPECT_EQ(BrowserArguments(), QStringList());
     EXPECT_TRUE(Find<QLabel>("StatusLabel")
                     .toolTip()
                     .startsWith("The web page was not opened: The IP address "
                                 "\"javascript:alert(1)\" is not a dotted quad"))
         << Find<QLabel>("StatusLabel").toolTip().toStdString();
+    // A good page after them reaches the stand-in, and alone: nothing was started before it.
+    ShowOnly({"QM7093E", "2.1.4", "False", "10.201.1.9", "255.255.255.0", "10.201.1.1",
+              "02-00-00-00-00-09", "True", "80", "False", "443"});
+    List().findChild<QAction*>("OpenWebPage")->trigger();
+    ASSERT_TRUE(WaitForArguments(1));
+    EXPECT_EQ(BrowserArguments(), QStringList{"http://10.201.1.9/"});
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What both tabs do alike, run once per tab.
-#include "app/statusline.h"
 #include "search/configuration.h"
 #include "tests/e2e/windowfixture.h"
 
@@ -51,8 +50,6 @@ TEST_P(FamilyTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
         Devices(1, {"--family", ThisTab().simulated, "--count", "50", "--product", "QM,7093"});
     const auto others =
         Devices(1, {"--family", OtherFamily(), "--count", "5", "--first-mac", "02-00-00-00-09-01"});
-    // The search is over once the simulators have gone quiet: they answer at once.
-    Form().findChild<StatusLine*>()->SetTimings({300, 3000});
     SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 50);
     // By then every device of the other family has answered too, and been left out.
     ASSERT_TRUE(WaitFor([&] { return StatusText().startsWith("50 devices on nfeth0"); }))

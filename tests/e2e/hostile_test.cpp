@@ -163,7 +163,6 @@ protected:
         }
         m_peer->Reply(last);
         ASSERT_TRUE(WaitFor([&] { return Rows(list).rowCount() == static_cast<int>(rows); }));
-        Settle();
     }
 
     std::unique_ptr<PeerSocket> m_peer;

@@ -96,10 +96,9 @@ TEST_F(JsonTabTest, ConfigureFocusesTheFirstBadAddressAndSendsNothing)
         Form().ConfigureClick();
         EXPECT_EQ(QApplication::focusWidget(), &Edit(c.focused));
     }
-    Settle();
-    EXPECT_TRUE(devices->LogLines().empty());
     EXPECT_EQ(Form().SearchMode(), 0);
     EXPECT_TRUE(m_errors.Texts().isEmpty());
+    EXPECT_TRUE(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).empty());
 }
 
 } // namespace

@@ -43,7 +43,10 @@ TEST_F(PickingTest, TheKeyboardPicksTheRowConfigureAddresses)
         // The configuration names the highlighted device.
         EXPECT_NE(devices->LogLines()[1].find(DeviceSim::LogLineOf("02-00-00-00-00-02")),
                   std::string::npos);
-        Settle();
+        // The device's answer, or the text family's search after it, before the next tab.
+        ASSERT_TRUE(WaitFor([&] {
+            return !StatusText().startsWith("Sent") && !StatusText().startsWith("Searching on");
+        })) << StatusText().toStdString();
     }
 }
 
@@ -79,7 +82,6 @@ TEST_F(PickingTest, SortedAndFilteredWhileRepliesArriveThePickedRowStaysTheDevic
     ASSERT_TRUE(picked.startsWith("02-00-00-00-00-1")) << picked.toStdString();
 
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 30; }));
-    Settle();
     const QAbstractItemModel& shown = *view.model();
     ASSERT_EQ(shown.rowCount(), 15);
     const auto cell = [&shown](int row, JsonColumn column) {

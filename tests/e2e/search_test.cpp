@@ -23,10 +23,10 @@ TEST_F(SearchTest, RefreshBroadcastsOneDiscoveryFrameOutOfTheChosenAdapter)
     ChooseAdapter("nfeth0");
     Click("Refresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 1; }));
-    Settle();
-    EXPECT_EQ(first->LogLines(), std::vector<std::string>{DiscoveryHex()});
+    EXPECT_EQ(ReceivedBy(*first, Env("NETFINDRA_DEV1_ADDR")),
+              std::vector<std::string>{DiscoveryHex()});
     EXPECT_EQ(DiscoveryHex().size(), 28u);
-    EXPECT_TRUE(second->LogLines().empty());
+    EXPECT_TRUE(ReceivedBy(*second, Env("NETFINDRA_DEV2_ADDR")).empty());
     EXPECT_EQ(Form().SearchMode(), 1);
     EXPECT_TRUE(m_errors.Texts().isEmpty());
 }
@@ -39,11 +39,12 @@ TEST_F(SearchTest, TheSecondAdapterReachesTheDeviceBehindItDespiteTheDefaultRout
     ChooseAdapter("nfeth1");
     Click("SPRefresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 1; }));
-    Settle();
+    ASSERT_TRUE(WaitForSearchOver());
     EXPECT_EQ(Rows("SPListView").Cell(0, TextColumn::Mac), "02-00-00-00-02-01");
-    EXPECT_EQ(Rows("SPListView").rowCount(), 1);
-    EXPECT_EQ(second->LogLines(), std::vector<std::string>{DiscoveryHex()});
-    EXPECT_TRUE(first->LogLines().empty());
+    EXPECT_EQ(Rows("SPListView").Size(), 1u);
+    EXPECT_EQ(ReceivedBy(*second, Env("NETFINDRA_DEV2_ADDR")),
+              std::vector<std::string>{DiscoveryHex()});
+    EXPECT_TRUE(ReceivedBy(*first, Env("NETFINDRA_DEV1_ADDR")).empty());
 }
 
 TEST_F(SearchTest, RepliesGoToTheFamilyOfTheLastSearchAndEachRefreshEmptiesOnlyItsList)
@@ -54,14 +55,14 @@ TEST_F(SearchTest, RepliesGoToTheFamilyOfTheLastSearchAndEachRefreshEmptiesOnlyI
     ChooseAdapter("nfeth0");
     Click("Refresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
-    Settle();
-    EXPECT_EQ(Rows("Production_List").rowCount(), 3);
-    EXPECT_EQ(Rows("SPListView").rowCount(), 0);
+    ASSERT_TRUE(WaitForSearchOver());
+    EXPECT_EQ(Rows("Production_List").Size(), 3u);
+    EXPECT_EQ(Rows("SPListView").Size(), 0u);
 
     Click("SPRefresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 2; }));
-    Settle();
-    EXPECT_EQ(Rows("SPListView").rowCount(), 2);
+    ASSERT_TRUE(WaitForSearchOver());
+    EXPECT_EQ(Rows("SPListView").Size(), 2u);
     EXPECT_EQ(Rows("Production_List").rowCount(), 3); // untouched by the other tab's search
     EXPECT_EQ(Form().SearchMode(), 2);
 
@@ -75,8 +76,8 @@ TEST_F(SearchTest, RepliesBeforeAnySearchOrWithAnotherInstanceAreDropped)
     const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
     // At start the listener hears all addresses, but no family is searched for yet.
     SendToListener(JsonReplyFrame(instance, "02-00-00-00-00-AA"), "127.0.0.1");
-    Settle();
-    EXPECT_EQ(Rows("Production_List").rowCount(), 0);
+    ASSERT_TRUE(WaitUntilHandled("127.0.0.1"));
+    EXPECT_EQ(Rows("Production_List").Size(), 0u);
 
     const auto liar = Devices(1, {"--family", "json", "--reply-instance",
                                   std::to_string(instance == 0 ? 1 : instance - 1)});
@@ -85,8 +86,9 @@ TEST_F(SearchTest, RepliesBeforeAnySearchOrWithAnotherInstanceAreDropped)
     SendToListener(JsonReplyFrame(instance ^ 0x40000000u, "02-00-00-00-00-BB"), "10.201.1.1");
     SendToListener(JsonReplyFrame(instance, "02-00-00-00-00-CC"), "10.201.1.1");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 1; }));
-    Settle();
-    ASSERT_EQ(Rows("Production_List").rowCount(), 1);
+    ASSERT_TRUE(WaitUntilHandled("10.201.1.1"));
+    ASSERT_TRUE(WaitForSearchOver());
+    ASSERT_EQ(Rows("Production_List").Size(), 1u);
     EXPECT_EQ(Rows("Production_List").Cell(0, JsonColumn::Mac), "02-00-00-00-00-CC");
     EXPECT_EQ(liar->LogLines().size(), 1u); // it heard the request and answered wrongly
 }
@@ -115,11 +117,11 @@ TEST_F(SearchTest, AFailedSearchLeavesTheWindowListeningAsBefore)
         SCOPED_TRACE(c.adapter);
         ChooseAdapter(c.adapter);
         Click("SPRefresh");
-        Settle();
         EXPECT_EQ(m_errors.Texts(), QStringList{c.error});
         EXPECT_EQ(Form().SearchMode(), 1);
         EXPECT_EQ(Rows("Production_List").rowCount(), 2);
-        EXPECT_EQ(devices->LogLines().size(), 1u); // the first search only
+        // The first search only.
+        EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).size(), 1u);
         m_errors.Clear();
     }
     // Still listening where the last good search did: a late answer is taken in.
@@ -130,7 +132,7 @@ TEST_F(SearchTest, AFailedSearchLeavesTheWindowListeningAsBefore)
     // And a configuration goes out where that search went, where the answer is listened for.
     ClickRow("Production_List", 0);
     Click("Configure");
-    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 2u; }));
+    EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).size(), 2u);
     EXPECT_TRUE(m_errors.Texts().isEmpty());
 }
 
@@ -139,11 +141,10 @@ TEST_F(SearchTest, WithoutAnAdapterRefreshSaysSoAndSendsNothing)
     const auto devices = Devices(1, {"--family", "json"});
     Open(FakeHost({}));
     Click("Refresh");
-    Settle();
     EXPECT_EQ(m_errors.Texts(),
               QStringList{"No network adapter with an IPv4 address was found on this computer"});
     EXPECT_EQ(Form().SearchMode(), 0);
-    EXPECT_TRUE(devices->LogLines().empty());
+    EXPECT_TRUE(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).empty());
 }
 
 TEST_F(SearchTest, AllAddressesListensEverywhereAndAFailedSendKeepsTheMode)

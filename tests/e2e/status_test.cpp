@@ -12,6 +12,15 @@ namespace {
 class StatusTest : public WindowOnTestNetwork
 {
 protected:
+    // The status line as people see it: a search is over after 1.5 s of quiet.
+    void SetUp() override
+    {
+        WindowOnTestNetwork::SetUp();
+        if (!HasFatalFailure()) {
+            Form().findChild<StatusLine*>()->SetTimings({});
+        }
+    }
+
     // Waits until the status line says something that starts with `start`.
     bool WaitForStatus(const QString& start, int milliseconds = 6000)
     {
@@ -80,7 +89,6 @@ TEST_F(StatusTest, SaysHowManyAnsweredOrWhyNoneDid)
         // readers.
         EXPECT_TRUE(Status().toolTip().startsWith(StatusText()));
         EXPECT_EQ(Status().accessibleName(), "Status");
-        Settle();
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/flaggedrows.h"
+#include "app/statusline.h"
 #include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "tests/app/formfixture.h"
@@ -37,7 +38,11 @@ protected:
         Open(TakeHostAdapters);
         Form().activateWindow();
         QApplication::setActiveWindow(&Form());
+        // The simulators answer at once: a search is over once they have been quiet a moment.
+        Form().findChild<StatusLine*>()->SetTimings({kQuietMs, 3000});
     }
+
+    static constexpr qint64 kQuietMs = 300;
 
     static std::string Env(const char* name) { return TestNetVariable(name); }
 
@@ -93,11 +98,46 @@ protected:
         return done();
     }
 
-    // Lets whatever is under way arrive, for checks that something did not happen.
-    static void Settle()
+    // Waits until the search under way is over: no reply has come for a while, so whatever the
+    // devices answered has been taken in.
+    bool WaitForSearchOver()
     {
-        WaitFor([] { return false; }, 300);
+        return WaitFor([this] { return !StatusText().startsWith("Searching on"); });
     }
+
+    // Sends the window's listener at `address` a frame of another run and waits until it has been
+    // dropped: whatever was sent there before it has been handled.
+    bool WaitUntilHandled(const QString& address)
+    {
+        const ReplyRouter& router = Rows("Production_List").Router();
+        const std::size_t before = router.Drops().otherInstance;
+        const auto other = static_cast<std::uint32_t>(Form().InstanceID()) ^ 0x40000000u;
+        SendToListener(BuildFrame(cmdDiscover, other, "marker"), address);
+        return WaitFor([&] { return router.Drops().otherInstance > before; });
+    }
+
+    // What the simulator has received, up to a marker the test sends it now: anything the window
+    // sent before has arrived by the time the marker has.
+    static std::vector<std::string> ReceivedBy(const DeviceSim& devices, const std::string& address)
+    {
+        static int markers = 0;
+        const std::string marker = kMarker + std::to_string(++markers);
+        QUdpSocket sender;
+        EXPECT_EQ(sender.writeDatagram(marker.data(), static_cast<qint64>(marker.size()),
+                                       QHostAddress(QString::fromStdString(address)), kDevicePort),
+                  static_cast<qint64>(marker.size()));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(WaitFor([&] {
+            lines = devices.LogLines();
+            return !lines.empty() && lines.back() == Hex(marker);
+        }));
+        // Markers sent before are no datagrams of the window's either.
+        std::erase_if(lines,
+                      [](const std::string& line) { return line.starts_with(Hex(kMarker)); });
+        return lines;
+    }
+
+    static constexpr const char* kMarker = "netfindra test marker ";
 
     // Sends a datagram to the window's listener from inside the pc namespace.
     static void SendToListener(const std::string& bytes, const QString& address)
