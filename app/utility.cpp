@@ -5,10 +5,12 @@
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
 #include "app/listactions.h"
+#include "app/sendquestion.h"
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "lists/devicelistmodel.h"
 #include "lists/shownrows.h"
+#include "protocol/dottedquad.h"
 #include "search/celltext.h"
 #include "search/configuration.h"
 #include "search/searchcontroller.h"
@@ -341,17 +343,19 @@ void TForm1::CheckAddressBoxes()
     };
     // What Configure would refuse, marked as it is typed; an empty box is left for Configure to
     // say.
-    const auto check = [&mark](const SettingBoxes& boxes, DeviceFamily family) {
+    const auto check = [this, &mark](const SettingBoxes& boxes, DeviceFamily family) {
         const WantedDevice wanted = boxes.Wanted(family, std::nullopt);
+        const Surroundings around = Around();
         std::map<QLineEdit*, QString> problems;
-        for (const Refusal& refusal : RefusalsOf(wanted)) {
+        for (const Refusal& refusal : RefusalsOf(wanted, around)) {
             QLineEdit* box = boxes.Of(refusal.field);
             if (box != boxes.mac && !box->text().isEmpty()) {
                 problems.emplace(box, refusal.text);
             }
         }
-        if (const std::optional<QString> caution = GatewayCaution(wanted)) {
-            problems.emplace(boxes.gateway, *caution);
+        // What Configure would ask about is marked too.
+        for (const Question& question : QuestionsOf(wanted, around)) {
+            problems.emplace(boxes.Of(question.field), question.text);
         }
         for (QLineEdit* box : {boxes.ip, boxes.netmask, boxes.gateway}) {
             const auto problem = problems.find(box);
@@ -551,12 +555,50 @@ void TForm1::SPConfigureClick()
     }
 }
 
+Surroundings TForm1::Around() const
+{
+    Surroundings around;
+    for (const HostAdapter& adapter : m_hostAdapters) {
+        for (const AdapterAddress& own : adapter.ipv4) {
+            around.hostAddresses.push_back(DottedQuadValue(own.ip).value_or(0));
+        }
+    }
+    // The request leaves where the last search listened.
+    if (!m_search->Places().empty()) {
+        const SearchPlace& place = m_search->Places().front();
+        around.adapter = place.name;
+        for (const AdapterAddress& own : place.addresses) {
+            if (!MeansAllAddresses(own.ip)) {
+                around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
+                                                    own.prefixLength);
+            }
+        }
+    }
+    for (const DeviceListModel* rows : m_rows) {
+        const SettingColumns columns = SettingsOf(rows->Family());
+        for (std::size_t row = 0; row < rows->Size(); ++row) {
+            around.heard.push_back({std::string{rows->CellAt(row, columns.mac)},
+                                    std::string{rows->CellAt(row, columns.ip)}});
+        }
+    }
+    return around;
+}
+
 bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
 {
-    const std::vector<Refusal> refusals = RefusalsOf(wanted);
+    const Surroundings around = Around();
+    const std::vector<Refusal> refusals = RefusalsOf(wanted, around);
     if (!refusals.empty()) {
         boxes.Of(refusals.front().field)->setFocus();
         m_status->Say(refusals.front().text + QStringLiteral(": nothing sent"));
+        return false;
+    }
+    QStringList reasons;
+    for (const Question& question : QuestionsOf(wanted, around)) {
+        reasons << question.text;
+    }
+    if (!reasons.isEmpty() && !AskToSend(this, reasons)) {
+        m_status->Say(reasons.front() + QStringLiteral(": nothing sent"));
         return false;
     }
     // The JSON family's answer is judged as it comes; the text family's Configure is followed by

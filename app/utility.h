@@ -22,6 +22,7 @@ class DeviceListModel;
 class ListActions;
 class QLineEdit;
 struct SettingBoxes;
+struct Surroundings;
 struct WantedDevice;
 class QTreeView;
 class SearchController;
@@ -84,6 +85,9 @@ private:
     void ConnectListKeys();
     // A filtered tab's caption says how many of its rows are shown.
     void ShowCounts(DeviceFamily family);
+    // What the settings of a Configure are checked against: this host, the adapter searched
+    // last, the devices listed.
+    Surroundings Around() const;
     // Checks the settings of one tab's boxes and sends them; says whether they were sent.
     bool Configure(const WantedDevice& wanted, const SettingBoxes& boxes);
     // Marks an address box whose text is not what it should be, and says why in its tip.

@@ -139,6 +139,12 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
         Refuse(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
     }
+    // A second value would silently win over the first.
+    for (const QString& name : parser.optionNames()) {
+        if (parser.values(name).size() > 1) {
+            Refuse(QStringLiteral("--%1 is given more than once").arg(name));
+        }
+    }
     return true;
 }
 
@@ -208,22 +214,34 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
                       "A CSV file of devices instead: a header naming mac, ip, netmask, gateway "
                       "and optionally dhcp and family, then one device a row.",
                       "file"});
-    parser.addOption({"verify",
-                      "Seconds to wait for each device to answer with its new settings (default "
-                      "5; 0: do not verify).",
+    parser.addOption({"wait",
+                      "Seconds to listen for the devices before sending, 0.1 to 60 (default 2; "
+                      "ends once every device is heard).",
                       "seconds"});
+    parser.addOption({"verify",
+                      "Seconds, for the whole run, to wait for the devices to answer with their "
+                      "new settings (default 5; 0: do not verify).",
+                      "seconds"});
+    parser.addOption({"force",
+                      "Send settings that are likely mistakes all the same: this computer's own "
+                      "address, one another device holds, a gateway or an address outside the "
+                      "network."});
     parser.addOption(FormatOption(false));
     if (!ParseCommand(parser, arguments,
                       "configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
-                      "[--dhcp on|off] [--family json|text] | --from FILE.csv) [--verify SECONDS] "
-                      "[--format table|csv|json|jsonl]")) {
+                      "[--dhcp on|off] [--family json|text] | --from FILE.csv) [--wait SECONDS] "
+                      "[--verify SECONDS] [--force] [--format table|csv|json|jsonl]")) {
         return std::nullopt;
     }
     ConfigureCommand command;
     command.adapter = Required(parser, "adapter");
+    if (parser.isSet("wait")) {
+        command.waitMs = ParseSeconds("wait", parser.value("wait"), 0.1, 60);
+    }
     if (parser.isSet("verify")) {
         command.verifyMs = ParseSeconds("verify", parser.value("verify"), 0, 600);
     }
+    command.force = parser.isSet("force");
     command.format = ParseFormat(parser.value("format"), terminal, false);
     if (parser.isSet("from")) {
         for (const char* single : {"mac", "ip", "netmask", "gateway", "dhcp", "family"}) {

@@ -37,7 +37,9 @@ struct ConfigureCommand
 {
     QString adapter;
     std::vector<WantedDevice> devices;
+    int waitMs = 2000;   // for the discovery that learns the devices' families
     int verifyMs = 5000; // 0: sent, not verified
+    bool force = false;  // send what would otherwise be refused as a likely mistake
     Format format = Format::Table;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include "protocol/dottedquad.h"
 #include "search/celltext.h"
 #include "search/configurationrun.h"
 #include "search/devicerecord.h"
@@ -113,8 +114,23 @@ int RunConfigure(const ConfigureCommand& command)
     search.DrawInstance();
     ConfigurationRun run(search, command.devices);
     ConfigurationRun::Timing timing;
+    timing.discoveryMs = command.waitMs;
     timing.verifyMs = command.verifyMs;
-    run.Run(places, timing);
+    ConfigurationRun::Checks checks;
+    checks.force = command.force;
+    checks.around.adapter = places.front().name;
+    for (const HostAdapter& adapter : TakeHostAdapters()) {
+        for (const AdapterAddress& own : adapter.ipv4) {
+            checks.around.hostAddresses.push_back(DottedQuadValue(own.ip).value_or(0));
+        }
+    }
+    for (const SearchPlace& place : places) {
+        for (const AdapterAddress& own : place.addresses) {
+            checks.around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
+                                                       own.prefixLength);
+        }
+    }
+    run.Run(places, timing, checks);
 
     std::vector<Record> records;
     for (const ConfigurationRun::Device& device : run.Devices()) {

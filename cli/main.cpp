@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "search/configurationrun.h"
 
 #include <cstdio>
 #include <exception>
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
             *command);
     } catch (const UsageError& error) {
         return Fail(2, error.what());
+    } catch (const RefusedError& error) {
+        return Fail(2, (std::string{"refused, nothing sent: "} + error.what()).c_str());
     } catch (const std::exception& error) {
         return Fail(1, error.what());
     }

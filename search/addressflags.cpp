@@ -17,13 +17,6 @@ std::uint32_t MaskOf(int prefixLength)
 
 } // namespace
 
-std::string AddressFlags::GroupKey(std::string_view ip, std::uint32_t place)
-{
-    std::string key(ip);
-    key.append(reinterpret_cast<const char*>(&place), sizeof place);
-    return key;
-}
-
 std::uint32_t AddressFlags::Place(const SearchPlace& place, std::vector<RowId>& touched)
 {
     Network network{place.name, place.interfaceIndex, {}};
@@ -49,10 +42,13 @@ std::uint32_t AddressFlags::Place(const SearchPlace& place, std::vector<RowId>& 
     };
     if (!sameAddresses(*found, network)) {
         *found = std::move(network);
-        for (std::size_t id = 0; id < m_rows.size(); ++id) {
-            if (m_rows[id].place == number) {
-                Refresh(id);
-                touched.push_back(RowOfId(id));
+        for (std::size_t slot = 0; slot < m_rows.size(); ++slot) {
+            for (std::size_t row = 0; row < m_rows[slot].size(); ++row) {
+                if (m_rows[slot][row].place == number) {
+                    const std::size_t id = row * 2 + slot;
+                    Refresh(id);
+                    touched.push_back(RowOfId(id));
+                }
             }
         }
     }
@@ -62,22 +58,15 @@ std::uint32_t AddressFlags::Place(const SearchPlace& place, std::vector<RowId>& 
 void AddressFlags::Clear(DeviceFamily family, std::vector<RowId>& touched)
 {
     std::vector<RowId> peers;
-    for (std::size_t id = Slot(family); id < m_rows.size(); id += 2) {
-        Row& facts = m_rows[id];
-        if (facts.group != kNone) {
-            Leave(id, peers);
+    const std::size_t slot = Slot(family);
+    for (std::size_t row = 0; row < m_rows[slot].size(); ++row) {
+        if (m_rows[slot][row].group != kNone) {
+            Leave(row * 2 + slot, peers);
         }
-        facts.flags = 0;
     }
-    for (std::size_t id = Slot(family); id < m_rows.size(); id += 2) {
-        m_rows[id] = Row{};
-    }
-    // The table keeps the other family's rows where they are.
-    while (!m_rows.empty() && m_rows.back().place == kNone) {
-        m_rows.pop_back();
-    }
-    m_conflicts[Slot(family)] = 0;
-    m_outside[Slot(family)] = 0;
+    m_rows[slot].clear();
+    m_conflicts[slot] = 0;
+    m_outside[slot] = 0;
     std::copy_if(peers.begin(), peers.end(), std::back_inserter(touched),
                  [family](const RowId& peer) { return peer.family != family; });
 }
@@ -87,10 +76,13 @@ void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, st
 {
     const std::size_t id = IdOf(row);
     assert(id < kNone && place < m_places.size());
-    if (id >= m_rows.size()) {
-        m_rows.resize(id + 1);
+    std::vector<Row>& rows = m_rows[Slot(row.family)];
+    if (row.row == rows.size()) {
+        rows.emplace_back(); // the next row, as it nearly always is
+    } else if (row.row > rows.size()) {
+        rows.resize(row.row + 1);
     }
-    Row& facts = m_rows[id];
+    Row& facts = rows[row.row];
     if (facts.firstSource == 0) {
         facts.firstSource = source;
     } else if (source != 0 && source != facts.firstSource && facts.otherSource == 0) {
@@ -115,14 +107,14 @@ void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, st
 
 void AddressFlags::Leave(std::size_t id, std::vector<RowId>& touched)
 {
-    Row& facts = m_rows[id];
+    Row& facts = At(id);
     const std::uint32_t number = facts.group;
     Group& group = m_groups[number];
     std::uint32_t* link = &group.first;
     std::uint32_t previous = kNone;
     while (*link != id) {
         previous = *link;
-        link = &m_rows[*link].next;
+        link = &At(*link).next;
     }
     *link = facts.next;
     if (group.last == id) {
@@ -131,7 +123,7 @@ void AddressFlags::Leave(std::size_t id, std::vector<RowId>& touched)
     facts.next = kNone;
     facts.group = kNone;
     if (--group.count == 0) {
-        m_groupOfKey.Erase(RowIndex::Hash(group.key), number);
+        m_groupOfKey.Erase(GroupHash(group.ip, group.place), number);
         m_freeGroups.push_back(number);
         return;
     }
@@ -143,11 +135,11 @@ void AddressFlags::Leave(std::size_t id, std::vector<RowId>& touched)
 
 void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
 {
-    Row& facts = m_rows[id];
-    std::string key = GroupKey(facts.ip, facts.place);
-    const std::uint32_t hash = RowIndex::Hash(key);
-    const std::optional<std::size_t> found = m_groupOfKey.Find(
-        key, hash, [this](std::size_t group) -> std::string_view { return m_groups[group].key; });
+    Row& facts = At(id);
+    const std::uint32_t hash = GroupHash(facts.ip, facts.place);
+    const std::optional<std::size_t> found = m_groupOfKey.FindIf(hash, [&](std::size_t group) {
+        return m_groups[group].place == facts.place && m_groups[group].ip == facts.ip;
+    });
     std::uint32_t number = 0;
     if (found) {
         number = static_cast<std::uint32_t>(*found);
@@ -159,7 +151,7 @@ void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
             number = m_freeGroups.back();
             m_freeGroups.pop_back();
         }
-        m_groups[number] = Group{std::move(key)};
+        m_groups[number] = Group{facts.ip, facts.place};
         m_groupOfKey.Insert(hash, number);
     }
     Group& group = m_groups[number];
@@ -168,7 +160,7 @@ void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
     if (group.last == kNone) {
         group.first = self;
     } else {
-        m_rows[group.last].next = self;
+        At(group.last).next = self;
     }
     group.last = self;
     ++group.count;
@@ -180,20 +172,27 @@ void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
     });
 }
 
+const AddressFlags::Row* AddressFlags::Find(RowId row) const
+{
+    const std::vector<Row>& rows = m_rows[Slot(row.family)];
+    return row.row < rows.size() ? &rows[row.row] : nullptr;
+}
+
 std::uint8_t AddressFlags::FlagsOf(RowId row) const
 {
-    const std::size_t id = IdOf(row);
-    return id < m_rows.size() ? m_rows[id].flags : 0;
+    const Row* facts = Find(row);
+    return facts != nullptr ? facts->flags : 0;
 }
 
 std::optional<RowId> AddressFlags::PeerOf(RowId row) const
 {
-    const std::size_t id = IdOf(row);
-    if (id >= m_rows.size() || m_rows[id].group == kNone) {
+    const Row* facts = Find(row);
+    if (facts == nullptr || facts->group == kNone) {
         return std::nullopt;
     }
-    for (std::uint32_t other = m_groups[m_rows[id].group].first; other != kNone;
-         other = m_rows[other].next) {
+    const std::size_t id = IdOf(row);
+    for (std::uint32_t other = m_groups[facts->group].first; other != kNone;
+         other = At(other).next) {
         if (other != id) {
             return RowOfId(other);
         }
@@ -203,21 +202,21 @@ std::optional<RowId> AddressFlags::PeerOf(RowId row) const
 
 std::pair<std::uint32_t, std::uint32_t> AddressFlags::SourcesOf(RowId row) const
 {
-    const std::size_t id = IdOf(row);
-    return id < m_rows.size() ? std::pair{m_rows[id].firstSource, m_rows[id].otherSource}
-                              : std::pair<std::uint32_t, std::uint32_t>{};
+    const Row* facts = Find(row);
+    return facts != nullptr ? std::pair{facts->firstSource, facts->otherSource}
+                            : std::pair<std::uint32_t, std::uint32_t>{};
 }
 
 std::uint32_t AddressFlags::LastSourceOf(RowId row) const
 {
-    const std::size_t id = IdOf(row);
-    return id < m_rows.size() ? m_rows[id].lastSource : 0;
+    const Row* facts = Find(row);
+    return facts != nullptr ? facts->lastSource : 0;
 }
 
 std::uint32_t AddressFlags::PlaceOfRow(RowId row) const
 {
-    const std::size_t id = IdOf(row);
-    return id < m_rows.size() && m_rows[id].place != kNone ? m_rows[id].place : 0;
+    const Row* facts = Find(row);
+    return facts != nullptr && facts->place != kNone ? facts->place : 0;
 }
 
 std::uint8_t AddressFlags::Compute(const Row& row) const
@@ -255,7 +254,7 @@ std::uint8_t AddressFlags::Compute(const Row& row) const
 
 void AddressFlags::Refresh(std::size_t id)
 {
-    Row& facts = m_rows[id];
+    Row& facts = At(id);
     const std::uint8_t before = facts.flags;
     facts.flags = Compute(facts);
     const std::size_t slot = id % 2;

@@ -88,10 +88,11 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     // The rows showing one IP text on one place, chained through their facts in the order they
-    // came to it. Its key is the text followed by the place's four bytes.
+    // came to it.
     struct Group
     {
-        std::string key;
+        std::string ip;
+        std::uint32_t place = kNone;
         std::uint32_t first = kNone;
         std::uint32_t last = kNone;
         std::uint32_t count = 0;
@@ -110,13 +111,20 @@ private:
     };
 
     static std::size_t Slot(DeviceFamily family) { return family == DeviceFamily::Json ? 0 : 1; }
-    // Rows of both families in one table, alternating.
+    // A row of either family as one number, for the groups' chains.
     static std::size_t IdOf(RowId row) { return row.row * 2 + Slot(row.family); }
     static RowId RowOfId(std::size_t id)
     {
         return {id % 2 == 0 ? DeviceFamily::Json : DeviceFamily::Text, id / 2};
     }
-    static std::string GroupKey(std::string_view ip, std::uint32_t place);
+    static std::uint32_t GroupHash(std::string_view ip, std::uint32_t place)
+    {
+        return RowIndex::Hash(ip) ^ (place * 0x9E3779B1u);
+    }
+    Row& At(std::size_t id) { return m_rows[id % 2][id / 2]; }
+    const Row& At(std::size_t id) const { return m_rows[id % 2][id / 2]; }
+    // The facts of a row, when it has been tracked.
+    const Row* Find(RowId row) const;
 
     std::uint8_t Compute(const Row& row) const;
     void Refresh(std::size_t id);
@@ -126,13 +134,13 @@ private:
     void Join(std::size_t id, std::vector<RowId>& touched);
     template <typename Visit> void ForEachPeer(const Group& group, Visit visit) const
     {
-        for (std::uint32_t peer = group.first; peer != kNone; peer = m_rows[peer].next) {
+        for (std::uint32_t peer = group.first; peer != kNone; peer = At(peer).next) {
             visit(peer);
         }
     }
 
     std::vector<Network> m_places;
-    std::vector<Row> m_rows;
+    std::array<std::vector<Row>, 2> m_rows; // per family, by row
     std::vector<Group> m_groups;
     std::vector<std::uint32_t> m_freeGroups; // emptied, to be used again
     RowIndex m_groupOfKey{std::pmr::get_default_resource()};

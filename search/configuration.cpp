@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/configuration.h"
 
+#include "hostnet/adapterinventory.h"
 #include "protocol/dottedquad.h"
 #include "protocol/payload.h"
 #include "search/celltext.h"
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -20,45 +24,169 @@ bool Contiguous(std::uint32_t mask)
     return (~mask & (~mask + 1)) == 0;
 }
 
+int PrefixOf(std::uint32_t mask)
+{
+    return std::popcount(mask);
+}
+
+std::uint32_t MaskOf(int prefixLength)
+{
+    return prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
+}
+
+QString Quad(std::uint32_t address)
+{
+    return QString::fromStdString(DottedQuadText(address));
+}
+
 QString Where(const WantedDevice& device)
 {
     return device.line > 0 ? QStringLiteral("line %1: ").arg(device.line) : QString();
 }
 
-} // namespace
+const char* NameOf(SettingField field)
+{
+    switch (field) {
+    case SettingField::Ip:
+        return "IP";
+    case SettingField::Netmask:
+        return "Netmask";
+    case SettingField::Gateway:
+        return "Gateway";
+    case SettingField::Mac:
+        return "MAC";
+    case SettingField::Dhcp:
+        return "DHCP";
+    }
+    return "";
+}
 
-std::vector<Refusal> RefusalsOf(const WantedDevice& device)
+// Why a dotted quad written with a leading zero is refused, and how it may be read: by
+// inet_aton and many device stacks as octal.
+std::optional<QString> LeadingZeroProblem(std::string_view text)
+{
+    bool leading = false;
+    bool octal = true;
+    std::uint32_t asOctal = 0;
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t end = std::min(text.find('.', start), text.size());
+        const std::string_view digits = text.substr(start, end - start);
+        std::uint32_t value = 0;
+        const bool zeroFirst = digits.size() > 1 && digits.front() == '0';
+        leading = leading || zeroFirst;
+        for (const char digit : digits) {
+            const auto d = static_cast<std::uint32_t>(digit - '0');
+            octal = octal && (!zeroFirst || d < 8);
+            value = value * (zeroFirst ? 8 : 10) + d;
+        }
+        octal = octal && value < 256;
+        asOctal = asOctal << 8 | (value & 0xFF);
+        start = end + 1;
+    }
+    if (!leading) {
+        return std::nullopt;
+    }
+    return octal ? QStringLiteral("has a part with a leading zero, which some systems read as "
+                                  "octal (%1)")
+                       .arg(Quad(asOctal))
+                 : QStringLiteral("has a part with a leading zero, which some systems read as "
+                                  "octal or refuse");
+}
+
+// Why no device can have this address, with this netmask when it is a good one.
+std::optional<QString> NoDeviceAddressProblem(std::uint32_t ip, std::optional<std::uint32_t> mask)
+{
+    if (ip == 0) {
+        return QStringLiteral("is no device's address (it means none)");
+    }
+    if (ip >> 24 == 127) {
+        return QStringLiteral("is a loopback address");
+    }
+    if (ip == 0xFFFFFFFFu) {
+        return QStringLiteral("is the limited broadcast address");
+    }
+    if (ip >> 28 == 0xE) {
+        return QStringLiteral("is a multicast address");
+    }
+    if (ip >> 28 == 0xF) {
+        return QStringLiteral("is a reserved address");
+    }
+    // A /31 or /32 has no network or broadcast address of its own.
+    if (mask && Contiguous(*mask) && PrefixOf(*mask) > 0 && PrefixOf(*mask) <= 30) {
+        const QString network = QStringLiteral("%1/%2").arg(Quad(ip & *mask)).arg(PrefixOf(*mask));
+        if ((ip & ~*mask) == 0) {
+            return QStringLiteral("is the network address of %1").arg(network);
+        }
+        if ((ip & ~*mask) == ~*mask) {
+            return QStringLiteral("is the broadcast address of %1").arg(network);
+        }
+    }
+    return std::nullopt;
+}
+
+QString NotAMacText(const WantedDevice& device)
+{
+    return QStringLiteral("MAC \"%1\" is neither six bytes in a usual spelling (02-00-00-00-01-02, "
+                          "02:00:00:00:01:02, 0200.0000.0102, 020000000102) nor the MAC of a "
+                          "device heard")
+        .arg(Text(device.mac));
+}
+
+std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* around)
 {
     using Kind = Refusal::Kind;
     std::vector<Refusal> refusals;
     const auto refuse = [&](Kind kind, SettingField field, const QString& text) {
         refusals.push_back({kind, field, Where(device) + text});
     };
+    const auto said = [&](SettingField field, const std::string& text, const QString& problem) {
+        return QStringLiteral("%1 \"%2\" %3")
+            .arg(QLatin1String(NameOf(field)), Text(text), problem);
+    };
+    const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
     const std::pair<SettingField, const std::string*> addresses[] = {
         {SettingField::Ip, &device.ip},
         {SettingField::Netmask, &device.netmask},
         {SettingField::Gateway, &device.gateway}};
     for (const auto& [field, text] : addresses) {
-        const char* name = field == SettingField::Ip        ? "IP"
-                           : field == SettingField::Netmask ? "Netmask"
-                                                            : "Gateway";
         const std::optional<std::uint32_t> value = DottedQuadValue(*text);
         if (!value) {
-            refuse(Kind::NotAnAddress, field,
-                   QStringLiteral("%1 \"%2\" is not an IPv4 address")
-                       .arg(QLatin1String(name), Text(*text)));
+            refuse(Kind::NotAnAddress, field, said(field, *text, "is not an IPv4 address"));
+        } else if (const std::optional<QString> octal = LeadingZeroProblem(*text)) {
+            refuse(Kind::LeadingZero, field, said(field, *text, *octal));
+        } else if (field == SettingField::Ip) {
+            if (const std::optional<QString> problem = NoDeviceAddressProblem(*value, mask)) {
+                refuse(Kind::NoDeviceAddress, field, said(field, *text, *problem));
+            }
         } else if (field == SettingField::Netmask && !Contiguous(*value)) {
-            refuse(Kind::NotContiguous, field,
-                   QStringLiteral("Netmask \"%1\" is not a contiguous netmask").arg(Text(*text)));
+            refuse(Kind::NotContiguous, field, said(field, *text, "is not a contiguous netmask"));
+        } else if (field == SettingField::Netmask && *value == 0) {
+            refuse(Kind::NoNetwork, field, said(field, *text, "leaves no network"));
+        } else if (field == SettingField::Gateway && ip && gateway && *gateway == *ip) {
+            refuse(Kind::GatewayIsIp, field, said(field, *text, "is the device's own IP"));
         }
     }
     if (device.mac.empty()) {
         refuse(Kind::NoMac, SettingField::Mac, QStringLiteral("no MAC address"));
     }
     // The text family's payload is the four texts joined by commas.
-    if (device.family != DeviceFamily::Json && device.mac.find(',') != std::string::npos) {
+    const bool comma =
+        device.family != DeviceFamily::Json && device.mac.find(',') != std::string::npos;
+    if (comma) {
         refuse(Kind::HoldsComma, SettingField::Mac,
                QStringLiteral("MAC \"%1\" holds a comma").arg(Text(device.mac)));
+    }
+    const bool heardAsTyped =
+        around != nullptr && std::any_of(around->heard.begin(), around->heard.end(),
+                                         [&device](const Surroundings::Heard& heard) {
+                                             return heard.mac == device.mac;
+                                         });
+    if (!device.mac.empty() && !comma && !MacBytes(device.mac) && !heardAsTyped &&
+        (around != nullptr || device.family)) {
+        refuse(Kind::NotAMac, SettingField::Mac, NotAMacText(device));
     }
     if (device.family == DeviceFamily::Text && device.dhcp) {
         refuse(Kind::DhcpForText, SettingField::Dhcp,
@@ -67,7 +195,8 @@ std::vector<Refusal> RefusalsOf(const WantedDevice& device)
     return refusals;
 }
 
-std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices)
+std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
+                                   const Surroundings* around)
 {
     std::vector<Refusal> refusals;
     std::map<std::string, const WantedDevice*> macs;
@@ -77,7 +206,7 @@ std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices)
                               : QStringLiteral("above");
     };
     for (const WantedDevice& device : devices) {
-        const std::vector<Refusal> own = RefusalsOf(device);
+        const std::vector<Refusal> own = Refusals(device, around);
         refusals.insert(refusals.end(), own.begin(), own.end());
         const std::string mac = MacKey(device.mac);
         if (const auto [first, added] = macs.emplace(mac, &device); !added && !mac.empty()) {
@@ -97,16 +226,74 @@ std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices)
     return refusals;
 }
 
-std::optional<QString> GatewayCaution(const WantedDevice& device)
+} // namespace
+
+std::vector<Refusal> RefusalsOf(const WantedDevice& device)
 {
-    const std::optional<std::uint32_t> address = DottedQuadValue(device.ip);
+    return Refusals(device, nullptr);
+}
+
+std::vector<Refusal> RefusalsOf(const WantedDevice& device, const Surroundings& around)
+{
+    return Refusals(device, &around);
+}
+
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices)
+{
+    return BatchRefusals(devices, nullptr);
+}
+
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices,
+                                const Surroundings& around)
+{
+    return BatchRefusals(devices, &around);
+}
+
+std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around)
+{
+    std::vector<Question> questions;
+    const auto ask = [&](Question::Kind kind, SettingField field, const QString& text) {
+        questions.push_back({kind, field, Where(device) + text});
+    };
+    const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
     const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
-    const std::optional<std::uint32_t> via = DottedQuadValue(device.gateway);
-    if (!address || !mask || !via || !Contiguous(*mask) || (*via & *mask) == (*address & *mask)) {
-        return std::nullopt;
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
+    if (!ip) {
+        return questions;
     }
-    return QStringLiteral("\"%1\" is outside the network of %2/%3")
-        .arg(Text(device.gateway), Text(device.ip), Text(device.netmask));
+    if (std::find(around.hostAddresses.begin(), around.hostAddresses.end(), *ip) !=
+        around.hostAddresses.end()) {
+        ask(Question::Kind::HostsAddress, SettingField::Ip,
+            QStringLiteral("IP %1 is this computer's own address").arg(Quad(*ip)));
+    }
+    for (const Surroundings::Heard& heard : around.heard) {
+        if (DottedQuadValue(heard.ip) == ip && !SameMac(device.mac, heard.mac)) {
+            ask(Question::Kind::HeldByAnother, SettingField::Ip,
+                QStringLiteral("IP %1 is held by %2, heard in the last search")
+                    .arg(Quad(*ip), Text(heard.mac)));
+            break;
+        }
+    }
+    if (mask && Contiguous(*mask) && gateway && *gateway != 0 &&
+        (*gateway & *mask) != (*ip & *mask)) {
+        ask(Question::Kind::GatewayOutside, SettingField::Gateway,
+            QStringLiteral("Gateway \"%1\" is outside the network of %2/%3")
+                .arg(Text(device.gateway), Text(device.ip), Text(device.netmask)));
+    }
+    if (!around.adapterNetworks.empty() &&
+        std::none_of(around.adapterNetworks.begin(), around.adapterNetworks.end(),
+                     [ip](const auto& network) {
+                         const std::uint32_t bits = MaskOf(network.second);
+                         return (*ip & bits) == (network.first & bits);
+                     })) {
+        const auto& [address, prefix] = around.adapterNetworks.front();
+        ask(Question::Kind::OutsideAdapter, SettingField::Ip,
+            QStringLiteral("IP %1 is outside %2's network %3/%4: the device will not be reachable "
+                           "from here")
+                .arg(Quad(*ip), around.adapter, Quad(address & MaskOf(prefix)))
+                .arg(prefix));
+    }
+    return questions;
 }
 
 std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device)
@@ -117,8 +304,43 @@ std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device
                : TextConfigurePayload(device.mac, device.ip, device.netmask, device.gateway);
 }
 
+std::optional<std::array<std::uint8_t, 6>> MacBytes(std::string_view text)
+{
+    std::string hex;
+    const auto groups = [&](char separator, std::size_t count, std::size_t width) {
+        std::size_t start = 0;
+        for (std::size_t group = 0; group < count; ++group) {
+            const std::size_t end = group + 1 < count ? text.find(separator, start) : text.size();
+            if (end == std::string_view::npos || end - start != width) {
+                return false;
+            }
+            hex.append(text.substr(start, width));
+            start = end + 1;
+        }
+        return true;
+    };
+    const bool spelt = text.size() == 17
+                           ? (text[2] == '-' || text[2] == ':') && groups(text[2], 6, 2)
+                       : text.size() == 14 ? groups('.', 3, 4)
+                       : text.size() == 12 ? groups('.', 1, 12)
+                                           : false;
+    if (!spelt || !std::all_of(hex.begin(), hex.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c));
+        })) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 6> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(i * 2, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
 std::string MacKey(std::string_view mac)
 {
+    if (const auto bytes = MacBytes(mac)) {
+        return HardwareAddressText(*bytes);
+    }
     std::string key(mac);
     std::transform(key.begin(), key.end(), key.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -128,7 +350,7 @@ std::string MacKey(std::string_view mac)
 
 bool SameMac(std::string_view typed, std::string_view heard)
 {
-    return typed.size() == heard.size() && MacKey(typed) == MacKey(heard);
+    return MacKey(typed) == MacKey(heard);
 }
 
 bool Carries(DeviceFamily family, const WantedDevice& sent,

@@ -3,6 +3,8 @@
 
 #include "protocol/columns.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <QString>
@@ -42,13 +44,19 @@ struct Refusal
 {
     enum class Kind
     {
-        NoMac,         // the MAC is empty
-        NotAnAddress,  // not a dotted quad
-        NotContiguous, // a netmask whose ones do not all come first
-        HoldsComma,    // would add a field to the text family's payload
-        DhcpForText,   // the text family has no DHCP setting
-        MacGivenTwice, // a batch names one device twice
-        IpGivenTwice,  // a batch gives two devices one address
+        NoMac,           // the MAC is empty
+        NotAMac,         // no usual spelling of six bytes, nor the text of a device heard
+        NotAnAddress,    // not a dotted quad
+        LeadingZero,     // a part written with a leading zero, which some read as octal
+        NoDeviceAddress, // an IP no device can have: 0.0.0.0, loopback, multicast, reserved,
+                         // a broadcast, the network's own address
+        NotContiguous,   // a netmask whose ones do not all come first
+        NoNetwork,       // the netmask 0.0.0.0
+        GatewayIsIp,     // the gateway is the device's own new address
+        HoldsComma,      // would add a field to the text family's payload
+        DhcpForText,     // the text family has no DHCP setting
+        MacGivenTwice,   // a batch names one device twice
+        IpGivenTwice,    // a batch gives two devices one address
     };
 
     Kind kind;
@@ -56,24 +64,68 @@ struct Refusal
     QString text;
 };
 
-// Every reason these settings cannot be sent to one device, in the order of the boxes (IP,
-// netmask, gateway, then MAC and DHCP). The family is the device's when known; when not, what
-// holds for either family is checked and the rest once it is known.
+// Every reason these settings cannot be sent to one device, at most one a setting, in the order
+// of the boxes (IP, netmask, gateway, then MAC and DHCP). The family is the device's when known;
+// when not, what holds for either family is checked, the rest once a discovery has learnt it.
+// A MAC in no usual spelling is refused here only when the family is given, for then no
+// discovery will hear a device answer with that text.
 std::vector<Refusal> RefusalsOf(const WantedDevice& device);
 
 // The same for a set of devices sent at once, each one's and those of the set: a MAC given
 // twice, two devices given one new address.
 std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices);
 
-// Something worth a look that is not refused: a gateway outside the device's new network.
-std::optional<QString> GatewayCaution(const WantedDevice& device);
+// What settings are sent into: the host's addresses, the adapter's networks and the devices the
+// last search heard. Each part may be empty when it is not known.
+struct Surroundings
+{
+    QString adapter;                          // its name, for the words
+    std::vector<std::uint32_t> hostAddresses; // every IPv4 address of the host, any adapter
+    // The networks of the adapter the request leaves by: address and prefix length.
+    std::vector<std::pair<std::uint32_t, int>> adapterNetworks;
+    struct Heard
+    {
+        std::string mac;
+        std::string ip;
+    };
+    std::vector<Heard> heard;
+};
+
+// The same, also refusing a MAC that is no usual spelling of six bytes unless a device heard
+// answers with exactly that text.
+std::vector<Refusal> RefusalsOf(const WantedDevice& device, const Surroundings& around);
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices,
+                                const Surroundings& around);
+
+// What may well be a mistake but is not refused: the sender is asked (the window) or must say
+// --force (the command line). The text is one sentence without its full stop.
+struct Question
+{
+    enum class Kind
+    {
+        HostsAddress,   // the IP is one of this computer's own
+        HeldByAnother,  // another device heard in the last search holds the IP
+        GatewayOutside, // the gateway lies outside IP/netmask (0.0.0.0 means none)
+        OutsideAdapter, // the IP lies outside the adapter's networks
+    };
+
+    Kind kind;
+    SettingField field;
+    QString text;
+};
+
+std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around);
 
 // The payload of the configuration request for a device of `family`, whose MAC text is exactly
 // the device's own.
 std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device);
 
+// The six bytes of a MAC in a usual spelling: 02-00-00-00-01-02, 02:00:00:00:01:02,
+// 0200.0000.0102 or 020000000102, either case.
+std::optional<std::array<std::uint8_t, 6>> MacBytes(std::string_view text);
+
 // Whether a typed MAC names the device that answered with MAC text `heard`: equal ignoring the
-// letters' case.
+// letters' case, or the same six bytes in any usual spelling.
 bool SameMac(std::string_view typed, std::string_view heard);
 // A key under which every spelling SameMac takes as one device is the same.
 std::string MacKey(std::string_view mac);

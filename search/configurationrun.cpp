@@ -32,6 +32,10 @@ void RunFor(int ms, const std::function<bool()>& done)
 
 } // namespace
 
+RefusedError::RefusedError(const QStringList& reasons)
+    : std::runtime_error(reasons.join(QStringLiteral("; ")).toStdString())
+{}
+
 ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices)
     : m_search(search)
 {
@@ -87,7 +91,43 @@ void ConfigurationRun::Heard(const HeardReply& reply)
                 [device](std::size_t column) -> std::string_view { return device->cells[column]; });
 }
 
-void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing& timing)
+void ConfigurationRun::Check(Surroundings around, bool force) const
+{
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        const RowStore& rows = m_search.Rows(family);
+        const SettingColumns columns = SettingsOf(family);
+        for (std::size_t row = 0; row < rows.Size(); ++row) {
+            around.heard.push_back({std::string{rows.Cell(row, columns.mac)},
+                                    std::string{rows.Cell(row, columns.ip)}});
+        }
+    }
+    std::vector<WantedDevice> wanted;
+    for (const Device& device : m_devices) {
+        wanted.push_back(device.wanted);
+    }
+    QStringList reasons;
+    for (const Refusal& refusal : RefusalsOf(wanted, around)) {
+        reasons << refusal.text;
+    }
+    if (!reasons.isEmpty()) {
+        throw RefusedError(reasons);
+    }
+    if (force) {
+        return;
+    }
+    for (const WantedDevice& device : wanted) {
+        for (const Question& question : QuestionsOf(device, around)) {
+            reasons << question.text;
+        }
+    }
+    if (!reasons.isEmpty()) {
+        reasons.back() += QStringLiteral(" (--force sends them all the same)");
+        throw RefusedError(reasons);
+    }
+}
+
+void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing& timing,
+                           const Checks& checks)
 {
     m_verifying = timing.verifyMs > 0;
     const std::size_t unknown = m_devices.size() - Count(&Device::found);
@@ -99,6 +139,7 @@ void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing&
     } else {
         m_search.Listen(places, Listening::Both);
     }
+    Check(checks.around, checks.force);
     for (Device& device : m_devices) {
         if (device.found) {
             m_search.SendConfiguration(ConfigurationPayload(*device.wanted.family, device.wanted),

@@ -5,10 +5,20 @@
 #include "search/records.h"
 #include "search/replyrouter.h"
 
+#include <QStringList>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 class SearchController;
+
+// Settings the run would not send, for reasons found once the devices were heard: nothing was
+// sent. Its text lists every reason, one sentence each joined by "; ".
+class RefusedError final : public std::runtime_error
+{
+public:
+    explicit RefusedError(const QStringList& reasons);
+};
 
 // Configures many devices at once on one search controller: learns the family and exact MAC
 // text of every device not given one by a discovery, sends each its settings, then asks again
@@ -21,6 +31,13 @@ public:
         int discoveryMs = 2000;  // for the devices whose family is learnt; ends once all are heard
         int verifyMs = 5000;     // one deadline for the whole run; 0: sent, not verified
         int rediscoverMs = 1000; // within it, a discovery request this often
+    };
+
+    struct Checks
+    {
+        Surroundings around; // the host's addresses and the adapters' networks; the rows heard
+                             // are added by the run
+        bool force = false;  // send what would only be asked about
     };
 
     // One device, from the request to the verdict.
@@ -38,9 +55,10 @@ public:
     ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices);
     ~ConfigurationRun() override;
 
-    // Throws EndpointError or FrameError as the controller does; what was sent stays in
-    // Devices().
-    void Run(const std::vector<SearchPlace>& places, const Timing& timing);
+    // Before anything is sent, the settings are checked again with what the discovery heard:
+    // throws RefusedError for a refusal, and for a question unless forced. Throws EndpointError
+    // or FrameError as the controller does; what was sent stays in Devices().
+    void Run(const std::vector<SearchPlace>& places, const Timing& timing, const Checks& checks);
 
     const std::vector<Device>& Devices() const { return m_devices; }
     Verdict VerdictOf(const Device& device) const;
@@ -50,6 +68,7 @@ public:
 private:
     void Heard(const HeardReply& reply) override;
     Device* About(const HeardReply& reply);
+    void Check(Surroundings around, bool force) const;
     std::size_t Count(bool Device::*holds) const;
 
     SearchController& m_search;

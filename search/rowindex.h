@@ -29,12 +29,19 @@ public:
     template <typename KeyOf>
     std::optional<std::size_t> Find(std::string_view key, std::uint32_t hash, KeyOf keyOf) const
     {
+        return FindIf(hash, [&](std::size_t row) { return keyOf(row) == key; });
+    }
+
+    // The row with hash `hash` for which `matches` holds; nothing when there is none.
+    template <typename Matches>
+    std::optional<std::size_t> FindIf(std::uint32_t hash, Matches matches) const
+    {
         for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
             const std::uint64_t slot = m_slots[i];
             if (slot == kEmpty) {
                 return std::nullopt;
             }
-            if (HashOf(slot) == hash && keyOf(RowOf(slot)) == key) {
+            if (HashOf(slot) == hash && matches(RowOf(slot))) {
                 return RowOf(slot);
             }
         }

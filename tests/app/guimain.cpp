@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
+#include "app/sendquestion.h"
 #include "tests/support/offscreenscreen.h"
 
 #include <gtest/gtest.h>
@@ -29,5 +30,8 @@ int main(int argc, char** argv)
     SetErrorSink([](const QString& text) {
         ADD_FAILURE() << "error reported outside a capture: " << text.toStdString();
     });
+    // Nor may a question box wait for an answer: unless a test answers itself, settings the
+    // window would ask about are sent, as most tests mean them to be.
+    SetSendQuestion([](QWidget*, const QStringList&) { return true; });
     return RUN_ALL_TESTS();
 }

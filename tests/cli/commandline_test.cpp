@@ -98,7 +98,11 @@ TEST(CommandLine, DevicesAreCheckedTogetherBeforeAnythingIsSent)
         {"comma in a MAC of unknown family",
          {device("a,b", "10.0.0.2", {}, 2)},
          "refused, nothing sent: line 2: MAC \"a,b\" holds a comma"},
-        {"comma allowed in a JSON MAC", {device("a,b", "10.0.0.2", DeviceFamily::Json, 2)}, ""},
+        {"a MAC in no usual spelling, sent without a discovery",
+         {device("a,b", "10.0.0.2", DeviceFamily::Json, 2)},
+         "refused, nothing sent: line 2: MAC \"a,b\" is neither six bytes in a usual spelling "
+         "(02-00-00-00-01-02, 02:00:00:00:01:02, 0200.0000.0102, 020000000102) nor the MAC of a "
+         "device heard"},
         {"MAC twice, whatever the case",
          {device("aa", "10.0.0.2", {}, 2), device("AA", "10.0.0.3", {}, 5)},
          "refused, nothing sent: line 5: MAC AA is given again (first on line 2)"},

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What both tabs do alike, run once per tab.
-#include "search/configuration.h"
 #include "tests/e2e/windowfixture.h"
 
 #include <QLineEdit>
@@ -15,15 +14,14 @@ struct Tab
     const char* refresh;
     const char* list;
     const char* configure;
-    const char* macBox;
+
     DeviceFamily family;
     const char* simulated; // --family of the simulator
 };
 
-const Tab kJsonTab{"json",      0,         "Refresh",          "Production_List",
-                   "Configure", "MACEdit", DeviceFamily::Json, "json"};
-const Tab kTextTab{"text",        1,           "SPRefresh",        "SPListView",
-                   "SPConfigure", "SPMACEdit", DeviceFamily::Text, "text"};
+const Tab kJsonTab{"json", 0, "Refresh", "Production_List", "Configure", DeviceFamily::Json,
+                   "json"};
+const Tab kTextTab{"text", 1, "SPRefresh", "SPListView", "SPConfigure", DeviceFamily::Text, "text"};
 
 void PrintTo(const Tab& tab, std::ostream* out)
 {
@@ -70,28 +68,6 @@ TEST_P(FamilyTabTest, FiftyDevicesGiveFiftyRowsAndTheOtherFamilyStaysOff)
         EXPECT_EQ(rows.Cell(0, JsonColumn::HttpsPort), "443");
     }
     EXPECT_EQ(Rows(OtherList()).rowCount(), 0);
-}
-
-TEST_P(FamilyTabTest, APayloadTooLongForTheFrameIsRefusedAndNothingFollows)
-{
-    const auto devices = Devices(1, {"--family", ThisTab().simulated});
-    SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 1);
-    ClickRow(ThisTab().list, 0);
-    Edit(ThisTab().macBox).setText(QString(230, QChar('A')));
-    Click(ThisTab().configure);
-    // The frame is refused before it is sent, synchronously: no datagram and no search follow.
-    WantedDevice wanted;
-    wanted.mac = std::string(230, 'A');
-    wanted.ip = "10.201.1.100";
-    wanted.netmask = "255.255.255.0";
-    wanted.gateway = "10.201.1.1";
-    const std::size_t size = ConfigurationPayload(ThisTab().family, wanted).size();
-    EXPECT_EQ(
-        m_errors.Texts(),
-        QStringList{QString("The request is too long to send: %1 bytes, at most 255.").arg(size)});
-    Click(ThisTab().refresh);
-    ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() == 2; }));
-    EXPECT_EQ(devices->LogLines(), (std::vector<std::string>{DiscoveryHex(), DiscoveryHex()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, FamilyTabTest, testing::Values(kJsonTab, kTextTab),

@@ -85,6 +85,28 @@ TEST_F(TextTabTest, ConfigureSendsTheHardwareAddressExactlyAsTheDeviceSentIt)
         Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()), payload)));
 }
 
+TEST_F(TextTabTest, APayloadTooLongForTheFrameIsRefusedWithoutASearch)
+{
+    // The longest MAC whose reply still fits a frame, given settings that take more room. (No
+    // JSON-family device can be sent too much: its reply would not fit a frame first.)
+    const std::string mac(218, 'A');
+    const std::string list = testing::TempDir() + "long-mac.txt";
+    std::ofstream(list, std::ios::binary) << mac << "\n";
+    const auto devices = Devices(1, {"--family", "text", "--first-ip", "1.1.1.1", "--netmask",
+                                     "0.0.0.0", "--gateway", "0.0.0.0", "--mac-list", list});
+    Search(1);
+    ClickRow("SPListView", 0);
+    Edit("SPIPEdit").setText("10.201.1.177");
+    Edit("SPNetMaskEdit").setText("255.255.255.0");
+    Edit("SPGWEdit").setText("10.201.1.1");
+    Click("SPConfigure");
+    EXPECT_EQ(m_errors.Texts(),
+              QStringList{"The request is too long to send: 256 bytes, at most 255."});
+    EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")),
+              std::vector<std::string>{DiscoveryHex()});
+    EXPECT_EQ(Rows("SPListView").rowCount(), 1);
+}
+
 TEST_F(TextTabTest, ACommaInAnyBoxSendsNothingAndStartsNoSearch)
 {
     const auto devices = Devices(1, {"--family", "text"});

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/configuration.h"
+
+#include "protocol/dottedquad.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SpellingCase
+{
+    const char* typed;
+    const char* heard;
+    bool same;
+};
+
+class MacSpellingTest : public testing::TestWithParam<SpellingCase>
+{
+};
+
+TEST_P(MacSpellingTest, ATypedMacNamesTheDeviceInAnyUsualSpelling)
+{
+    const SpellingCase& c = GetParam();
+    EXPECT_EQ(SameMac(c.typed, c.heard), c.same) << c.typed << " / " << c.heard;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, MacSpellingTest,
+    testing::Values(SpellingCase{"02-00-00-00-01-0A", "02-00-00-00-01-0A", true},
+                    SpellingCase{"02-00-00-00-01-0a", "02-00-00-00-01-0A", true},
+                    SpellingCase{"02:00:00:00:01:0a", "02-00-00-00-01-0A", true},
+                    SpellingCase{"0200.0000.010a", "02-00-00-00-01-0A", true},
+                    SpellingCase{"02000000010A", "02-00-00-00-01-0A", true},
+                    SpellingCase{"02-00-00-00-01", "02-00-00-00-01-0A", false},
+                    SpellingCase{"02-00:00-00-01-0A", "02-00-00-00-01-0A", false},
+                    SpellingCase{"02-00-00-00-01-0G", "02-00-00-00-01-0G", true}, // as heard
+                    SpellingCase{"B\xC3\xBCro\"1", "b\xC3\xBCRO\"1", true},
+                    SpellingCase{"B\xC3\xBCro1", "Buro1", false},
+                    SpellingCase{"abc", "ABC", true}));
+
+struct QuestionCase
+{
+    const char* name;
+    const char* ip;
+    const char* gateway;
+    std::vector<Question::Kind> asked;
+};
+
+class QuestionTest : public testing::TestWithParam<QuestionCase>
+{
+};
+
+TEST_P(QuestionTest, LikelyMistakesAreAskedAboutNotRefused)
+{
+    const QuestionCase& c = GetParam();
+    Surroundings around;
+    around.adapter = "nfeth0";
+    around.hostAddresses = {*DottedQuadValue("10.201.1.1"), *DottedQuadValue("10.201.2.1")};
+    around.adapterNetworks = {{*DottedQuadValue("10.201.1.1"), 24}};
+    around.heard = {{"02-00-00-00-00-01", "10.201.1.100"}, {"02-00-00-00-00-02", "10.201.1.101"}};
+    const WantedDevice device{"02-00-00-00-00-01", c.ip, "255.255.255.0", c.gateway, {}, {}, 0};
+    EXPECT_TRUE(RefusalsOf(device, around).empty());
+    std::vector<Question::Kind> asked;
+    for (const Question& question : QuestionsOf(device, around)) {
+        asked.push_back(question.kind);
+    }
+    EXPECT_EQ(asked, c.asked);
+}
+
+using Kind = Question::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, QuestionTest,
+    testing::Values(
+        QuestionCase{"plain", "10.201.1.50", "10.201.1.1", {}},
+        QuestionCase{"its_own_address_again", "10.201.1.100", "10.201.1.1", {}},
+        QuestionCase{"another_adapters_address", "10.201.2.1", "10.201.2.254",
+                     {Kind::HostsAddress, Kind::OutsideAdapter}},
+        QuestionCase{"this_adapters_address", "10.201.1.1", "10.201.1.254", {Kind::HostsAddress}},
+        QuestionCase{"held_by_another", "10.201.1.101", "10.201.1.1", {Kind::HeldByAnother}},
+        QuestionCase{"gateway_outside", "10.201.1.50", "10.9.9.9", {Kind::GatewayOutside}},
+        QuestionCase{"no_gateway", "10.201.1.50", "0.0.0.0", {}},
+        QuestionCase{"outside_the_adapter", "192.168.7.5", "192.168.7.1", {Kind::OutsideAdapter}}),
+    [](const testing::TestParamInfo<QuestionCase>& run) { return std::string{run.param.name}; });
+
+TEST(Refusals, AFamilyLearntLaterBringsItsOwnChecks)
+{
+    WantedDevice device{"02-00-00-00-00-01", "10.201.1.50", "255.255.255.0", "10.201.1.1", true,
+                        {}, 3};
+    EXPECT_TRUE(RefusalsOf(device).empty()); // either family, as far as is known
+    device.family = DeviceFamily::Text;
+    const std::vector<Refusal> refusals = RefusalsOf(device);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals.front().kind, Refusal::Kind::DhcpForText);
+    EXPECT_EQ(refusals.front().text, "line 3: DHCP applies to the json family only");
+}
+
+TEST(Refusals, AnOddMacIsSentOnlyToTheDeviceThatAnsweredWithIt)
+{
+    const WantedDevice device{"02\"\\00", "10.201.1.50", "255.255.255.0", "10.201.1.1", {},
+                              DeviceFamily::Json, 0};
+    Surroundings around;
+    EXPECT_EQ(RefusalsOf(device, around).size(), 1u);
+    around.heard = {{"02\"\\00", "10.201.1.100"}};
+    EXPECT_TRUE(RefusalsOf(device, around).empty());
+}
+
+} // namespace
