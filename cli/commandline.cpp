@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <QCommandLineParser>
+#include <QFile>
 #include <set>
 
 namespace {
@@ -30,6 +31,19 @@ void Print(const QString& text)
 [[noreturn]] void Refuse(const QString& text)
 {
     throw UsageError(text.toStdString());
+}
+
+// Qt's parser words its errors as sentences; ours begin in lower case without a full stop.
+[[noreturn]] void RefuseParse(const QCommandLineParser& parser)
+{
+    QString text = parser.errorText();
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    Refuse(text);
 }
 
 std::string Text(const QString& text)
@@ -127,7 +141,7 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
     parser.addOption(help);
     if (!parser.parse(arguments)) {
-        Refuse(parser.errorText());
+        RefuseParse(parser);
     }
     if (parser.isSet(help)) {
         Print(QStringLiteral("Usage: netfindra-cli %1\n\n").arg(usage) +
@@ -150,8 +164,11 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
 
 QString Required(const QCommandLineParser& parser, const QString& name)
 {
-    if (!parser.isSet(name) || parser.value(name).isEmpty()) {
+    if (!parser.isSet(name)) {
         Refuse(QStringLiteral("--%1 is required").arg(name));
+    }
+    if (parser.value(name).isEmpty()) {
+        Refuse(QStringLiteral("--%1 wants a value, not an empty text").arg(name));
     }
     return parser.value(name);
 }
@@ -250,16 +267,15 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
             }
         }
         const QString path = parser.value("from");
-        FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
-        if (file == nullptr) {
-            Refuse(QStringLiteral("cannot read %1").arg(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         }
-        std::string text;
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-            text.append(chunk, got);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         }
-        std::fclose(file);
+        const std::string text = bytes.toStdString();
         command.devices = ReadBatch(text, path);
     } else {
         WantedDevice device;
@@ -289,7 +305,7 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
-        Refuse(parser.errorText());
+        RefuseParse(parser);
     }
     if (parser.isSet(version)) {
         Print(QStringLiteral("netfindra-cli %1\n").arg(QStringLiteral(NETFINDRA_VERSION)));

@@ -9,6 +9,7 @@
 #include "search/searchplace.h"
 
 #include <cstdio>
+#include <map>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -90,7 +91,8 @@ int RunSearch(const SearchCommand& command)
 
     search.Search(places, ListeningFor(command.family));
     QEventLoop loop;
-    QTimer::singleShot(command.waitMs, &loop, &QEventLoop::quit);
+    // A coarse timer may end the wait up to 5 % early.
+    QTimer::singleShot(command.waitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     // Whatever has been received by now is still taken in.
     search.Listener().Deactivate();
@@ -137,5 +139,23 @@ int RunConfigure(const ConfigureCommand& command)
         records.push_back(ResultRecord(run, device));
     }
     WriteRecords(FileSink(stdout), command.format, ResultFields(), records);
+    // One line for people; the records stay on standard output.
+    std::map<std::string_view, std::size_t> verdicts;
+    for (const ConfigurationRun::Device& device : run.Devices()) {
+        ++verdicts[VerdictName(run.VerdictOf(device))];
+    }
+    QStringList summary;
+    for (const Verdict verdict : {Verdict::Verified, Verdict::Sent, Verdict::AnsweredUnchanged,
+                                  Verdict::NoAnswer, Verdict::NotFound}) {
+        if (const auto found = verdicts.find(VerdictName(verdict)); found != verdicts.end()) {
+            summary << QStringLiteral("%1 %2")
+                           .arg(found->second)
+                           .arg(QLatin1String(found->first.data(),
+                                              static_cast<qsizetype>(found->first.size())));
+        }
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "netfindra-cli: %s\n",
+                 summary.join(QStringLiteral(", ")).toUtf8().constData());
     return run.AllGood() ? 0 : 3;
 }

@@ -81,6 +81,84 @@ TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhatever
                          "false\r\n");
 }
 
+TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith)
+{
+    const auto devices = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-AB"});
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--mac", "02:00:00:00:00:ab", "--ip",
+                         "10.201.1.45", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Text(Result(run)["result"]), "verified");
+    EXPECT_EQ(Text(Result(run)["mac"]), "02-00-00-00-00-AB");
+    EXPECT_EQ(run.err, "netfindra-cli: 1 verified\n");
+    const std::vector<std::string> lines = devices->LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("02") &&
+               line.find(DeviceSim::LogLineOf("02-00-00-00-00-AB")) != std::string::npos;
+    }));
+}
+
+TEST_F(CliConfigureTest, TheDiscoveryWaitsAsLongAsItIsToldForASlowDevice)
+{
+    const auto devices = Devices(1, {"--family", "json", "--delay-ms", "3000"});
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip",
+                         "10.201.1.46", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1",
+                         "--wait", "5", "--verify", "10"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Text(Result(run)["result"]), "verified");
+}
+
+TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnythingIsSent)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList settings;
+        const char* says;
+        bool forced; // --force sends it
+    };
+    const Case cases[] = {
+        {"dhcp for a text device",
+         {"--mac", "02-00-00-00-09-01", "--ip", "10.201.1.47", "--netmask", "255.255.255.0",
+          "--gateway", "10.201.1.1", "--dhcp", "on"},
+         "refused, nothing sent: DHCP applies to the json family only",
+         false},
+        {"the host's own address",
+         {"--mac", "02-00-00-00-00-01", "--ip", "10.201.1.1", "--netmask", "255.255.255.0",
+          "--gateway", "10.201.1.254"},
+         "refused, nothing sent: IP 10.201.1.1 is this computer's own address (--force sends "
+         "them all the same)",
+         true},
+        {"another device's address",
+         {"--mac", "02-00-00-00-00-01", "--ip", "10.201.1.200", "--netmask", "255.255.255.0",
+          "--gateway", "10.201.1.1"},
+         "refused, nothing sent: IP 10.201.1.200 is held by 02-00-00-00-09-01, heard in the last "
+         "search (--force sends them all the same)",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The device configured answers last, so the discovery has heard the other one too.
+        const auto json = Devices(1, {"--family", "json", "--delay-ms", "300"});
+        const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01",
+                                      "--first-ip", "10.201.1.200"});
+        QStringList arguments{"configure", "--adapter", "nfeth0"};
+        arguments << c.settings;
+        const Run run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.err, std::string{"netfindra-cli: "} + c.says + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Configurations(*json) + Configurations(*text), 0u);
+        if (c.forced) {
+            arguments << "--force"
+                      << "--verify"
+                      << "0";
+            const Run forced = Cli(arguments);
+            EXPECT_EQ(forced.exitCode, 0) << forced.err;
+            EXPECT_EQ(Configurations(*json), 1u);
+        }
+    }
+}
+
 TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify)
 {
     struct Case

@@ -158,7 +158,7 @@ TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)
         {{"search", "--adapter", "nfeth0", "--wait", "0"}, "--wait wants seconds from 0.1 to 60"},
         {{"search", "--adapter", "nfeth0", "--wait", "abc"}, "--wait wants seconds"},
         {{"search", "--adapter", "nfeth0", "--family", "xml"}, "--family wants"},
-        {{"search", "--adapter", "nfeth0", "--colour"}, "Unknown option 'colour'"},
+        {{"search", "--adapter", "nfeth0", "--colour"}, "unknown option 'colour'"},
         {{"search"}, "--adapter is required"},
         {{"find"}, "unknown command 'find'"},
         {{"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip", "10.201.1.300",

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/configuration.h"
-
 #include "protocol/dottedquad.h"
+#include "search/configuration.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -76,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         QuestionCase{"plain", "10.201.1.50", "10.201.1.1", {}},
         QuestionCase{"its_own_address_again", "10.201.1.100", "10.201.1.1", {}},
-        QuestionCase{"another_adapters_address", "10.201.2.1", "10.201.2.254",
+        QuestionCase{"another_adapters_address",
+                     "10.201.2.1",
+                     "10.201.2.254",
                      {Kind::HostsAddress, Kind::OutsideAdapter}},
         QuestionCase{"this_adapters_address", "10.201.1.1", "10.201.1.254", {Kind::HostsAddress}},
         QuestionCase{"held_by_another", "10.201.1.101", "10.201.1.1", {Kind::HeldByAnother}},
@@ -87,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Refusals, AFamilyLearntLaterBringsItsOwnChecks)
 {
-    WantedDevice device{"02-00-00-00-00-01", "10.201.1.50", "255.255.255.0", "10.201.1.1", true,
-                        {}, 3};
+    WantedDevice device{
+        "02-00-00-00-00-01", "10.201.1.50", "255.255.255.0", "10.201.1.1", true, {}, 3};
     EXPECT_TRUE(RefusalsOf(device).empty()); // either family, as far as is known
     device.family = DeviceFamily::Text;
     const std::vector<Refusal> refusals = RefusalsOf(device);
@@ -99,8 +100,8 @@ TEST(Refusals, AFamilyLearntLaterBringsItsOwnChecks)
 
 TEST(Refusals, AnOddMacIsSentOnlyToTheDeviceThatAnsweredWithIt)
 {
-    const WantedDevice device{"02\"\\00", "10.201.1.50", "255.255.255.0", "10.201.1.1", {},
-                              DeviceFamily::Json, 0};
+    const WantedDevice device{
+        "02\"\\00", "10.201.1.50", "255.255.255.0", "10.201.1.1", {}, DeviceFamily::Json, 0};
     Surroundings around;
     EXPECT_EQ(RefusalsOf(device, around).size(), 1u);
     around.heard = {{"02\"\\00", "10.201.1.100"}};
