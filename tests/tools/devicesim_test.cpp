@@ -215,6 +215,18 @@ TEST_F(DeviceSimTest, BothFamiliesShareThePortAndAnswerOnePerDevice)
                                                "00");
 }
 
+TEST_F(DeviceSimTest, EmptyTextFieldsKeepTheirPlaces)
+{
+    DeviceSim text(m_dev1, {"--family", "text", "--product", "", "--firmware", ""});
+    const UdpSocket listener(m_pcAddress1, kReplyPort);
+    const UdpSocket sender(m_pcAddress1, 0);
+    const std::uint32_t instance = 0x01020304;
+    sender.Broadcast(BuildFrame(cmdDiscover, instance, ""));
+    EXPECT_EQ(
+        Replies(listener, instance, 1),
+        std::multiset<std::string>{",,10.201.1.100,255.255.255.0,10.201.1.1,02-00-00-00-00-01"});
+}
+
 TEST_F(DeviceSimTest, ConfigureChangesOnlyTheDeviceNamedExactly)
 {
     const auto json = [](const std::string& ip, const std::string& mac) {

@@ -33,9 +33,11 @@ std::string IpText(std::uint32_t ip)
 }
 
 // A text-family field: a "," inside it is sent as "%,".
-void AppendField(std::string& line, std::string_view field)
+// Appends a field, escaping its commas; every field but the first follows a comma, empty ones
+// too.
+void AppendField(std::string& line, std::string_view field, bool first)
 {
-    if (!line.empty()) {
+    if (!first) {
         line.push_back(',');
     }
     for (const char c : field) {
@@ -167,8 +169,8 @@ std::string Fleet::BuildPayload(const Settings& settings) const
         fields[Index(TextColumn::Gateway)] = settings.gateway;
         fields[Index(TextColumn::Mac)] = settings.mac;
         std::string line;
-        for (const std::string_view field : fields) {
-            AppendField(line, field);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            AppendField(line, fields[i], i == 0);
         }
         return line;
     }
