@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/sendquestion.h"
 #include "protocol/payload.h"
 #include "tests/e2e/windowfixture.h"
 
@@ -47,6 +48,36 @@ TEST_F(JsonTabTest, PickingARowFillsTheBoxesAndConfigureChangesThatDevice)
               std::vector<std::string>{Hex(BuildFrame(
                   cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()), payload))});
     EXPECT_EQ(Form().SearchMode(), 1);
+}
+
+TEST_F(JsonTabTest, LikelyMistakesAreSentOnlyWhenTheUserSaysYes)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "2"});
+    Search(2);
+    ClickRow("Production_List", 0);
+    // This computer's own address, and a gateway outside the new network: one question.
+    Edit("IPEdit").setText("10.201.1.1");
+    Edit("GWEdit").setText("10.9.9.9");
+    QStringList asked;
+    bool answer = false;
+    const SendQuestion previous = SetSendQuestion([&](QWidget*, const QStringList& reasons) {
+        asked = reasons;
+        return answer;
+    });
+    Click("Configure");
+    EXPECT_EQ(asked, (QStringList{"IP 10.201.1.1 is this computer's own address",
+                                  "Gateway \"10.9.9.9\" is outside the network of "
+                                  "10.201.1.1/255.255.255.0"}));
+    EXPECT_EQ(StatusText(), "IP 10.201.1.1 is this computer's own address: nothing sent");
+    EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")),
+              std::vector<std::string>{DiscoveryHex()});
+    answer = true;
+    Click("Configure");
+    EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).size(), 2u);
+    EXPECT_TRUE(WaitFor([&] {
+        return StatusText().startsWith("02-00-00-00-00-01 now answers with 10.201.1.1 / ");
+    })) << StatusText().toStdString();
+    SetSendQuestion(previous);
 }
 
 TEST_F(JsonTabTest, ConfigureSendsTheTemplateFilledIn)
