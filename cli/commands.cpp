@@ -7,7 +7,9 @@
 #include "search/devicerecord.h"
 #include "search/searchcontroller.h"
 #include "search/searchplace.h"
+#include "search/silence.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <QEventLoop>
@@ -17,9 +19,8 @@ namespace {
 
 // The places `wanted` names on this host; an unknown name is a usage error that lists the
 // adapters there are.
-std::vector<SearchPlace> Choose(const QString& wanted)
+std::vector<SearchPlace> Choose(const QString& wanted, const std::vector<HostAdapter>& host)
 {
-    const std::vector<HostAdapter> host = TakeHostAdapters();
     try {
         return ChoosePlaces(wanted, host);
     } catch (const AdapterError& error) {
@@ -62,6 +63,49 @@ private:
     std::vector<RowId> m_order;
 };
 
+// Why nothing answered, in the words and order the window's status line uses.
+QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<HostAdapter>& host,
+                     const DropCounts& drops, std::optional<DeviceFamily> family)
+{
+    SilenceFacts facts;
+    facts.drops = drops;
+    QString where;
+    if (places.size() == 1) {
+        const SearchPlace& place = places.front();
+        facts.adapter = place.name;
+        const auto adapter =
+            std::find_if(host.begin(), host.end(), [&place](const HostAdapter& candidate) {
+                return CellToQString(candidate.info.Description) == place.name;
+            });
+        if (adapter != host.end()) {
+            facts.adapterUp = adapter->up;
+        }
+        facts.hasIpv4 = !place.addresses.empty();
+        facts.linkLocalOnly =
+            facts.hasIpv4 &&
+            std::all_of(place.addresses.begin(), place.addresses.end(),
+                        [](const AdapterAddress& own) { return own.ip.starts_with("169.254."); });
+        where = place.addresses.empty()
+                    ? place.name
+                    : QStringLiteral("%1 (%2/%3)")
+                          .arg(place.name, QString::fromStdString(place.addresses.front().ip))
+                          .arg(place.addresses.front().prefixLength);
+    } else {
+        QStringList names;
+        for (const SearchPlace& place : places) {
+            names << place.name;
+        }
+        where = QStringLiteral("any of %1").arg(names.join(QStringLiteral(", ")));
+    }
+    const QString other =
+        family == DeviceFamily::Json ? QStringLiteral("text") : QStringLiteral("json");
+    QString cause = SilenceText(facts, QStringLiteral("the %1 family").arg(other));
+    if (WhyNoneAnswered(facts) == Silence::OtherFamily) {
+        cause += QStringLiteral(" (use --family %1 or both)").arg(other);
+    }
+    return QStringLiteral("no device answered on %1: %2").arg(where, cause);
+}
+
 } // namespace
 
 int RunAdapters(const AdaptersCommand& command)
@@ -83,7 +127,8 @@ int RunAdapters(const AdaptersCommand& command)
 
 int RunSearch(const SearchCommand& command)
 {
-    const std::vector<SearchPlace> places = Choose(command.adapter);
+    const std::vector<HostAdapter> host = TakeHostAdapters();
+    const std::vector<SearchPlace> places = Choose(command.adapter, host);
     SearchController search;
     search.DrawInstance();
     Hearing hearing;
@@ -103,7 +148,10 @@ int RunSearch(const SearchCommand& command)
     }
     writer.Finish();
     if (hearing.Order().empty()) {
-        std::fprintf(stderr, "netfindra-cli: no device answered\n");
+        std::fflush(stdout);
+        std::fprintf(
+            stderr, "netfindra-cli: %s\n",
+            NoneAnswered(places, host, search.Drops(), command.family).toUtf8().constData());
         return 3;
     }
     return 0;
@@ -111,7 +159,7 @@ int RunSearch(const SearchCommand& command)
 
 int RunConfigure(const ConfigureCommand& command)
 {
-    const std::vector<SearchPlace> places = Choose(command.adapter);
+    const std::vector<SearchPlace> places = Choose(command.adapter, TakeHostAdapters());
     SearchController search;
     search.DrawInstance();
     ConfigurationRun run(search, command.devices);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/searchstatus.h"
 
+#include "search/silence.h"
+
 #include <QStringList>
 
 namespace {
@@ -31,11 +33,6 @@ QString FlagsText(const SearchFacts& facts)
 
 } // namespace
 
-QString DevicesText(std::size_t count)
-{
-    return Counted(count, "device", "devices");
-}
-
 QString ListeningText(const SearchFacts& facts)
 {
     return QStringLiteral("Searching on %1 (%2)… %3")
@@ -57,29 +54,12 @@ QString FinishedText(const SearchFacts& facts)
     }
     const DeviceFamily other =
         facts.family == DeviceFamily::Json ? DeviceFamily::Text : DeviceFamily::Json;
-    QString cause;
-    if (facts.drops.otherFamily > 0) {
-        cause = QStringLiteral("%1 of the %2 family answered: use the %2 tab")
-                    .arg(DevicesText(facts.drops.otherFamily), FamilyProductText(other));
-    } else if (facts.drops.otherInstance > 0) {
-        cause = QStringLiteral("%1 for another copy of Netfindra on this network")
-                    .arg(facts.drops.otherInstance == 1
-                             ? QStringLiteral("1 reply was")
-                             : QStringLiteral("%1 replies were").arg(facts.drops.otherInstance));
-    } else if (facts.drops.unreadable > 0) {
-        cause = facts.drops.unreadable == 1
-                    ? QStringLiteral("1 reply could not be read")
-                    : QStringLiteral("%1 replies could not be read").arg(facts.drops.unreadable);
-    } else if (!facts.adapterUp) {
-        cause = QStringLiteral("%1 is down").arg(facts.adapter);
-    } else if (facts.address.isEmpty()) {
-        cause = QStringLiteral("%1 has no IPv4 address").arg(facts.adapter);
-    } else if (facts.linkLocalOnly) {
-        cause = QStringLiteral("%1 has only a link-local address: is there a DHCP server?")
-                    .arg(facts.adapter);
-    } else {
-        cause = QStringLiteral("check that the devices are on this adapter's network and that "
-                               "UDP port 55332 is not blocked");
+    const SilenceFacts silence{facts.drops, facts.adapter, facts.adapterUp,
+                               !facts.address.isEmpty(), facts.linkLocalOnly};
+    QString cause =
+        SilenceText(silence, QStringLiteral("the %1 family").arg(FamilyProductText(other)));
+    if (WhyNoneAnswered(silence) == Silence::OtherFamily) {
+        cause += QStringLiteral(": use the %1 tab").arg(FamilyProductText(other));
     }
     return QStringLiteral("No device answered on %1 (%2) · %3")
         .arg(facts.adapter, facts.address, cause);

@@ -3,6 +3,7 @@
 
 #include "protocol/columns.h"
 #include "search/replyrouter.h"
+#include "search/silence.h"
 
 #include <cstddef>
 #include <QString>
@@ -24,9 +25,6 @@ struct SearchFacts
     bool adapterUp = true;
     bool linkLocalOnly = false;
 };
-
-// "1 device", "N devices".
-QString DevicesText(std::size_t count);
 
 // While listening: "Searching on NAME (ADDRESS)… N devices".
 QString ListeningText(const SearchFacts& facts);

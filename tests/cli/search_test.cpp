@@ -136,12 +136,41 @@ TEST_F(CliSearchTest, ACsvCellThatWouldBeAFormulaIsDefused)
         << run.out;
 }
 
-TEST_F(CliSearchTest, NothingFoundExitsWithThree)
+TEST_F(CliSearchTest, NothingFoundExitsWithThreeAndSaysTheLikeliestCause)
 {
-    const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.3"});
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("no device answered"), std::string::npos) << run.err;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> simulator; // empty: no device at all
+        QStringList extra;
+        std::string says;
+    };
+    const std::string none = "netfindra-cli: no device answered on nfeth0 (10.201.1.1/24): ";
+    const Case cases[] = {
+        {"nothing",
+         {},
+         {},
+         none + "check that the devices are on this adapter's network and that "
+                "UDP port 55332 is not blocked\n"},
+        {"the other family",
+         {"--family", "text", "--count", "3"},
+         {"--family", "json"},
+         none + "3 devices of the text family answered (use --family text or both)\n"},
+        {"another copy's replies",
+         {"--family", "json", "--reply-instance", "7"},
+         {},
+         none + "1 reply was for another copy of Netfindra on this network\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto devices = c.simulator.empty() ? nullptr : Devices(1, c.simulator);
+        QStringList arguments{"search", "--adapter", "nfeth0", "--wait", "0.5"};
+        arguments << c.extra;
+        const Run run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.says);
+    }
 }
 
 TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)
