@@ -148,7 +148,26 @@ void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
     const std::string frame = BuildFrame(command, m_router.Instance(), payload);
     const QString host = QString::fromLatin1(kBroadcastAddress.data(),
                                              static_cast<qsizetype>(kBroadcastAddress.size()));
-    for (RequestBroadcaster* broadcaster : m_broadcasters) {
-        broadcaster->Send(host, kDevicePort, frame);
+    for (std::size_t place = 0; place < m_broadcasters.size(); ++place) {
+        try {
+            m_broadcasters[place]->Send(host, kDevicePort, frame);
+        } catch (const EndpointError& error) {
+            if (error.What() != EndpointError::Kind::SendFailed || place >= Places().size()) {
+                throw;
+            }
+            // The socket's words name neither the adapter nor the likely cause.
+            qCDebug(lcSearch) << error.what();
+            const SearchPlace& from = Places()[place];
+            const QNetworkInterface adapter =
+                QNetworkInterface::interfaceFromIndex(from.interfaceIndex);
+            const bool down =
+                adapter.isValid() && !adapter.flags().testFlag(QNetworkInterface::IsUp);
+            throw EndpointError(
+                EndpointError::Kind::SendFailed,
+                down ? QStringLiteral("%1 is down, so the request was not sent").arg(from.name)
+                     : QStringLiteral("The request could not leave %1: is it "
+                                      "connected?")
+                           .arg(from.name));
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include "tests/cli/clifixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <QUdpSocket>
 
@@ -171,6 +172,14 @@ TEST_F(CliSearchTest, NothingFoundExitsWithThreeAndSaysTheLikeliestCause)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.says);
     }
+}
+
+TEST_F(CliSearchTest, ADownAdapterIsSaidInWords)
+{
+    ASSERT_EQ(std::system("ip link set nfeth1 down"), 0);
+    const Run run = Cli({"search", "--adapter", "nfeth1", "--wait", "0.3"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "netfindra-cli: nfeth1 is down, so the request was not sent\n");
 }
 
 TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)

@@ -161,9 +161,7 @@ TEST_F(SearchTest, AllAddressesListensEverywhereAndAFailedSendKeepsTheMode)
     ASSERT_EQ(std::system("ip route del default"), 0);
     Click("Refresh");
     ASSERT_EQ(m_errors.Texts().size(), 1);
-    EXPECT_TRUE(m_errors.Texts().front().startsWith(
-        "Cannot send the request to 255.255.255.255, port 51446: "))
-        << m_errors.Texts().front().toStdString();
+    EXPECT_EQ(m_errors.Texts().front(), "The request could not leave any: is it connected?");
     EXPECT_EQ(Rows("Production_List").rowCount(), 0);
     EXPECT_EQ(Form().SearchMode(), 2);
 }
