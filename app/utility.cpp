@@ -211,8 +211,9 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
     ConnectListKeys();
-    for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->SPIPEdit,
-                           m_ui->SPNetMaskEdit, m_ui->SPGWEdit}) {
+    // The MAC boxes too: whether another device holds the IP depends on which device it is.
+    for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit,
+                           m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit}) {
         connect(box, &QLineEdit::textChanged, this, &TForm1::CheckAddressBoxes);
     }
     CheckAddressBoxes();

@@ -54,7 +54,11 @@ TEST_F(JsonTabTest, LikelyMistakesAreSentOnlyWhenTheUserSaysYes)
 {
     const auto devices = Devices(1, {"--family", "json", "--count", "2"});
     Search(2);
+    ClickRow("Production_List", 1);
+    // A picked device's own address is nobody else's: nothing to mark.
+    EXPECT_EQ(Edit("IPEdit").toolTip(), "");
     ClickRow("Production_List", 0);
+    EXPECT_EQ(Edit("IPEdit").toolTip(), "");
     // This computer's own address, and a gateway outside the new network: one question.
     Edit("IPEdit").setText("10.201.1.1");
     Edit("GWEdit").setText("10.9.9.9");
