@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kTickMs = 100;
 
-bool LinkLocalOnly(const HostAdapter& adapter)
-{
-    return !adapter.ipv4.empty() &&
-           std::all_of(adapter.ipv4.begin(), adapter.ipv4.end(), [](const AdapterAddress& address) {
-               return address.ip.starts_with("169.254.");
-           });
-}
-
 } // namespace
 
 StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeView& jsonList,
@@ -106,7 +98,7 @@ SearchFacts StatusLine::Facts() const
     facts.conflicts = m_search.Router().Flags().Conflicts(m_running->family);
     facts.outside = m_search.Router().Flags().OutsideRows(m_running->family);
     facts.adapterUp = adapter.up;
-    facts.linkLocalOnly = LinkLocalOnly(adapter);
+    facts.linkLocalOnly = LinkLocalOnly(adapter.ipv4);
     return facts;
 }
 

@@ -10,9 +10,9 @@
 #include "app/statusline.h"
 #include "lists/devicelistmodel.h"
 #include "lists/shownrows.h"
-#include "protocol/dottedquad.h"
 #include "search/celltext.h"
 #include "search/configuration.h"
+#include "search/configurationrun.h"
 #include "search/searchcontroller.h"
 #include "search/searchplace.h"
 #include "ui_utility.h"
@@ -558,30 +558,9 @@ void TForm1::SPConfigureClick()
 
 Surroundings TForm1::Around() const
 {
-    Surroundings around;
-    for (const HostAdapter& adapter : m_hostAdapters) {
-        for (const AdapterAddress& own : adapter.ipv4) {
-            around.hostAddresses.push_back(DottedQuadValue(own.ip).value_or(0));
-        }
-    }
     // The request leaves where the last search listened.
-    if (!m_search->Places().empty()) {
-        const SearchPlace& place = m_search->Places().front();
-        around.adapter = place.name;
-        for (const AdapterAddress& own : place.addresses) {
-            if (!MeansAllAddresses(own.ip)) {
-                around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
-                                                    own.prefixLength);
-            }
-        }
-    }
-    for (const DeviceListModel* rows : m_rows) {
-        const SettingColumns columns = SettingsOf(rows->Family());
-        for (std::size_t row = 0; row < rows->Size(); ++row) {
-            around.heard.push_back({std::string{rows->CellAt(row, columns.mac)},
-                                    std::string{rows->CellAt(row, columns.ip)}});
-        }
-    }
+    Surroundings around = SurroundingsOf(m_hostAdapters, m_search->Places());
+    AddHeard(around, m_search->Router());
     return around;
 }
 

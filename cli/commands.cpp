@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
-#include "protocol/dottedquad.h"
 #include "search/celltext.h"
 #include "search/configurationrun.h"
 #include "search/devicerecord.h"
@@ -81,10 +80,7 @@ QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<H
             facts.adapterUp = adapter->up;
         }
         facts.hasIpv4 = !place.addresses.empty();
-        facts.linkLocalOnly =
-            facts.hasIpv4 &&
-            std::all_of(place.addresses.begin(), place.addresses.end(),
-                        [](const AdapterAddress& own) { return own.ip.starts_with("169.254."); });
+        facts.linkLocalOnly = LinkLocalOnly(place.addresses);
         where = place.addresses.empty()
                     ? place.name
                     : QStringLiteral("%1 (%2/%3)")
@@ -159,7 +155,8 @@ int RunSearch(const SearchCommand& command)
 
 int RunConfigure(const ConfigureCommand& command)
 {
-    const std::vector<SearchPlace> places = Choose(command.adapter, TakeHostAdapters());
+    const std::vector<HostAdapter> host = TakeHostAdapters();
+    const std::vector<SearchPlace> places = Choose(command.adapter, host);
     SearchController search;
     search.DrawInstance();
     ConfigurationRun run(search, command.devices);
@@ -168,18 +165,7 @@ int RunConfigure(const ConfigureCommand& command)
     timing.verifyMs = command.verifyMs;
     ConfigurationRun::Checks checks;
     checks.force = command.force;
-    checks.around.adapter = places.front().name;
-    for (const HostAdapter& adapter : TakeHostAdapters()) {
-        for (const AdapterAddress& own : adapter.ipv4) {
-            checks.around.hostAddresses.push_back(DottedQuadValue(own.ip).value_or(0));
-        }
-    }
-    for (const SearchPlace& place : places) {
-        for (const AdapterAddress& own : place.addresses) {
-            checks.around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
-                                                       own.prefixLength);
-        }
-    }
+    checks.around = SurroundingsOf(host, places);
     run.Run(places, timing, checks);
 
     std::vector<Record> records;

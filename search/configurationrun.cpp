@@ -92,16 +92,21 @@ void ConfigurationRun::Heard(const HeardReply& reply)
                 [device](std::size_t column) -> std::string_view { return device->cells[column]; });
 }
 
-void ConfigurationRun::Check(Surroundings around, bool force) const
+void AddHeard(Surroundings& around, const ReplyRouter& router)
 {
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        const RowStore& rows = m_search.Rows(family);
+        const RowStore& rows = router.Rows(family);
         const SettingColumns columns = SettingsOf(family);
         for (std::size_t row = 0; row < rows.Size(); ++row) {
             around.heard.push_back({std::string{rows.Cell(row, columns.mac)},
                                     std::string{rows.Cell(row, columns.ip)}});
         }
     }
+}
+
+void ConfigurationRun::Check(Surroundings around, bool force) const
+{
+    AddHeard(around, m_search.Router());
     std::vector<WantedDevice> wanted;
     for (const Device& device : m_devices) {
         wanted.push_back(device.wanted);

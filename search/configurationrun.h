@@ -77,6 +77,10 @@ private:
     bool m_learning = false;
 };
 
+// Adds every device the router's rows hold, of either family, to what settings are checked
+// against.
+void AddHeard(Surroundings& around, const ReplyRouter& router);
+
 // The fields of a configuration result record, in order.
 const std::vector<const char*>& ResultFields();
 // mac, family, result and the settings the device last answered with (null when it did not).

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/searchplace.h"
 
+#include "protocol/dottedquad.h"
 #include "search/celltext.h"
+
+#include <algorithm>
 
 bool MeansAllAddresses(const QString& address)
 {
@@ -37,6 +40,37 @@ QString TextOf(AdapterError::Kind kind, const QString& adapter)
 }
 
 } // namespace
+
+bool LinkLocalOnly(const std::vector<AdapterAddress>& addresses)
+{
+    return !addresses.empty() &&
+           std::all_of(addresses.begin(), addresses.end(), [](const AdapterAddress& address) {
+               return address.ip.starts_with("169.254.");
+           });
+}
+
+Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
+                            const std::vector<SearchPlace>& places)
+{
+    Surroundings around;
+    for (const HostAdapter& adapter : host) {
+        for (const AdapterAddress& own : adapter.ipv4) {
+            around.hostAddresses.push_back(DottedQuadValue(own.ip).value_or(0));
+        }
+    }
+    if (!places.empty()) {
+        around.adapter = places.front().name;
+    }
+    for (const SearchPlace& place : places) {
+        for (const AdapterAddress& own : place.addresses) {
+            if (!MeansAllAddresses(own.ip)) {
+                around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
+                                                    own.prefixLength);
+            }
+        }
+    }
+    return around;
+}
 
 AdapterError::AdapterError(Kind kind, const QString& adapter)
     : std::runtime_error(TextOf(kind, adapter).toStdString()), m_kind(kind)

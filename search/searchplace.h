@@ -2,6 +2,7 @@
 #pragma once
 
 #include "hostnet/adapterinventory.h"
+#include "search/configuration.h"
 
 #include <QString>
 #include <stdexcept>
@@ -22,6 +23,14 @@ bool MeansAllAddresses(const std::string& address);
 
 // The adapter as the place a search runs on.
 SearchPlace PlaceOf(const HostAdapter& adapter);
+
+// Whether an adapter's only addresses are link-local ones (169.254/16): no DHCP server answered.
+bool LinkLocalOnly(const std::vector<AdapterAddress>& addresses);
+
+// What settings sent from `places` are checked against: the host's addresses and the places'
+// networks; the devices heard are the caller's to add.
+Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
+                            const std::vector<SearchPlace>& places);
 
 // An adapter that cannot be searched on. Its text is meant for the user: lower case, a sentence
 // without its full stop.
