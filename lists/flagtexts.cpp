@@ -14,11 +14,6 @@ QString DottedQuadQString(std::uint32_t address)
     return QString::fromStdString(DottedQuadText(address));
 }
 
-std::uint32_t MaskOf(int prefixLength)
-{
-    return prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
-}
-
 } // namespace
 
 QString WhyFlagged(const ReplyRouter& router, RowId row)
@@ -52,7 +47,8 @@ QString WhyFlagged(const ReplyRouter& router, RowId row)
         const AddressFlags::Network::Address& own = network.addresses.front();
         why << QStringLiteral("Outside %1's network %2/%3: not reachable from this host until "
                               "moved")
-                   .arg(network.adapter, DottedQuadQString(own.address & MaskOf(own.prefixLength)))
+                   .arg(network.adapter,
+                        DottedQuadQString(own.address & PrefixMask(own.prefixLength)))
                    .arg(own.prefixLength);
     }
     return why.join(QLatin1Char('\n'));

@@ -8,15 +8,6 @@
 #include <cassert>
 #include <utility>
 
-namespace {
-
-std::uint32_t MaskOf(int prefixLength)
-{
-    return prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
-}
-
-} // namespace
-
 std::uint32_t AddressFlags::Place(const SearchPlace& place, std::vector<RowId>& touched)
 {
     Network network{place.name, place.interfaceIndex, {}};
@@ -243,7 +234,7 @@ std::uint8_t AddressFlags::Compute(const Row& row) const
             flags |= OwnAddress;
         }
         known = known && own.prefixLength >= 0;
-        const std::uint32_t mask = MaskOf(own.prefixLength);
+        const std::uint32_t mask = PrefixMask(own.prefixLength);
         inside = inside || (*address & mask) == (own.address & mask);
     }
     if (known && !inside) {

@@ -29,11 +29,6 @@ int PrefixOf(std::uint32_t mask)
     return std::popcount(mask);
 }
 
-std::uint32_t MaskOf(int prefixLength)
-{
-    return prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
-}
-
 QString Quad(std::uint32_t address)
 {
     return QString::fromStdString(DottedQuadText(address));
@@ -283,14 +278,14 @@ std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings
     if (!around.adapterNetworks.empty() &&
         std::none_of(around.adapterNetworks.begin(), around.adapterNetworks.end(),
                      [ip](const auto& network) {
-                         const std::uint32_t bits = MaskOf(network.second);
+                         const std::uint32_t bits = PrefixMask(network.second);
                          return (*ip & bits) == (network.first & bits);
                      })) {
         const auto& [address, prefix] = around.adapterNetworks.front();
         ask(Question::Kind::OutsideAdapter, SettingField::Ip,
             QStringLiteral("IP %1 is outside %2's network %3/%4: the device will not be reachable "
                            "from here")
-                .arg(Quad(*ip), around.adapter, Quad(address & MaskOf(prefix)))
+                .arg(Quad(*ip), around.adapter, Quad(address & PrefixMask(prefix)))
                 .arg(prefix));
     }
     return questions;
