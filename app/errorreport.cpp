@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
 
+#include "search/clause.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -24,6 +26,16 @@ ErrorSink& CurrentSink()
 void ReportError(const QString& text)
 {
     CurrentSink()(text);
+}
+
+QString Sentence(const std::exception& error)
+{
+    QString sentence = QString::fromLocal8Bit(error.what());
+    const auto* clause = dynamic_cast<const ClauseError*>(&error);
+    if (!sentence.isEmpty() && !(clause && clause->OpensWithName())) {
+        sentence[0] = sentence[0].toUpper();
+    }
+    return sentence;
 }
 
 ErrorSink SetErrorSink(ErrorSink sink)

@@ -10,11 +10,15 @@
 // Where an error meant for the user goes: a modal error box unless a sink has been set.
 using ErrorSink = std::function<void(const QString&)>;
 
-// Shows `text` to the user through the current sink.
 // What the window catches: off by default; on with QT_LOGGING_RULES="netfindra.window.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcWindow)
 
+// Shows `text` to the user through the current sink.
 void ReportError(const QString& text);
+
+// An error's words as the window says them: the libraries' clauses begin a sentence here unless
+// they open with a name.
+QString Sentence(const std::exception& error);
 
 // Makes `sink` the current sink, an empty one restoring the error box; returns the previous one.
 ErrorSink SetErrorSink(ErrorSink sink);
@@ -27,6 +31,6 @@ template <typename Action> void ReportingErrors(Action&& action)
         std::forward<Action>(action)();
     } catch (const std::exception& error) {
         qCDebug(lcWindow) << "reported:" << error.what();
-        ReportError(QString::fromLocal8Bit(error.what()));
+        ReportError(Sentence(error));
     }
 }

@@ -33,18 +33,6 @@
 
 namespace {
 
-// An adapter error as the window says it: the search library's texts begin in lower case, and
-// those that do not begin with the adapter's name begin a sentence here.
-QString Sentence(const AdapterError& error)
-{
-    QString sentence = QString::fromLocal8Bit(error.what());
-    if (error.What() == AdapterError::Kind::NoneFound ||
-        error.What() == AdapterError::Kind::NoneChosen) {
-        sentence[0] = sentence[0].toUpper();
-    }
-    return sentence;
-}
-
 // Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
 ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
 {
@@ -486,12 +474,8 @@ void TForm1::Search(DeviceFamily family)
         m_search->Search({PlaceOf(adapter)},
                          family == DeviceFamily::Json ? Listening::Json : Listening::Text);
         m_status->SearchStarted(adapter, family);
-    } catch (const AdapterError& error) {
-        // The search library's words, a sentence of the window's.
-        m_status->Say(QStringLiteral("The search did not start: %1")
-                          .arg(QString::fromLocal8Bit(error.what())));
-        ReportError(Sentence(error));
     } catch (const std::exception& error) {
+        // The library's clause, in a sentence of the window's; the box comes from the caller.
         m_status->Say(QStringLiteral("The search did not start: %1")
                           .arg(QString::fromLocal8Bit(error.what())));
         throw;

@@ -15,8 +15,8 @@ std::uint8_t ByteAt(std::string_view bytes, std::size_t offset)
 std::string BuildFrame(std::uint8_t command, std::uint32_t instance, std::string_view payload)
 {
     if (payload.size() > kMaxPayloadSize) {
-        throw FrameError("The request is too long to send: " + std::to_string(payload.size()) +
-                         " bytes, at most " + std::to_string(kMaxPayloadSize) + ".");
+        throw FrameError("the request is too long to send: " + std::to_string(payload.size()) +
+                         " bytes, at most " + std::to_string(kMaxPayloadSize));
     }
     std::string frame;
     frame.reserve(kFrameHeaderSize + payload.size());

@@ -42,7 +42,8 @@ inline constexpr std::string_view kBroadcastAddress = "255.255.255.255";
 inline constexpr std::uint16_t kDevicePort = 51446; // where devices listen for requests
 inline constexpr std::uint16_t kReplyPort = 55332;  // where devices send their replies
 
-// Raised when a request cannot be framed; its text is meant for the user.
+// Raised when a request cannot be framed; its text, a clause (lower case, no full stop), is
+// meant for the user.
 class FrameError final : public std::length_error
 {
 public:

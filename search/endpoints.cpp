@@ -24,15 +24,15 @@ constexpr std::size_t kQueueBytes = 32 << 20;
 
 QString NotOneAddressText(const ReplyListener::Binding& binding)
 {
-    return QStringLiteral("Cannot listen on %1, port %2: not one IPv4 address of this host")
+    return QStringLiteral("cannot listen on %1, port %2: not one IPv4 address of this host")
         .arg(binding.address)
         .arg(binding.port);
 }
 
 } // namespace
 
-EndpointError::EndpointError(Kind kind, const QString& text)
-    : std::runtime_error(text.toStdString()), m_kind(kind)
+EndpointError::EndpointError(Kind kind, const QString& clause, Opening opening)
+    : ClauseError(clause, opening), m_kind(kind)
 {}
 
 ReplyListener::ReplyListener(quint16 defaultPort, QObject* parent)
@@ -88,18 +88,18 @@ void ReplyListener::Activate()
         switch (failure->error) {
         case QAbstractSocket::AddressInUseError:
             throw EndpointError(EndpointError::Kind::AddressInUse,
-                                QStringLiteral("Port %1 is already in use").arg(binding.port));
+                                QStringLiteral("port %1 is already in use").arg(binding.port));
         case QAbstractSocket::SocketAddressNotAvailableError:
             throw EndpointError(EndpointError::Kind::NoSuchAddress, NotOneAddressText(binding));
         case QAbstractSocket::SocketAccessError:
             throw EndpointError(EndpointError::Kind::NotPermitted,
-                                QStringLiteral("Cannot listen on %1, port %2: %3")
+                                QStringLiteral("cannot listen on %1, port %2: %3")
                                     .arg(binding.address)
                                     .arg(binding.port)
                                     .arg(failure->text));
         default:
             throw EndpointError(EndpointError::Kind::Other,
-                                QStringLiteral("Cannot listen on %1, port %2: %3")
+                                QStringLiteral("cannot listen on %1, port %2: %3")
                                     .arg(binding.address)
                                     .arg(binding.port)
                                     .arg(failure->text));
@@ -197,7 +197,7 @@ void RequestBroadcaster::SetSourceAddress(const QHostAddress& address)
         throw EndpointError(socket->error() == QAbstractSocket::SocketAccessError
                                 ? EndpointError::Kind::NotPermitted
                                 : EndpointError::Kind::NoSuchAddress,
-                            QStringLiteral("Cannot send from %1: %2")
+                            QStringLiteral("cannot send from %1: %2")
                                 .arg(address.toString(), socket->errorString()));
     }
     m_socket = std::move(socket);
@@ -215,7 +215,7 @@ void RequestBroadcaster::Send(const QString& host, quint16 port, std::string_vie
     const qint64 sent = m_socket->writeDatagram(datagram);
     if (sent != static_cast<qint64>(bytes.size())) {
         throw EndpointError(EndpointError::Kind::SendFailed,
-                            QStringLiteral("Cannot send the request to %1, port %2: %3")
+                            QStringLiteral("cannot send the request to %1, port %2: %3")
                                 .arg(host)
                                 .arg(port)
                                 .arg(m_socket->errorString()));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "search/clause.h"
 #include "search/datagramqueue.h"
 
 #include <atomic>
@@ -17,9 +18,9 @@
 class QUdpSocket;
 class ReplyReceiver;
 
-// Raised by the endpoints and the search roads over them; its text is meant for the user, its
+// Raised by the endpoints and the search roads over them; its clause is meant for the user, its
 // kind for the program.
-class EndpointError final : public std::runtime_error
+class EndpointError final : public ClauseError
 {
 public:
     enum class Kind
@@ -33,7 +34,7 @@ public:
         Other,
     };
 
-    EndpointError(Kind kind, const QString& text);
+    EndpointError(Kind kind, const QString& clause, Opening opening = Opening::Word);
     Kind What() const { return m_kind; }
 
 private:

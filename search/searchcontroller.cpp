@@ -121,8 +121,8 @@ void SearchController::SendConfiguration(std::string_view payload, Listening mod
 {
     if (!m_listener->IsActive()) {
         throw EndpointError(EndpointError::Kind::NotListening,
-                            QStringLiteral("Nothing listens for the device's answer, so nothing "
-                                           "was sent: press Refresh first."));
+                            QStringLiteral("nothing listens for the device's answer, so nothing "
+                                           "was sent: press Refresh first"));
     }
     // A socket outlives its address: the request would still leave, but the answer to the
     // address that has gone would reach nobody.
@@ -134,8 +134,9 @@ void SearchController::SendConfiguration(std::string_view payload, Listening mod
                 throw EndpointError(EndpointError::Kind::AddressGone,
                                     QStringLiteral("%1 no longer has the address %2 the search "
                                                    "listened on, so nothing was sent: press "
-                                                   "Refresh.")
-                                        .arg(place.name, text));
+                                                   "Refresh")
+                                        .arg(place.name, text),
+                                    ClauseError::Opening::Name);
             }
         }
     }
@@ -165,9 +166,9 @@ void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
             throw EndpointError(
                 EndpointError::Kind::SendFailed,
                 down ? QStringLiteral("%1 is down, so the request was not sent").arg(from.name)
-                     : QStringLiteral("The request could not leave %1: is it "
-                                      "connected?")
-                           .arg(from.name));
+                     : QStringLiteral("the request could not leave %1: is it connected?")
+                           .arg(from.name),
+                down ? ClauseError::Opening::Name : ClauseError::Opening::Word);
         }
     }
 }

@@ -73,7 +73,9 @@ Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
 }
 
 AdapterError::AdapterError(Kind kind, const QString& adapter)
-    : std::runtime_error(TextOf(kind, adapter).toStdString()), m_kind(kind)
+    : ClauseError(TextOf(kind, adapter),
+                  kind == Kind::Unknown || kind == Kind::NoIpv4 ? Opening::Name : Opening::Word),
+      m_kind(kind)
 {}
 
 std::vector<SearchPlace> ChoosePlaces(const QString& wanted, const std::vector<HostAdapter>& host)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "hostnet/adapterinventory.h"
+#include "search/clause.h"
 #include "search/configuration.h"
 
 #include <QString>
@@ -32,9 +33,8 @@ bool LinkLocalOnly(const std::vector<AdapterAddress>& addresses);
 Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
                             const std::vector<SearchPlace>& places);
 
-// An adapter that cannot be searched on. Its text is meant for the user: lower case, a sentence
-// without its full stop.
-class AdapterError final : public std::runtime_error
+// An adapter that cannot be searched on; its clause is meant for the user.
+class AdapterError final : public ClauseError
 {
 public:
     enum class Kind

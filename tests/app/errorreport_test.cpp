@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
+#include "search/clause.h"
 #include "tests/app/errorcapture.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 namespace {
 
-TEST(ReportingErrors, HandsTheErrorTextToTheUser)
+TEST(ReportingErrors, HandsTheErrorToTheUserAsASentence)
 {
     struct Case
     {
@@ -22,7 +23,14 @@ TEST(ReportingErrors, HandsTheErrorTextToTheUser)
          {"Address already in use"}},
         {"raises a derived error",
          [] { throw std::invalid_argument("bad address: none"); },
-         {"bad address: none"}},
+         {"Bad address: none"}},
+        {"raises a clause opening with a name",
+         [] { throw ClauseError("nfeth0 is down", ClauseError::Opening::Name); },
+         {"nfeth0 is down"}},
+        {"raises a clause",
+         [] { throw ClauseError("port 55332 is already in use", ClauseError::Opening::Word); },
+         {"Port 55332 is already in use"}},
+        {"raises nothing to say", [] { throw std::runtime_error(""); }, {""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

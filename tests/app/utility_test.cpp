@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/errorreport.h"
 #include "app/utility.h"
 #include "search/endpoints.h"
 #include "tests/app/formfixture.h"
@@ -341,8 +342,8 @@ TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
         TForm1 second(FakeHost(ThreeAdapters()));
         FAIL() << "a second window was made";
     } catch (const EndpointError& error) {
-        EXPECT_STREQ(
-            error.what(),
+        EXPECT_EQ(
+            Sentence(error),
             "Port 55332 is already in use: is another copy of Netfindra running? Close it, or the "
             "program holding that port, and start again.");
     }

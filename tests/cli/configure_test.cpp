@@ -107,6 +107,27 @@ TEST_F(CliConfigureTest, TheDiscoveryWaitsAsLongAsItIsToldForASlowDevice)
     EXPECT_EQ(Text(Result(run)["result"]), "verified");
 }
 
+// A device that answers just inside the discovery's wait, or the verification's deadline, is
+// found and verified: neither ends early.
+TEST_F(CliConfigureTest, TheWaitAndTheVerificationLastAsLongAsTheyAreTold)
+{
+    const auto devices = Devices(1, {"--family", "json", "--delay-ms", "1960"});
+    const QStringList cases[] = {
+        {"--ip", "10.201.1.47", "--family", "json", "--verify", "2"},
+        {"--ip", "10.201.1.48", "--wait", "2", "--verify", "3"},
+    };
+    for (const QStringList& extra : cases) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        QStringList arguments{"configure",     "--adapter",         "nfeth0",
+                              "--mac",         "02-00-00-00-00-01", "--netmask",
+                              "255.255.255.0", "--gateway",         "10.201.1.1"};
+        arguments << extra;
+        const Run run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Text(Result(run)["result"]), "verified");
+    }
+}
+
 TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnythingIsSent)
 {
     struct Case

@@ -145,6 +145,8 @@ TEST_F(CliSearchTest, NothingFoundExitsWithThreeAndSaysTheLikeliestCause)
         std::vector<std::string> simulator; // empty: no device at all
         QStringList extra;
         std::string says;
+        const char* adapter = "nfeth0";
+        const char* setUp = nullptr; // shell commands run in the test network first
     };
     const std::string none = "netfindra-cli: no device answered on nfeth0 (10.201.1.1/24): ";
     const Case cases[] = {
@@ -161,17 +163,46 @@ TEST_F(CliSearchTest, NothingFoundExitsWithThreeAndSaysTheLikeliestCause)
          {"--family", "json", "--reply-instance", "7"},
          {},
          none + "1 reply was for another copy of Netfindra on this network\n"},
+        {"unreadable replies",
+         {"--family", "json", "--count", "2", "--cut-reply", "12"},
+         {},
+         none + "2 replies could not be read\n"},
+        // A veth pair of the test network's own, both ends here: what leaves goes nowhere.
+        {"a link-local address only",
+         {},
+         {},
+         "netfindra-cli: no device answered on nfll0 (169.254.7.7/16): nfll0 has only a "
+         "link-local address: is there a DHCP server?\n",
+         "nfll0",
+         "ip link add nfll0 type veth peer name nfll1 && ip addr add 169.254.7.7/16 dev nfll0 && "
+         "ip link set nfll1 up && ip link set nfll0 up"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.setUp) {
+            ASSERT_EQ(std::system(c.setUp), 0);
+        }
         const auto devices = c.simulator.empty() ? nullptr : Devices(1, c.simulator);
-        QStringList arguments{"search", "--adapter", "nfeth0", "--wait", "0.5"};
+        QStringList arguments{"search", "--adapter", c.adapter, "--wait", "0.5"};
         arguments << c.extra;
         const Run run = Cli(arguments);
         EXPECT_EQ(run.exitCode, 3);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.says);
     }
+}
+
+// A device that answers just inside the wait is listed, one that answers well after it is
+// not: the wait ends neither early nor late.
+TEST_F(CliSearchTest, TheWaitEndsOnTime)
+{
+    const auto inside = Devices(1, {"--family", "json", "--delay-ms", "1960"});
+    const auto after =
+        Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-02", "--delay-ms", "2300"});
+    const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "2", "--format", "csv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.Lines().size(), 2u) << run.out;
+    EXPECT_NE(run.Lines()[1].find("02-00-00-00-00-01"), std::string::npos) << run.out;
 }
 
 TEST_F(CliSearchTest, ADownAdapterIsSaidInWords)
@@ -222,7 +253,7 @@ TEST_F(CliSearchTest, ATakenPortIsNamedAndExitsWithOne)
     ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 55332));
     const Run run = Cli({"search", "--adapter", "nfeth0", "--wait", "0.3"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("55332"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "netfindra-cli: port 55332 is already in use\n");
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListe
     Click("Configure");
     EXPECT_EQ(m_errors.Texts(),
               QStringList{"nfeth0 no longer has the address 10.201.1.1 the search listened on, so "
-                          "nothing was sent: press Refresh."});
+                          "nothing was sent: press Refresh"});
     // With the address back, a marker reaches the device: nothing came before it.
     Ip("addr add 10.201.1.1/24 dev nfeth0");
     EXPECT_EQ(ReceivedBy(*first, Env("NETFINDRA_DEV1_ADDR")).size(), 2u);

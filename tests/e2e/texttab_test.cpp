@@ -101,7 +101,7 @@ TEST_F(TextTabTest, APayloadTooLongForTheFrameIsRefusedWithoutASearch)
     Edit("SPGWEdit").setText("10.201.1.1");
     Click("SPConfigure");
     EXPECT_EQ(m_errors.Texts(),
-              QStringList{"The request is too long to send: 256 bytes, at most 255."});
+              QStringList{"The request is too long to send: 256 bytes, at most 255"});
     EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")),
               std::vector<std::string>{DiscoveryHex()});
     EXPECT_EQ(Rows("SPListView").rowCount(), 1);

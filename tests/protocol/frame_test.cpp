@@ -49,8 +49,8 @@ TEST(BuildFrame, RefusesPayloadOverOneByteLength)
             BuildFrame(cmdConfigure, 1, std::string(size, 'x'));
             FAIL() << "no error";
         } catch (const FrameError& error) {
-            EXPECT_EQ(std::string{error.what()}, "The request is too long to send: " +
-                                                     std::to_string(size) + " bytes, at most 255.");
+            EXPECT_EQ(std::string{error.what()}, "the request is too long to send: " +
+                                                     std::to_string(size) + " bytes, at most 255");
         }
     }
 }

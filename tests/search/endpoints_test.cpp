@@ -51,12 +51,12 @@ TEST_F(EndpointsTest, RefusesAddressesThatAreNotOneOfThisHost)
         QString error;
     };
     const Case cases[] = {
-        {"none", "Cannot listen on none, port 55332: not one IPv4 address of this host"},
+        {"none", "cannot listen on none, port 55332: not one IPv4 address of this host"},
         {"192.168.1.5, 10.0.0.5",
-         "Cannot listen on 192.168.1.5, 10.0.0.5, port 55332: not one IPv4 address of this host"},
-        {"1.2.3", "Cannot listen on 1.2.3, port 55332: not one IPv4 address of this host"},
+         "cannot listen on 192.168.1.5, 10.0.0.5, port 55332: not one IPv4 address of this host"},
+        {"1.2.3", "cannot listen on 1.2.3, port 55332: not one IPv4 address of this host"},
         {"10.99.99.99",
-         "Cannot listen on 10.99.99.99, port 55332: not one IPv4 address of this host"},
+         "cannot listen on 10.99.99.99, port 55332: not one IPv4 address of this host"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -80,7 +80,7 @@ TEST_F(EndpointsTest, ReportsAPortInUse)
         m_listener.Activate();
         FAIL() << "activated";
     } catch (const EndpointError& error) {
-        EXPECT_STREQ(error.what(), "Port 55332 is already in use");
+        EXPECT_STREQ(error.what(), "port 55332 is already in use");
     }
     EXPECT_FALSE(m_listener.IsActive());
 }
@@ -159,7 +159,7 @@ TEST_F(EndpointsTest, BroadcasterReportsASendThatFails)
         FAIL() << "sent";
     } catch (const EndpointError& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what())
-                        .startsWith("Cannot send the request to 255.255.255.255, port 51446: "))
+                        .startsWith("cannot send the request to 255.255.255.255, port 51446: "))
             << error.what();
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/devicesim/options.h"
 
+#include "protocol/frame.h"
+
 #include <arpa/inet.h>
 #include <charconv>
 #include <cstdio>
@@ -39,6 +41,7 @@ of a configuration request that names its hardware address.
   --delay-ms N         each device answers N ms after the request (default 0: at once)
   --jitter-ms N        adds a random 0 to N ms to each device's delay (default 0)
   --reply-instance N   answer with instance number N instead of the request's
+  --cut-reply N        answer with only the first N bytes of each reply's payload
   --ignore-configure   devices answer a configuration as usual but keep their settings
   --log FILE           append every datagram received to FILE in lowercase hex, one a line
   --bind ADDR          local address to listen on (default 0.0.0.0, which hears broadcasts)
@@ -68,6 +71,7 @@ enum OptionId : int
     optDelayMs,
     optJitterMs,
     optReplyInstance,
+    optCutReply,
     optIgnoreConfigure,
     optLog,
     optBind,
@@ -92,6 +96,7 @@ const option kLongOptions[] = {
     {"delay-ms", required_argument, nullptr, optDelayMs},
     {"jitter-ms", required_argument, nullptr, optJitterMs},
     {"reply-instance", required_argument, nullptr, optReplyInstance},
+    {"cut-reply", required_argument, nullptr, optCutReply},
     {"ignore-configure", no_argument, nullptr, optIgnoreConfigure},
     {"log", required_argument, nullptr, optLog},
     {"bind", required_argument, nullptr, optBind},
@@ -236,6 +241,9 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         case optReplyInstance:
             options.replyInstance = ParseNumber(value, "reply-instance", std::uint32_t{0},
                                                 std::numeric_limits<std::uint32_t>::max());
+            break;
+        case optCutReply:
+            options.cutReply = ParseNumber(value, "cut-reply", std::size_t{0}, kMaxPayloadSize);
             break;
         case optIgnoreConfigure:
             options.ignoreConfigure = true;

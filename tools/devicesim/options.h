@@ -30,7 +30,8 @@ struct Options
     unsigned delayMs = 0;
     unsigned jitterMs = 0;
     std::optional<std::uint32_t> replyInstance;
-    bool ignoreConfigure = false; // devices answer a configuration but keep their settings
+    std::optional<std::size_t> cutReply; // replies keep only their payload's first bytes
+    bool ignoreConfigure = false;        // devices answer a configuration but keep their settings
     std::string logPath;
     in_addr bindAddress{}; // all addresses
 };

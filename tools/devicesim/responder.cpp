@@ -269,8 +269,11 @@ void Responder::SendBatch()
     const Clock::time_point now = Clock::now();
     while (m_batch.size() < kBatchSize && !m_pending.empty() && m_pending.top().due <= now) {
         const Pending& reply = m_pending.top();
-        m_batch.push_back(
-            {BuildFrame(reply.command, reply.instance, m_fleet.Payload(reply.device)), reply.to});
+        std::string_view payload = m_fleet.Payload(reply.device);
+        if (m_options.cutReply) {
+            payload = payload.substr(0, *m_options.cutReply);
+        }
+        m_batch.push_back({BuildFrame(reply.command, reply.instance, payload), reply.to});
         m_pending.pop();
     }
     if (m_batch.empty()) {
