@@ -16,7 +16,7 @@ constexpr const char* kExitCodes = R"(
 Exit codes:
   0  success: search found a device; configure: every device verified (sent, with --verify 0)
   1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
-  2  a usage error (unknown option, bad value, bad CSV); nothing was sent
+  2  a usage error (unknown option, bad value, bad CSV) or refused settings; nothing was sent
   3  search found nothing, or some device did not verify)";
 
 const char* const kFormatHelp = "table, csv, json or jsonl (default: table on a terminal, else "
