@@ -108,6 +108,12 @@ void ListActions::UpdateEntries()
 
 void ListActions::ShowMenu(const QPoint& at)
 {
+    // The right button picks the row it is pressed on, and the menu is that row's.
+    const QModelIndex under = m_view.indexAt(at);
+    if (under.isValid() && !m_view.selectionModel()->isRowSelected(under.row())) {
+        m_view.selectionModel()->setCurrentIndex(under, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    }
     // Cells may have changed since the row was picked.
     UpdateEntries();
     m_menu->popup(m_view.viewport()->mapToGlobal(at));

@@ -233,36 +233,64 @@ void TForm1::AfterFirstPaint()
 
 void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)())
 {
-    // A row made current by the keyboard is picked as a click picks it.
-    connect(view.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, click](const QModelIndex& current) {
-                if (current.isValid() && !m_repicking) {
-                    ReportingErrors([this, click] { (this->*click)(); });
-                }
-            });
+    // The highlighted row is the device the boxes show and Configure addresses, however it came
+    // to be highlighted: either button, the keyboard, a search or the filter moving it.
+    connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, family, click] { FollowPick(family, click); });
     // After a search has emptied the list, or the filter hidden the row, the device picked
     // before is picked again when it is shown; its boxes keep what the user may be editing.
     DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
-    const auto repick = [this, &view, &rows, family] {
+    const auto repick = [this, &view, &rows, family, click] {
         const std::string& mac = m_picked[static_cast<std::size_t>(family)];
-        if (mac.empty() || view.selectionModel()->hasSelection()) {
-            return;
+        if (!mac.empty() && !view.selectionModel()->hasSelection()) {
+            const std::optional<std::size_t> row = rows.RowOf(mac);
+            const QModelIndex shown = row && *row < static_cast<std::size_t>(rows.rowCount())
+                                          ? ViewIndexOf(view, static_cast<int>(*row))
+                                          : QModelIndex();
+            if (shown.isValid()) {
+                const QScopedValueRollback<bool> quiet(m_repicking, true);
+                view.selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+                Target(family, true);
+            }
         }
-        const std::optional<std::size_t> row = rows.RowOf(mac);
-        if (!row || *row >= static_cast<std::size_t>(rows.rowCount())) {
-            return;
-        }
-        const QModelIndex shown = ViewIndexOf(view, static_cast<int>(*row));
-        if (!shown.isValid()) {
-            return;
-        }
-        const QScopedValueRollback<bool> quiet(m_repicking, true);
-        view.selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+        FollowPick(family, click);
     };
     ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
     connect(&shown, &QAbstractItemModel::rowsInserted, this, repick);
+    connect(&shown, &QAbstractItemModel::rowsRemoved, this, repick);
+    connect(&shown, &QAbstractItemModel::modelReset, this, repick);
     connect(&shown, &QAbstractItemModel::layoutChanged, this, repick);
+}
+
+void TForm1::FollowPick(DeviceFamily family, void (TForm1::*click)())
+{
+    if (m_repicking) {
+        return;
+    }
+    const std::size_t tab = static_cast<std::size_t>(family);
+    QTreeView& view = family == DeviceFamily::Json ? *m_ui->Production_List : *m_ui->SPListView;
+    const int row = PickedRowOf(view);
+    if (row < 0) {
+        Target(family, false);
+    } else if (m_rows[tab]->Cell(row, static_cast<int>(KeyColumn(family))) != m_picked[tab] ||
+               !(family == DeviceFamily::Json ? m_ui->Configure : m_ui->SPConfigure)->isEnabled()) {
+        ReportingErrors([this, click] { (this->*click)(); });
+    }
+}
+
+void TForm1::Target(DeviceFamily family, bool shown)
+{
+    // A device no longer in the list is no target: nothing would answer a request for it.
+    const bool json = family == DeviceFamily::Json;
+    QLineEdit& mac = json ? *m_ui->MACEdit : *m_ui->SPMACEdit;
+    if (shown) {
+        const std::size_t tab = static_cast<std::size_t>(family);
+        SetCellText(mac, m_picked[tab]);
+    } else {
+        mac.clear();
+    }
+    (json ? m_ui->Configure : m_ui->SPConfigure)->setEnabled(shown);
 }
 
 void TForm1::ConnectListKeys()

@@ -81,6 +81,11 @@ private:
     // What the first paint does without, done once the window is on the screen.
     void AfterFirstPaint();
     void KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)());
+    // Picks the highlighted row when it is another device than the one picked; with none
+    // highlighted, the tab has no target.
+    void FollowPick(DeviceFamily family, void (TForm1::*click)());
+    // Shows the picked device as the tab's target, or that there is none.
+    void Target(DeviceFamily family, bool shown);
     // The filter, F5 and the lists' keys.
     void ConnectListKeys();
     // A filtered tab's caption says how many of its rows are shown.

@@ -3,6 +3,9 @@
 // keyboard, and stays picked across a search.
 #include "tests/e2e/windowfixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -102,6 +105,108 @@ TEST_F(PickingTest, SortedAndFilteredWhileRepliesArriveThePickedRowStaysTheDevic
     ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() >= 2; }));
     EXPECT_NE(devices->LogLines()[1].find(DeviceSim::LogLineOf(picked.toStdString())),
               std::string::npos);
+}
+
+// Whatever picked the highlighted row, Configure names that device.
+TEST_F(PickingTest, EveryWayOfPickingARowIsTheDeviceConfigureAddresses)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QTreeView&)> pick;
+    };
+    const auto rowAt = [](QTreeView& view, int row) {
+        return view.visualRect(view.model()->index(row, 0)).center();
+    };
+    const Case cases[] = {
+        {"the left button", [&](QTreeView&) { ClickRow("Production_List", 2); }},
+        {"the right button, the menu then closed",
+         [&](QTreeView& view) {
+             QTest::mouseClick(view.viewport(), Qt::RightButton, {}, rowAt(view, 2));
+             // What the system sends after the button, as it does.
+             QContextMenuEvent menuKey(QContextMenuEvent::Mouse, rowAt(view, 2),
+                                       view.viewport()->mapToGlobal(rowAt(view, 2)));
+             QApplication::sendEvent(view.viewport(), &menuKey);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QTest::keyClick(menu, Qt::Key_Escape);
+         }},
+        {"the keyboard",
+         [&](QTreeView& view) {
+             view.setFocus();
+             QTest::keyClick(&view, Qt::Key_Down);
+             QTest::keyClick(&view, Qt::Key_Down);
+         }},
+        {"a sort moving the picked row",
+         [&](QTreeView& view) {
+             ClickRow("Production_List", 2);
+             view.sortByColumn(static_cast<int>(JsonColumn::Mac), Qt::DescendingOrder);
+         }},
+        {"the filter narrowing the list to it",
+         [&](QTreeView&) {
+             ClickRow("Production_List", 2);
+             Edit("FilterEdit").setText("00-03");
+         }},
+        {"a search picking it again",
+         [&](QTreeView&) {
+             ClickRow("Production_List", 2);
+             Click("Refresh");
+             ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
+         }},
+    };
+    const auto devices = Devices(1, {"--family", "json", "--count", "3"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchFor(0, "Refresh", "Production_List", 3);
+        auto& view = Find<QTreeView>("Production_List");
+        ClickRow("Production_List", 0);
+        c.pick(view);
+        ASSERT_FALSE(HasFatalFailure());
+        const QModelIndexList highlighted = view.selectionModel()->selectedRows();
+        ASSERT_EQ(highlighted.size(), 1);
+        const QString mac = highlighted.front()
+                                .siblingAtColumn(static_cast<int>(JsonColumn::Mac))
+                                .data()
+                                .toString();
+        EXPECT_EQ(mac, "02-00-00-00-00-03");
+        EXPECT_EQ(Edit("MACEdit").text(), mac);
+        Click("Configure");
+        const std::vector<std::string> received = ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR"));
+        ASSERT_FALSE(received.empty());
+        EXPECT_TRUE(received.back().starts_with("02")) << received.back();
+        EXPECT_NE(received.back().find(DeviceSim::LogLineOf(mac.toStdString())), std::string::npos);
+        Edit("FilterEdit").clear();
+        view.sortByColumn(-1, Qt::AscendingOrder);
+        ASSERT_TRUE(WaitFor([&] { return !StatusText().startsWith("Sent"); }));
+    }
+}
+
+// A device that is not in the list any more is no target: Configure cannot send to it.
+TEST_F(PickingTest, WithThePickedDeviceGoneFromTheListNothingCanBeSentToIt)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "3"});
+    SearchFor(0, "Refresh", "Production_List", 3);
+    ClickRow("Production_List", 1);
+    ASSERT_TRUE(Find<QPushButton>("Configure").isEnabled());
+
+    // Hidden by the filter, then shown again.
+    Edit("FilterEdit").setText("00-03");
+    EXPECT_FALSE(Find<QPushButton>("Configure").isEnabled());
+    EXPECT_EQ(Edit("MACEdit").text(), "");
+    Edit("FilterEdit").clear();
+    EXPECT_TRUE(Find<QPushButton>("Configure").isEnabled());
+    EXPECT_EQ(Edit("MACEdit").text(), "02-00-00-00-00-02");
+
+    // Another adapter, where nothing answers.
+    ChooseAdapter("nfeth1");
+    Click("Refresh");
+    ASSERT_TRUE(WaitForSearchOver());
+    EXPECT_EQ(Rows("Production_List").rowCount(), 0);
+    EXPECT_FALSE(Find<QPushButton>("Configure").isEnabled());
+    EXPECT_EQ(Edit("MACEdit").text(), "");
+    EXPECT_EQ(Edit("IPEdit").text(), "10.201.1.101"); // what was typed or picked stays
+    Click("Configure");
+    EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).size(), 1u); // the first search
 }
 
 } // namespace
