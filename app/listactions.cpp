@@ -130,11 +130,12 @@ void ListActions::OpenWebPage(bool secure)
         return;
     }
     if (page.url.isEmpty()) {
-        m_status.Say(QStringLiteral("The web page was not opened: %1").arg(page.why));
+        m_status.Say(m_family, QStringLiteral("The web page was not opened: %1").arg(page.why));
         return;
     }
     if (!QDesktopServices::openUrl(page.url)) {
         m_status.Say(
+            m_family,
             QStringLiteral("No web browser could be started for %1").arg(page.url.toString()));
     }
 }
@@ -147,8 +148,8 @@ void ListActions::OpenPreferredWebPage()
     }
     const bool secure = PageOf(row, true).offered;
     if (!secure && !PageOf(row, false).offered) {
-        m_status.Say(QStringLiteral("%1 offers no web page")
-                         .arg(CellToQString(RowsOf(m_view).Cell(row, JsonColumn::Mac))));
+        m_status.Say(m_family, QStringLiteral("%1 offers no web page")
+                                   .arg(CellToQString(RowsOf(m_view).Cell(row, JsonColumn::Mac))));
         return;
     }
     OpenWebPage(secure);
@@ -187,7 +188,7 @@ void ListActions::ExportList()
         return;
     }
     const int rows = m_view.model()->rowCount();
-    m_status.Say((rows == 1 ? QStringLiteral("1 row exported to %2")
-                            : QStringLiteral("%1 rows exported to %2").arg(rows))
-                     .arg(path));
+    m_status.Say(m_family, (rows == 1 ? QStringLiteral("1 row exported to %2")
+                                      : QStringLiteral("%1 rows exported to %2").arg(rows))
+                               .arg(path));
 }

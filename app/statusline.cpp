@@ -13,6 +13,28 @@ namespace {
 
 constexpr int kTickMs = 100;
 
+// `text` in at most two lines of `width`, broken between words, the second cut short with an
+// ellipsis when even two are too short.
+QString InTwoLines(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    qsizetype cut = -1;
+    for (qsizetype space = text.indexOf(QLatin1Char(' ')); space >= 0;
+         space = text.indexOf(QLatin1Char(' '), space + 1)) {
+        if (metrics.horizontalAdvance(text.left(space)) > width) {
+            break;
+        }
+        cut = space;
+    }
+    if (cut < 0) {
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+    return text.left(cut) + QLatin1Char('\n') +
+           metrics.elidedText(text.mid(cut + 1), Qt::ElideRight, width);
+}
+
 } // namespace
 
 StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeView& jsonList,
@@ -25,34 +47,54 @@ StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeV
     m_label.setTextFormat(Qt::PlainText);
     Place();
     m_tick.setInterval(kTickMs);
-    connect(&m_tick, &QTimer::timeout, this, &StatusLine::Tick);
+    connect(&m_tick, &QTimer::timeout, this, qOverload<>(&StatusLine::Tick));
 }
 
 void StatusLine::Place()
 {
     const QWidget* panel = m_label.parentWidget();
-    const int height = m_label.fontMetrics().height() + 4;
-    m_label.setGeometry(m_left, (panel->height() - height) / 2,
-                        std::max(0, panel->width() - 10 - m_left), height);
-    m_label.setText(m_label.fontMetrics().elidedText(m_text, Qt::ElideRight, m_label.width()));
+    const int width = std::max(0, panel->width() - 10 - m_left);
+    const QString& whole = LineOf(m_shown).text;
+    const QString shown = InTwoLines(whole, m_label.fontMetrics(), width);
+    const int lines = shown.contains(QLatin1Char('\n')) ? 2 : 1;
+    const int height =
+        m_label.fontMetrics().lineSpacing() * (lines - 1) + m_label.fontMetrics().height() + 4;
+    m_label.setGeometry(m_left, (panel->height() - height) / 2, width, height);
+    m_label.setText(shown);
+    const QString& more = LineOf(m_shown).more;
+    m_label.setToolTip(more.isEmpty() ? whole : whole + QLatin1Char('\n') + more);
+    m_label.setAccessibleDescription(whole);
 }
 
-void StatusLine::Show(const QString& text, const QString& more)
+void StatusLine::ShowTab(DeviceFamily family)
 {
-    m_text = text;
-    m_more = more;
-    m_label.setToolTip(more.isEmpty() ? text : text + QLatin1Char('\n') + more);
-    m_label.setAccessibleDescription(text);
+    m_shown = family;
     Place();
+}
+
+void StatusLine::Show(DeviceFamily family, const QString& text, const QString& more)
+{
+    Line& line = LineOf(family);
+    line.text = text;
+    line.more = more;
+    if (family == m_shown) {
+        Place();
+    }
 }
 
 void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
 {
-    m_running = Running{adapter, family, QTime::currentTime(), {}, 0, false};
-    m_running->quiet.start();
+    const DeviceFamily other =
+        family == DeviceFamily::Json ? DeviceFamily::Text : DeviceFamily::Json;
+    if (LineOf(other).running && !LineOf(other).running->finished && !LineOf(other).sent) {
+        SayFinished(other); // nothing listens for it any more
+    }
+    Line& line = LineOf(family);
+    line.running = Running{adapter, QTime::currentTime(), {}, 0, false, 0, {}, false, {}};
+    line.running->quiet.start();
     // Only the text family's own search after its Configure judges that Configure.
-    if (m_sent && (*m_sent->family != family || family == DeviceFamily::Json)) {
-        m_sent.reset();
+    if (family == DeviceFamily::Json) {
+        line.sent.reset();
     }
     Tick();
     m_tick.start();
@@ -60,43 +102,52 @@ void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
 
 void StatusLine::ConfigurationSent(const WantedDevice& sent)
 {
-    m_sent = sent;
-    m_sinceSent.start();
+    const DeviceFamily family = *sent.family;
+    Line& line = LineOf(family);
+    line.sent = sent;
+    line.sinceSent.start();
     const QString mac = CellToQString(sent.mac);
-    if (*sent.family == DeviceFamily::Json) {
-        m_running.reset();
-        Show(QStringLiteral("Sent new settings to %1… waiting for its answer").arg(mac));
+    if (family == DeviceFamily::Json) {
+        line.running.reset();
+        Show(family, QStringLiteral("Sent new settings to %1… waiting for its answer").arg(mac));
         m_tick.start();
     } else {
-        Show(QStringLiteral("Sent %1 / %2 / %3 to %4; searching again…")
-                 .arg(CellToQString(sent.ip), CellToQString(sent.netmask),
-                      CellToQString(sent.gateway), mac));
+        Show(family, QStringLiteral("Sent %1 / %2 / %3 to %4; searching again…")
+                         .arg(CellToQString(sent.ip), CellToQString(sent.netmask),
+                              CellToQString(sent.gateway), mac));
     }
 }
 
-void StatusLine::Say(const QString& text)
+void StatusLine::Say(DeviceFamily family, const QString& text)
 {
-    m_running.reset();
-    m_sent.reset();
-    m_tick.stop();
-    Show(text);
+    Line& line = LineOf(family);
+    line.running.reset();
+    line.sent.reset();
+    Show(family, text);
 }
 
-SearchFacts StatusLine::Facts() const
+SearchFacts StatusLine::Facts(DeviceFamily family)
 {
+    Running& running = *LineOf(family).running;
+    // The drops are counted per search: another family's search starts them again.
+    if (m_search.Mode() == (family == DeviceFamily::Json ? Listening::Json : Listening::Text)) {
+        running.drops = m_search.Drops();
+    }
     SearchFacts facts;
-    const HostAdapter& adapter = m_running->adapter;
+    const HostAdapter& adapter = running.adapter;
     facts.adapter = CellToQString(adapter.info.Description);
     if (!adapter.ipv4.empty()) {
         facts.address = QString::fromStdString(adapter.ipv4.front().ip);
         facts.prefixLength = adapter.ipv4.front().prefixLength;
     }
-    facts.started = m_running->started;
-    facts.family = m_running->family;
-    facts.devices = m_search.Rows(m_running->family).Size();
-    facts.drops = m_search.Drops();
-    facts.conflicts = m_search.Router().Flags().Conflicts(m_running->family);
-    facts.outside = m_search.Router().Flags().OutsideRows(m_running->family);
+    facts.started = running.started;
+    facts.family = family;
+    facts.late = running.late;
+    facts.lastLate = running.lastLate;
+    facts.devices = m_search.Rows(family).Size() - running.late;
+    facts.drops = running.drops;
+    facts.conflicts = m_search.Router().Flags().Conflicts(family);
+    facts.outside = m_search.Router().Flags().OutsideRows(family);
     facts.adapterUp = adapter.up;
     facts.linkLocalOnly = LinkLocalOnly(adapter.ipv4);
     return facts;
@@ -104,65 +155,105 @@ SearchFacts StatusLine::Facts() const
 
 void StatusLine::Tick()
 {
-    if (m_sent && *m_sent->family == DeviceFamily::Json && !m_running) {
-        if (m_sinceSent.elapsed() >= m_timings.answerMs) {
-            m_tick.stop();
-            Show(QStringLiteral("No answer from %1 within %2 s: if its new address is outside "
-                                "this network, it may still have taken it — press Refresh")
-                     .arg(CellToQString(m_sent->mac))
-                     .arg(static_cast<double>(m_timings.answerMs) / 1000));
-            m_sent.reset();
-        }
-        return;
+    bool again = false;
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        again = Tick(family) || again;
     }
-    if (!m_running) {
+    if (!again) {
         m_tick.stop();
-        return;
     }
-    const SearchFacts facts = Facts();
+}
+
+bool StatusLine::Tick(DeviceFamily family)
+{
+    Line& line = LineOf(family);
+    if (line.sent && family == DeviceFamily::Json && !line.running) {
+        if (line.sinceSent.elapsed() < m_timings.answerMs) {
+            return true;
+        }
+        Show(family, QStringLiteral("✗ No answer from %1 within %2 s: if its new address is "
+                                    "outside this network, it may still have taken it — press "
+                                    "Refresh")
+                         .arg(CellToQString(line.sent->mac))
+                         .arg(static_cast<double>(m_timings.answerMs) / 1000));
+        line.sent.reset();
+        return false;
+    }
+    if (!line.running) {
+        return false;
+    }
+    Running& running = *line.running;
+    if (running.finished) {
+        // Late replies: the counts follow them.
+        if (running.changed) {
+            SayFinished(family);
+        }
+        return false;
+    }
+    const SearchFacts facts = Facts(family);
     const std::size_t seen = facts.devices + facts.drops.otherFamily + facts.drops.otherInstance +
                              facts.drops.unreadable;
-    if (seen != m_running->seen) {
-        m_running->seen = seen;
-        m_running->quiet.restart();
+    if (seen != running.seen) {
+        running.seen = seen;
+        running.quiet.restart();
     }
-    if (m_running->quiet.elapsed() < m_timings.quietMs) {
-        if (!m_sent) {
-            Show(ListeningText(facts));
+    if (running.quiet.elapsed() < m_timings.quietMs) {
+        if (!line.sent) {
+            Show(family, ListeningText(facts));
         }
-        return;
+        return true;
     }
-    m_tick.stop();
-    m_running->finished = true;
-    if (m_sent) {
-        Judge(m_search.Rows(*m_sent->family).RowOf(m_sent->mac));
-        return;
+    if (line.sent) {
+        running.finished = true;
+        Judge(family, m_search.Rows(family).RowOf(line.sent->mac));
+        return false;
     }
-    Show(FinishedText(facts), facts.devices > 0 ? IgnoredText(facts.drops) : QString());
+    SayFinished(family);
+    return false;
+}
+
+void StatusLine::SayFinished(DeviceFamily family)
+{
+    Running& running = *LineOf(family).running;
+    running.finished = true;
+    running.changed = false;
+    const SearchFacts facts = Facts(family);
+    Show(family, FinishedText(facts),
+         facts.devices + facts.late > 0 ? IgnoredText(facts.drops) : QString());
 }
 
 void StatusLine::Heard(const HeardReply& reply)
 {
-    if (m_sent && *m_sent->family == DeviceFamily::Json && reply.family == DeviceFamily::Json &&
-        !m_running) {
+    Line& line = LineOf(reply.family);
+    if (line.sent && reply.family == DeviceFamily::Json && !line.running) {
         const RowStore& rows = m_search.Rows(reply.family);
-        if (SameMac(m_sent->mac, rows.Cell(reply.row, KeyColumn(reply.family)))) {
-            m_tick.stop();
-            Judge(reply.row);
+        if (SameMac(line.sent->mac, rows.Cell(reply.row, KeyColumn(reply.family)))) {
+            Judge(reply.family, reply.row);
         }
+        return;
+    }
+    if (line.running && line.running->finished) {
+        // Said on the next tick: a burst of late replies is one change of the line.
+        if (reply.added) {
+            ++line.running->late;
+            line.running->lastLate = QTime::currentTime();
+        }
+        line.running->changed = true;
+        m_tick.start();
     }
 }
 
-void StatusLine::Judge(std::optional<std::size_t> row)
+void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
 {
-    const WantedDevice sent = *m_sent;
-    const DeviceFamily family = *sent.family;
-    m_sent.reset();
+    Line& line = LineOf(family);
+    const WantedDevice sent = *line.sent;
+    line.sent.reset();
     const QString mac = CellToQString(sent.mac);
     if (!row) {
-        Show(QStringLiteral("%1 is not listed after the new search: if its new address is outside "
-                            "this network, it may still have taken it — press Refresh")
-                 .arg(mac));
+        Show(family, QStringLiteral("✗ %1 is not listed after the new search: if its new address "
+                                    "is outside this network, it may still have taken it — press "
+                                    "Refresh")
+                         .arg(mac));
         return;
     }
     const RowStore& rows = m_search.Rows(family);
@@ -171,14 +262,15 @@ void StatusLine::Judge(std::optional<std::size_t> row)
         return rows.Cell(*row, column);
     };
     if (!Carries(family, sent, cell)) {
-        Show(QStringLiteral("%1 answered but still has IP %2 / %3 / %4")
+        Show(family,
+             QStringLiteral("✗ %1 answered but still has IP %2 / %3 / %4")
                  .arg(mac, CellToQString(cell(columns.ip)), CellToQString(cell(columns.netmask)),
                       CellToQString(cell(columns.gateway))));
         return;
     }
-    Show(QStringLiteral("%1 now answers with %2 / %3 / %4 ✓")
-             .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
-                  CellToQString(sent.gateway)));
+    Show(family, QStringLiteral("✓ %1 now answers with %2 / %3 / %4")
+                     .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
+                          CellToQString(sent.gateway)));
     QTreeView& list = ListOf(family);
     RowsOf(list).Flush();
     const QModelIndex index = ViewIndexOf(list, static_cast<int>(*row));

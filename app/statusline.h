@@ -5,6 +5,7 @@
 #include "lists/searchstatus.h"
 #include "search/configuration.h"
 
+#include <array>
 #include <optional>
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,8 +17,10 @@ class QLabel;
 class QTreeView;
 class SearchController;
 
-// The line in the window's top panel that says what the last search or Configure did: devices
-// counted as they come, why none came, and whether a device took its new settings.
+// The line in the window's top panel that says what the shown tab's last search or Configure
+// did: devices counted as they come and after, why none came, whether a device took its new
+// settings. Each tab has a line of its own; the panel shows the shown tab's, on two lines where
+// one is too short.
 class StatusLine final : public QObject
 {
     Q_OBJECT
@@ -36,21 +39,54 @@ public:
 
     // Follows the panel's width.
     void Place();
+    // The tab whose line the panel shows.
+    void ShowTab(DeviceFamily family);
 
     void SearchStarted(const HostAdapter& adapter, DeviceFamily family);
     void ConfigurationSent(const WantedDevice& sent);
     // A reply that made or updated a row.
     void Heard(const HeardReply& reply);
-    // Something refused or failed: said until the next search or Configure.
-    void Say(const QString& text);
+    // Something refused or failed on a tab: said there until its next search or Configure.
+    void Say(DeviceFamily family, const QString& text);
 
-    const QString& Text() const { return m_text; }
+    // The whole line of a tab, as its tool tip and screen readers have it.
+    const QString& Text(DeviceFamily family) const { return LineOf(family).text; }
 
 private:
-    void Show(const QString& text, const QString& more = {});
+    struct Running
+    {
+        HostAdapter adapter;
+        QTime started;
+        QElapsedTimer quiet; // since the request or the last reply
+        std::size_t seen = 0;
+        bool finished = false;
+        std::size_t late = 0; // devices first heard after the search was over
+        QTime lastLate;
+        bool changed = false; // heard from since the line was last said
+        DropCounts drops;     // as last seen while the search listened for this family
+    };
+    struct Line
+    {
+        QString text;
+        QString more; // the tool tip's further lines
+        std::optional<Running> running;
+        std::optional<WantedDevice> sent;
+        QElapsedTimer sinceSent;
+    };
+
+    Line& LineOf(DeviceFamily family) { return m_lines[static_cast<std::size_t>(family)]; }
+    const Line& LineOf(DeviceFamily family) const
+    {
+        return m_lines[static_cast<std::size_t>(family)];
+    }
+    void Show(DeviceFamily family, const QString& text, const QString& more = {});
     void Tick();
-    SearchFacts Facts() const;
-    void Judge(std::optional<std::size_t> row);
+    // Whether the tab's line still has to be looked at on the next tick.
+    bool Tick(DeviceFamily family);
+    SearchFacts Facts(DeviceFamily family);
+    // Says what a search found once it is over, also when another search ended it.
+    void SayFinished(DeviceFamily family);
+    void Judge(DeviceFamily family, std::optional<std::size_t> row);
     QTreeView& ListOf(DeviceFamily family) const;
 
     QLabel& m_label;
@@ -58,21 +94,8 @@ private:
     SearchController& m_search;
     QTreeView& m_jsonList;
     QTreeView& m_textList;
-    QString m_text;
-    QString m_more; // the tool tip's further lines
+    std::array<Line, 2> m_lines;
+    DeviceFamily m_shown = DeviceFamily::Json;
     QTimer m_tick;
     Timings m_timings;
-
-    struct Running
-    {
-        HostAdapter adapter;
-        DeviceFamily family;
-        QTime started;
-        QElapsedTimer quiet; // since the request or the last reply
-        std::size_t seen = 0;
-        bool finished = false;
-    };
-    std::optional<Running> m_running;
-    std::optional<WantedDevice> m_sent; // its family known
-    QElapsedTimer m_sinceSent;
 };

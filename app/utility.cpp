@@ -209,7 +209,9 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     FormCreate();
     if (std::none_of(m_hostAdapters.begin(), m_hostAdapters.end(),
                      [](const HostAdapter& adapter) { return !adapter.ipv4.empty(); })) {
-        m_status->Say(Sentence(AdapterError(AdapterError::Kind::NoneFound)));
+        for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+            m_status->Say(family, Sentence(AdapterError(AdapterError::Kind::NoneFound)));
+        }
     }
 }
 
@@ -315,6 +317,7 @@ void TForm1::ConnectListKeys()
     const auto follow = [this](int tab) {
         m_actions[0]->SetShown(tab == 0);
         m_actions[1]->SetShown(tab == 1);
+        m_status->ShowTab(tab == 0 ? DeviceFamily::Json : DeviceFamily::Text);
     };
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, follow);
     follow(m_ui->PageControl1->currentIndex());
@@ -504,8 +507,8 @@ void TForm1::Search(DeviceFamily family)
         m_status->SearchStarted(adapter, family);
     } catch (const std::exception& error) {
         // The library's clause, in a sentence of the window's; the box comes from the caller.
-        m_status->Say(QStringLiteral("The search did not start: %1")
-                          .arg(QString::fromLocal8Bit(error.what())));
+        m_status->Say(family, QStringLiteral("The search did not start: %1")
+                                  .arg(QString::fromLocal8Bit(error.what())));
         throw;
     }
 }
@@ -582,7 +585,7 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
     const std::vector<Refusal> refusals = RefusalsOf(wanted, around);
     if (!refusals.empty()) {
         boxes.Of(refusals.front().field)->setFocus();
-        m_status->Say(refusals.front().text + QStringLiteral(": nothing sent"));
+        m_status->Say(*wanted.family, refusals.front().text + QStringLiteral(": nothing sent"));
         return false;
     }
     QStringList reasons;
@@ -590,7 +593,7 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
         reasons << question.text;
     }
     if (!reasons.isEmpty() && !AskToSend(this, reasons)) {
-        m_status->Say(reasons.front() + QStringLiteral(": nothing sent"));
+        m_status->Say(*wanted.family, reasons.front() + QStringLiteral(": nothing sent"));
         return false;
     }
     // The JSON family's answer is judged as it comes; the text family's Configure is followed by

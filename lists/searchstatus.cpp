@@ -42,15 +42,20 @@ QString ListeningText(const SearchFacts& facts)
 
 QString FinishedText(const SearchFacts& facts)
 {
-    if (facts.devices > 0) {
+    if (facts.devices + facts.late > 0) {
         const QString network =
             facts.prefixLength >= 0
                 ? QStringLiteral("%1/%2").arg(facts.address).arg(facts.prefixLength)
                 : facts.address;
-        return QStringLiteral("%1 on %2 (%3) · %4")
-                   .arg(DevicesText(facts.devices), facts.adapter, network,
-                        facts.started.toString(QStringLiteral("HH:mm:ss"))) +
-               FlagsText(facts);
+        QString text = QStringLiteral("%1 on %2 (%3) · %4")
+                           .arg(DevicesText(facts.devices), facts.adapter, network,
+                                facts.started.toString(QStringLiteral("HH:mm:ss")));
+        if (facts.late > 0) {
+            text += QStringLiteral(" · %1 more since, the last at %2")
+                        .arg(facts.late)
+                        .arg(facts.lastLate.toString(QStringLiteral("HH:mm:ss")));
+        }
+        return text + FlagsText(facts);
     }
     const DeviceFamily other =
         facts.family == DeviceFamily::Json ? DeviceFamily::Text : DeviceFamily::Json;

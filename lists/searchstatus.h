@@ -18,7 +18,9 @@ struct SearchFacts
     int prefixLength = -1;
     QTime started;
     DeviceFamily family = DeviceFamily::Json;
-    std::size_t devices = 0;
+    std::size_t devices = 0; // when the search was over
+    std::size_t late = 0;    // heard first after that
+    QTime lastLate;
     DropCounts drops;
     std::size_t conflicts = 0;
     std::size_t outside = 0;
@@ -29,7 +31,8 @@ struct SearchFacts
 // While listening: "Searching on NAME (ADDRESS)… N devices".
 QString ListeningText(const SearchFacts& facts);
 
-// Once no reply has come for a while: how many answered, or why none did.
+// Once no reply has come for a while: how many answered and how many more since, or why none
+// did.
 QString FinishedText(const SearchFacts& facts);
 
 // What was ignored, for the tool tip; empty when nothing was.

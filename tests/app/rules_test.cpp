@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <string>
 
 namespace {
@@ -49,6 +50,8 @@ protected:
     QString WindowSays(const RuleCase& c)
     {
         const bool json = c.family == DeviceFamily::Json;
+        // Each tab says what its Configure did.
+        Find<QTabWidget>("PageControl1").setCurrentIndex(json ? 0 : 1);
         Find<QLineEdit>(json ? "MACEdit" : "SPMACEdit").setText(QString::fromLatin1(c.mac));
         Find<QLineEdit>(json ? "IPEdit" : "SPIPEdit").setText(QString::fromLatin1(c.ip));
         Find<QLineEdit>(json ? "NetMaskEdit" : "SPNetMaskEdit")

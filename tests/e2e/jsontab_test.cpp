@@ -79,7 +79,7 @@ TEST_F(JsonTabTest, LikelyMistakesAreSentOnlyWhenTheUserSaysYes)
     Click("Configure");
     EXPECT_EQ(ReceivedBy(*devices, Env("NETFINDRA_DEV1_ADDR")).size(), 2u);
     EXPECT_TRUE(WaitFor([&] {
-        return StatusText().startsWith("02-00-00-00-00-01 now answers with 10.201.1.1 / ");
+        return StatusText().startsWith("✓ 02-00-00-00-00-01 now answers with 10.201.1.1 / ");
     })) << StatusText().toStdString();
     SetSendQuestion(previous);
 }

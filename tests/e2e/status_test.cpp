@@ -142,13 +142,13 @@ TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
     ClickRow("Production_List", static_cast<int>(*rows.RowOf("02-00-00-00-00-03")));
     Edit("IPEdit").setText("10.201.1.60");
     Click("Configure");
-    ASSERT_TRUE(WaitForStatus("02-00-00-00-00-03 now answers with 10.201.1.60"));
+    ASSERT_TRUE(WaitForStatus("✓ 02-00-00-00-00-03 now answers with 10.201.1.60"));
     EXPECT_EQ(tip("02-00-00-00-00-03"), "");
     EXPECT_FALSE(decorated("02-00-00-00-00-03"));
     ClickRow("Production_List", static_cast<int>(*rows.RowOf("02-00-00-00-00-02")));
     Edit("IPEdit").setText("10.201.1.61");
     Click("Configure");
-    ASSERT_TRUE(WaitForStatus("02-00-00-00-00-02 now answers with 10.201.1.61"));
+    ASSERT_TRUE(WaitForStatus("✓ 02-00-00-00-00-02 now answers with 10.201.1.61"));
     EXPECT_EQ(tip("02-00-00-00-00-01"), "");
     EXPECT_FALSE(decorated("02-00-00-00-00-01"));
 }
@@ -210,35 +210,36 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
          0,
          {"--family", "json"},
          false,
-         mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1 ✓"},
+         "✓ " + mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1"},
         {"json, unchanged",
          0,
          {"--family", "json", "--ignore-configure"},
          false,
-         mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
+         "✗ " + mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
         {"json, no answer",
          0,
          {"--family", "json"},
          true,
-         "No answer from " + mac +
+         "✗ No answer from " + mac +
              " within 3 s: if its new address is outside this network, it may still have taken "
              "it — press Refresh"},
         {"text, verified",
          1,
          {"--family", "text"},
          false,
-         mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1 ✓"},
+         "✓ " + mac + " now answers with 10.201.1.77 / 255.255.255.0 / 10.201.1.1"},
         {"text, unchanged",
          1,
          {"--family", "text", "--ignore-configure"},
          false,
-         mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
+         "✗ " + mac + " answered but still has IP 10.201.1.100 / 255.255.255.0 / 10.201.1.1"},
         {"text, not listed",
          1,
          {"--family", "text"},
          true,
-         mac + " is not listed after the new search: if its new address is outside this "
-               "network, it may still have taken it — press Refresh"},
+         "✗ " + mac +
+             " is not listed after the new search: if its new address is outside this "
+             "network, it may still have taken it — press Refresh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +260,41 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
             << StatusText().toStdString();
         ASSERT_TRUE(WaitForStatus(c.said)) << StatusText().toStdString();
         EXPECT_EQ(StatusText(), c.said);
+        // Not cut short at the window's first size: on two lines where one is too short.
+        Find<QTabWidget>("PageControl1").setCurrentIndex(c.tab);
+        EXPECT_EQ(Status().text().replace('\n', ' '), c.said);
+        EXPECT_LE(Status().text().count('\n'), 1);
+        EXPECT_TRUE(Status().parentWidget()->rect().contains(Status().geometry()));
     }
+}
+
+TEST_F(StatusTest, EachTabSaysWhatItsOwnLastSearchFoundAndFollowsLateReplies)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "2"});
+    const auto text = Devices(1, {"--family", "text", "--count", "3", "--first-mac",
+                                  "02-00-00-00-09-01", "--first-ip", "10.201.1.150"});
+    Refresh(0);
+    ASSERT_TRUE(WaitForStatus("2 devices on nfeth0")) << StatusText().toStdString();
+    Refresh(1);
+    ASSERT_TRUE(WaitForStatus("3 devices on nfeth0")) << StatusText().toStdString();
+    Find<QTabWidget>("PageControl1").setCurrentIndex(0);
+    EXPECT_TRUE(StatusText().startsWith("2 devices on nfeth0 (10.201.1.1/24) · "))
+        << StatusText().toStdString();
+    Find<QTabWidget>("PageControl1").setCurrentIndex(1);
+    const QString before = StatusText();
+
+    // A device of the text family answering after the search was over.
+    SendToListener(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()),
+                              "QM7093,1.0.0,10.201.1.160,255.255.255.0,10.201.1.1,"
+                              "02-00-00-00-09-09"),
+                   "10.201.1.1");
+    ASSERT_TRUE(WaitForStatus(before + " · 1 more since, the last at "))
+        << StatusText().toStdString();
+    EXPECT_EQ(Rows("SPListView").rowCount(), 4);
+    EXPECT_TRUE(QRegularExpression("· 1 more since, the last at \\d\\d:\\d\\d:\\d\\d$")
+                    .match(StatusText())
+                    .hasMatch())
+        << StatusText().toStdString();
 }
 
 TEST_F(StatusTest, ASearchThatCannotStartSaysWhy)
