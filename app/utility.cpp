@@ -2,6 +2,7 @@
 #include "app/utility.h"
 
 #include "app/adaptercombobox.h"
+#include "app/columnfit.h"
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
 #include "app/listactions.h"
@@ -20,9 +21,11 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
@@ -50,9 +53,7 @@ ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const Co
     view->setModel(new FlaggedRows(*shown, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        header->resizeSection(static_cast<int>(i), columns[i].width);
-    }
+    new ColumnFit(*view, columns, rows.FlaggedColumn());
     // Rows come in the order the devices answered until a header is clicked; a third click on
     // it brings that order back.
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -97,6 +98,23 @@ void FitTextToLayout(QWidget& form)
     for (QLabel* label : labels) {
         label->resize(label->size().expandedTo(label->sizeHint()));
     }
+}
+
+// An adapter's addresses, state and MAC, for its item's tool tip.
+QString AdapterFacts(const HostAdapter& adapter)
+{
+    QStringList addresses;
+    for (const AdapterAddress& address : adapter.ipv4) {
+        addresses << QStringLiteral("%1/%2")
+                         .arg(QString::fromStdString(address.ip))
+                         .arg(address.prefixLength);
+    }
+    const QString mac = CellToQString(adapter.info.MACAddress);
+    return QStringLiteral("%1 · %2 · %3")
+        .arg(addresses.isEmpty() ? QStringLiteral("no IPv4 address")
+                                 : addresses.join(QStringLiteral(", ")),
+             adapter.up ? QStringLiteral("up") : QStringLiteral("down"),
+             mac.isEmpty() ? QStringLiteral("no MAC address") : QStringLiteral("MAC ") + mac);
 }
 
 // Device texts travel through the edit boxes as QString. A box remembers the bytes it was filled
@@ -155,6 +173,21 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
 {
     m_ui->setupUi(this);
     FitTextToLayout(*this);
+    m_designSize = size();
+    const auto anchor = [this](QWidget* widget, bool wide, bool tall, int least) {
+        m_anchored.push_back({widget, widget->geometry(), wide, tall, least});
+    };
+    for (QTreeView* list : {m_ui->Production_List, m_ui->SPListView}) {
+        anchor(list, true, true, 200);
+    }
+    // A group box keeps room for its boxes.
+    for (QGroupBox* box : {m_ui->GroupBox1, m_ui->GroupBox2}) {
+        anchor(box, true, false, box->childrenRect().right() + 10);
+    }
+    for (QPushButton* button :
+         {m_ui->Refresh, m_ui->Configure, m_ui->SPRefresh, m_ui->SPConfigure}) {
+        anchor(button, false, false, button->width());
+    }
     const WindowPlace place = PlaceWindow(size(), screen()->availableGeometry());
     setGeometry(place.geometry);
     if (place.maximised) {
@@ -166,9 +199,10 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         box->setPalette(palette);
     }
-    // The window opens on the tab strip, the first stop of the keyboard order.
-    m_ui->PageControl1->setFocus();
+    // The window opens on the adapter box, the first stop of the keyboard order.
+    m_ui->AdapterList->setFocus();
     ConnectHandlers();
+    ConnectKeys();
 
     // Making the search core makes and activates the two endpoints.
     try {
@@ -295,6 +329,57 @@ void TForm1::Target(DeviceFamily family, bool shown)
     (json ? m_ui->Configure : m_ui->SPConfigure)->setEnabled(shown);
 }
 
+void TForm1::ConnectKeys()
+{
+    // Alt and a letter, as a label's mnemonic would, though the captions stay as they are. A
+    // hidden tab's keys are not taken, so each letter is the shown tab's.
+    const auto focusBy = [this](QWidget* page, Qt::Key key, QWidget* target) {
+        connect(
+            new QShortcut(QKeySequence(Qt::ALT | key), page, nullptr, nullptr, Qt::WindowShortcut),
+            &QShortcut::activated, target, [target] { target->setFocus(Qt::ShortcutFocusReason); });
+    };
+    focusBy(this, Qt::Key_A, m_ui->AdapterList);
+    struct Tab
+    {
+        QWidget* page;
+        QPushButton* refresh;
+        QPushButton* configure;
+        SettingBoxes boxes;
+        QWidget* dhcp;
+    };
+    const Tab tabs[] = {
+        {m_ui->TabSheet1,
+         m_ui->Refresh,
+         m_ui->Configure,
+         {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit},
+         m_ui->DHCPEdit},
+        {m_ui->TabSheet2,
+         m_ui->SPRefresh,
+         m_ui->SPConfigure,
+         {m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit},
+         nullptr},
+    };
+    for (const Tab& tab : tabs) {
+        tab.refresh->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+        tab.configure->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+        focusBy(tab.page, Qt::Key_I, tab.boxes.ip);
+        focusBy(tab.page, Qt::Key_N, tab.boxes.netmask);
+        focusBy(tab.page, Qt::Key_G, tab.boxes.gateway);
+        focusBy(tab.page, Qt::Key_M, tab.boxes.mac);
+        if (tab.dhcp != nullptr) {
+            focusBy(tab.page, Qt::Key_D, tab.dhcp);
+        }
+        // Enter in a box sends what the boxes say, as the tab's Configure would.
+        for (QLineEdit* box : {tab.boxes.ip, tab.boxes.netmask, tab.boxes.gateway, tab.boxes.mac}) {
+            connect(box, &QLineEdit::returnPressed, tab.configure, [configure = tab.configure] {
+                if (configure->isEnabled()) {
+                    configure->click();
+                }
+            });
+        }
+    }
+}
+
 void TForm1::ConnectListKeys()
 {
     // Typing in the filter narrows both lists at once; Esc empties it.
@@ -345,7 +430,31 @@ void TForm1::ShowCounts(DeviceFamily family)
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    Anchor();
     m_status->Place();
+}
+
+void TForm1::Anchor()
+{
+    // The tab pages grow and shrink with the window, pixel for pixel.
+    // Narrower than the design, the lists and boxes narrow too (a large scale factor on a
+    // small screen); lower, everything keeps its place.
+    const int wider = width() - m_designSize.width();
+    const int taller = std::max(height() - m_designSize.height(), 0);
+    for (const Anchored& anchored : m_anchored) {
+        QRect place = anchored.design;
+        if (anchored.wide) {
+            place.setWidth(std::max(anchored.design.width() + wider, anchored.least));
+        }
+        if (anchored.tall) {
+            place.setHeight(anchored.design.height() + taller);
+        } else {
+            place.moveTop(anchored.design.top() + taller);
+        }
+        if (anchored.widget->geometry() != place) {
+            anchored.widget->setGeometry(place);
+        }
+    }
 }
 
 void TForm1::CheckAddressBoxes()
@@ -407,6 +516,8 @@ void TForm1::ConnectHandlers()
     // The list follows the system: adapters come, go and change their addresses while the
     // window is open.
     connect(m_ui->AdapterList, &AdapterComboBox::PopupAboutToShow, this, &TForm1::FollowAdapters);
+    // The closed box tells the chosen adapter's facts as its items do.
+    connect(m_ui->AdapterList, &QComboBox::currentIndexChanged, this, &TForm1::ShowChosenAdapter);
 }
 
 std::int32_t TForm1::InstanceID() const
@@ -453,11 +564,27 @@ void TForm1::FillAdapters(std::vector<HostAdapter> adapters)
     Adapters.clear();
     m_ui->AdapterList->clear();
     m_hostAdapters = std::move(adapters);
+    QComboBox& box = *m_ui->AdapterList;
     for (const HostAdapter& adapter : m_hostAdapters) {
         Adapters.push_back(adapter.info);
         ++AdapterCount;
-        m_ui->AdapterList->addItem(CellToQString(adapter.info.Description));
+        box.addItem(CellToQString(adapter.info.Description));
+        const int item = box.count() - 1;
+        box.setItemData(item, AdapterFacts(adapter), Qt::ToolTipRole);
+        // One that cannot search looks it, yet can be chosen: the search then says why.
+        if (!adapter.up || adapter.ipv4.empty()) {
+            box.setItemData(item, box.palette().brush(QPalette::Disabled, QPalette::Text),
+                            Qt::ForegroundRole);
+        }
     }
+}
+
+void TForm1::ShowChosenAdapter()
+{
+    QComboBox& box = *m_ui->AdapterList;
+    const QString facts = box.itemData(box.currentIndex(), Qt::ToolTipRole).toString();
+    box.setToolTip(facts);
+    box.setAccessibleDescription(facts);
 }
 
 void TForm1::FollowAdapters()
@@ -466,6 +593,7 @@ void TForm1::FollowAdapters()
     FillAdapters(m_inventory());
     const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
     m_ui->AdapterList->setCurrentIndex(index >= 0 ? index : (AdapterCount > 0 ? 0 : -1));
+    ShowChosenAdapter(); // its facts may have changed while it stayed chosen
 }
 
 const HostAdapter& TForm1::ChosenAdapter()

@@ -72,11 +72,24 @@ private:
     // has gone, or it has no IPv4 address.
     const HostAdapter& ChosenAdapter();
     void FillAdapters(std::vector<HostAdapter> adapters);
+    // The closed adapter box tells the chosen adapter's facts, as its items do.
+    void ShowChosenAdapter();
     void Search(DeviceFamily family);
     std::string_view ProductionCell(int row, JsonColumn column) const;
     std::string_view SPCell(int row, TextColumn column) const;
 
     void resizeEvent(QResizeEvent* event) override;
+    // Controls as they follow the window beyond its design size: the lists take the extra width
+    // and height, the group boxes the extra width, and what is below the lists moves down.
+    struct Anchored
+    {
+        QWidget* widget;
+        QRect design;
+        bool wide; // takes the extra width
+        bool tall; // takes the extra height, else moves down by it
+        int least; // width it keeps whatever the window's
+    };
+    void Anchor();
     bool event(QEvent* event) override;
     // What the first paint does without, done once the window is on the screen.
     void AfterFirstPaint();
@@ -86,6 +99,8 @@ private:
     void FollowPick(DeviceFamily family, void (TForm1::*click)());
     // Shows the picked device as the tab's target, or that there is none.
     void Target(DeviceFamily family, bool shown);
+    // Alt and a letter for the buttons and boxes; Enter in a box.
+    void ConnectKeys();
     // The filter, F5 and the lists' keys.
     void ConnectListKeys();
     // A filtered tab's caption says how many of its rows are shown.
@@ -109,4 +124,6 @@ private:
     bool m_painted = false;
     AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
+    QSize m_designSize;
+    std::vector<Anchored> m_anchored;
 };

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
+#include <QHeaderView>
 #include <QString>
 #include <QTest>
+#include <QTreeView>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -61,6 +63,28 @@ protected:
             throw std::logic_error("the window has no control " + name + " of that kind");
         }
         return *control;
+    }
+
+    // Every control of the shown tab lies inside the window, and every column inside its list:
+    // nothing is cut off.
+    void ExpectWhollyUsable() const
+    {
+        const QRect window = m_form->rect();
+        for (const char* name : {"AdapterList", "FilterEdit", "StatusLabel", "Production_List",
+                                 "Refresh", "Configure", "GroupBox1", "GWEdit", "MACEdit"}) {
+            const QWidget& control = Find(name);
+            const QRect place(control.mapTo(m_form.get(), QPoint(0, 0)), control.size());
+            EXPECT_TRUE(window.contains(place))
+                << name << " at " << place.x() << "," << place.y() << " " << place.width() << "x"
+                << place.height() << " in " << window.width() << "x" << window.height();
+        }
+        for (const char* list : {"Production_List", "SPListView"}) {
+            const auto& view = Find<QTreeView>(list);
+            const QHeaderView& header = *view.header();
+            const int columns =
+                header.sectionPosition(header.count() - 1) + header.sectionSize(header.count() - 1);
+            EXPECT_LE(columns, view.viewport()->width()) << list;
+        }
     }
 
     ErrorCapture m_errors;

@@ -62,7 +62,7 @@ void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::s
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [TAB]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT.png [TAB | --search [WIDTHxHEIGHT]]\n", argv[0]);
         return 2;
     }
     if (const testing::AssertionResult isolated = InIsolatedNetwork(); !isolated) {
@@ -76,6 +76,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc > 2 && std::string_view{argv[2]} == "--search") {
         TForm1 form;
+        if (argc > 3) {
+            const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
+            form.resize(size.value(0).toInt(), size.value(1).toInt());
+        }
         form.show();
         auto* adapters = form.findChild<QComboBox*>("AdapterList");
         adapters->setCurrentIndex(adapters->findText("nfeth0"));

@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -254,39 +257,68 @@ TEST_F(FormTest, LaysOutEveryControlInPlace)
     }
 }
 
-TEST_F(FormTest, ResizingStretchesThePanelAndTabsOnly)
+// Beyond its design size the lists take the room, the group boxes its width, and the buttons
+// below the lists move down; narrower, the lists and boxes narrow as far as their contents let
+// them; everything else keeps its place.
+TEST_F(FormTest, ResizingStretchesThePanelAndTabsAndTheListsTakeTheRoom)
 {
+    struct Follows
+    {
+        const char* name;
+        bool wide;
+        bool tall;
+        int least;
+    };
+    const Follows follows[] = {
+        {"Production_List", true, true, 200}, {"SPListView", true, true, 200},
+        {"GroupBox1", true, false, 580},      {"GroupBox2", true, false, 378},
+        {"Refresh", false, false, 0},         {"Configure", false, false, 0},
+        {"SPRefresh", false, false, 0},       {"SPConfigure", false, false, 0},
+    };
     for (const QSize size : {QSize(1280, 720), QSize(640, 300), QSize(977, 430)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         Form().resize(size);
         EXPECT_EQ(Form().size(), size);
         EXPECT_EQ(Find("Panel1").geometry(), QRect(0, 0, size.width(), 41));
         EXPECT_EQ(Find("PageControl1").geometry(), QRect(0, 41, size.width(), size.height() - 41));
+        const int wider = size.width() - 977;
+        const int taller = std::max(size.height() - 430, 0);
         for (const Placed& p : kLayout) {
-            if (p.parent != std::string_view("Form1")) {
-                SCOPED_TRACE(p.name);
-                ExpectInPlace(Find(p.name), p.geometry);
+            if (p.parent == std::string_view("Form1")) {
+                continue;
             }
+            SCOPED_TRACE(p.name);
+            QRect expected = p.geometry;
+            for (const Follows& f : follows) {
+                if (p.name == std::string_view(f.name)) {
+                    if (f.wide) {
+                        expected.setWidth(std::max(expected.width() + wider, f.least));
+                    }
+                    if (f.tall) {
+                        expected.setHeight(expected.height() + taller);
+                    } else {
+                        expected.translate(0, taller);
+                    }
+                }
+            }
+            ExpectInPlace(Find(p.name), expected);
         }
     }
 }
 
-// The controls that Tab visits from the tab strip until it comes back there.
-std::vector<QString> TabWalk(QWidget& tabs)
+// The controls that Tab visits from the adapter box until it comes back there.
+std::vector<QString> TabWalk(QWidget& first, QTabWidget& tabs)
 {
-    tabs.setFocus(Qt::TabFocusReason);
+    first.setFocus(Qt::TabFocusReason);
     std::vector<QString> visited;
     for (int step = 0; step < 40; ++step) {
         const QWidget* focused = QApplication::focusWidget();
-        if (focused == nullptr) {
+        if (focused == nullptr || (step > 0 && focused == &first)) {
             break;
         }
         // The tab strip is the tab control's own part.
         if (focused->parentWidget() == &tabs && qobject_cast<const QTabBar*>(focused)) {
             focused = &tabs;
-        }
-        if (step > 0 && focused == &tabs) {
-            break;
         }
         visited.push_back(focused->objectName());
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -295,11 +327,11 @@ std::vector<QString> TabWalk(QWidget& tabs)
     return visited;
 }
 
-TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
+TEST_F(FormTest, KeyboardOrderFollowsTheScreen)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
     auto& tabs = Find<QTabWidget>("PageControl1");
-    EXPECT_EQ(QApplication::focusWidget(), tabs.tabBar()) << "the window opens on the tab strip";
+    EXPECT_EQ(QApplication::focusWidget(), &Find("AdapterList")) << "the first stop has the focus";
 
     struct Case
     {
@@ -308,11 +340,11 @@ TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
     };
     const Case cases[] = {
         {0,
-         {"PageControl1", "Production_List", "Refresh", "IPEdit", "NetMaskEdit", "MACEdit",
-          "GWEdit", "DHCPEdit", "Configure", "AdapterList", "FilterEdit"}},
+         {"AdapterList", "FilterEdit", "PageControl1", "Production_List", "DHCPEdit", "IPEdit",
+          "NetMaskEdit", "GWEdit", "MACEdit", "Refresh", "Configure"}},
         {1,
-         {"PageControl1", "SPListView", "SPRefresh", "SPConfigure", "SPIPEdit", "SPNetMaskEdit",
-          "SPMACEdit", "SPGWEdit", "AdapterList", "FilterEdit"}},
+         {"AdapterList", "FilterEdit", "PageControl1", "SPListView", "SPIPEdit", "SPNetMaskEdit",
+          "SPGWEdit", "SPMACEdit", "SPRefresh", "SPConfigure"}},
     };
     // Disabled buttons are passed over; enabled, they take their place in the order.
     Find("Configure").setEnabled(true);
@@ -320,8 +352,121 @@ TEST_F(FormTest, KeyboardOrderRunsThroughTheShownTabThenTheAdapterBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
         tabs.setCurrentIndex(c.tab);
-        EXPECT_EQ(TabWalk(tabs), c.order);
+        EXPECT_EQ(TabWalk(Find("AdapterList"), tabs), c.order);
     }
+}
+
+TEST_F(FormTest, AltAndALetterReachTheShownTabsButtonsAndBoxesWithCaptionsUnchanged)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    struct Case
+    {
+        int tab;
+        Qt::Key key;
+        const char* control; // focused, or clicked for a button
+    };
+    const Case cases[] = {
+        {0, Qt::Key_A, "AdapterList"},   {0, Qt::Key_D, "DHCPEdit"},    {0, Qt::Key_I, "IPEdit"},
+        {0, Qt::Key_N, "NetMaskEdit"},   {0, Qt::Key_G, "GWEdit"},      {0, Qt::Key_M, "MACEdit"},
+        {0, Qt::Key_R, "Refresh"},       {0, Qt::Key_C, "Configure"},   {1, Qt::Key_I, "SPIPEdit"},
+        {1, Qt::Key_N, "SPNetMaskEdit"}, {1, Qt::Key_G, "SPGWEdit"},    {1, Qt::Key_M, "SPMACEdit"},
+        {1, Qt::Key_R, "SPRefresh"},     {1, Qt::Key_C, "SPConfigure"},
+    };
+    Find("Configure").setEnabled(true);
+    Find("SPConfigure").setEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        tabs.setCurrentIndex(c.tab);
+        Find("FilterEdit").setFocus();
+        auto* button = qobject_cast<QAbstractButton*>(&Find(c.control));
+        std::optional<QSignalSpy> clicks;
+        if (button != nullptr && qobject_cast<QPushButton*>(button) != nullptr) {
+            clicks.emplace(button, &QAbstractButton::clicked);
+        }
+        QTest::keyClick(&Find("FilterEdit"), c.key, Qt::AltModifier);
+        if (clicks) {
+            // A key clicks as the mouse would, the button drawn pressed a moment first.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clicks->count() == 1; }));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), &Find(c.control));
+        }
+        m_errors.Clear();
+    }
+    for (const char* button : {"Refresh", "Configure", "SPRefresh", "SPConfigure"}) {
+        EXPECT_EQ(Find<QPushButton>(button).text(), QString(button).remove("SP")) << button;
+    }
+}
+
+TEST_F(FormTest, EnterInABoxPressesItsTabsConfigure)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    for (const char* tab : {"Configure", "SPConfigure"}) {
+        SCOPED_TRACE(tab);
+        const bool first = std::string_view{tab} == "Configure";
+        Find<QTabWidget>("PageControl1").setCurrentIndex(first ? 0 : 1);
+        QSignalSpy clicks(&Find<QPushButton>(tab), &QAbstractButton::clicked);
+        // Nothing to address yet: Enter sends nothing.
+        QTest::keyClick(&Find(first ? "IPEdit" : "SPIPEdit"), Qt::Key_Return);
+        EXPECT_EQ(clicks.count(), 0);
+        Find(tab).setEnabled(true);
+        for (const char* box : {"IPEdit", "NetMaskEdit", "GWEdit"}) {
+            const std::string name = first ? box : std::string("SP") + box;
+            QTest::keyClick(&Find(name), Qt::Key_Return);
+        }
+        EXPECT_EQ(clicks.count(), 3);
+        m_errors.Clear();
+    }
+}
+
+TEST_F(FormTest, TheAdapterBoxTellsEachAdaptersFactsAndGreysThoseThatCannotSearch)
+{
+    const auto& box = Find<QComboBox>("AdapterList");
+    struct Case
+    {
+        const char* adapter;
+        const char* facts;
+        bool greyed;
+    };
+    const Case cases[] = {
+        {"enp3s0", "192.168.1.23/24 · up · MAC 00-1A-2B-3C-4D-5E", false},
+        {"wlp2s0", "10.0.0.5/24, 192.168.50.7/24 · up · MAC 3C-A9-F4-12-34-56", false},
+        {"virbr0", "no IPv4 address · up · MAC 52-54-00-9A-BC-DE", true},
+    };
+    ASSERT_EQ(box.count(), 3);
+    for (int item = 0; item < box.count(); ++item) {
+        const Case& c = cases[item];
+        SCOPED_TRACE(c.adapter);
+        EXPECT_EQ(box.itemText(item), c.adapter); // the order and texts as before
+        EXPECT_EQ(box.itemData(item, Qt::ToolTipRole).toString(), c.facts);
+        EXPECT_EQ(box.itemData(item, Qt::ForegroundRole).isValid(), c.greyed);
+        // Still selectable.
+        EXPECT_TRUE(qobject_cast<QStandardItemModel*>(box.model())->item(item)->isEnabled());
+    }
+    Find<QComboBox>("AdapterList").setCurrentIndex(1);
+    EXPECT_EQ(box.toolTip(), cases[1].facts);
+    EXPECT_EQ(box.accessibleDescription(), cases[1].facts);
+}
+
+TEST_F(FormTest, TheListsTakeWhatAWindowLargerThanItsDesignGives)
+{
+    const QSize design = Form().size();
+    const QRect list = Find("Production_List").geometry();
+    const QRect configure = Find("Configure").geometry();
+    Form().resize(1900, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form().size() == QSize(1900, 1000); }));
+    const int wider = 1900 - design.width();
+    const int taller = 1000 - design.height();
+    EXPECT_EQ(Find("Production_List").geometry(), list.adjusted(0, 0, wider, taller));
+    EXPECT_EQ(Find("Configure").geometry(), configure.translated(0, taller));
+    ExpectWhollyUsable();
+    Find<QTabWidget>("PageControl1").setCurrentIndex(1);
+    ExpectWhollyUsable();
+    // Back at the design size, everything is where it was.
+    Form().resize(design);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form().size() == design; }));
+    EXPECT_EQ(Find("Production_List").geometry(), list);
+    EXPECT_EQ(Find("Configure").geometry(), configure);
 }
 
 TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)

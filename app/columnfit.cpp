@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/columnfit.h"
+
+#include <numeric>
+#include <QEvent>
+#include <QHeaderView>
+#include <QTreeView>
+
+ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int flaggedColumn)
+    : QObject(&view), m_view(view), m_flagged(flaggedColumn),
+      m_flaggedWidth(columns[static_cast<std::size_t>(flaggedColumn)].width)
+{
+    for (const ColumnInfo& column : columns) {
+        m_widths.push_back(column.width);
+    }
+    // The viewport, for its size is the list's room once the view has laid itself out.
+    view.viewport()->installEventFilter(this);
+    const QAbstractItemModel* model = view.model();
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { Measure(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                Measure(topLeft.row(), bottomRight.row());
+            });
+    Fit();
+}
+
+bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view.viewport() && event->type() == QEvent::Resize) {
+        Fit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ColumnFit::Measure(int first, int last)
+{
+    const QAbstractItemModel& model = *m_view.model();
+    int widest = m_flaggedWidth;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex cell = model.index(row, m_flagged);
+        if (!cell.data(Qt::DecorationRole).isNull()) {
+            widest = std::max(widest, m_view.sizeHintForIndex(cell).width());
+        }
+    }
+    if (widest > m_flaggedWidth) {
+        m_flaggedWidth = widest;
+        Fit();
+    }
+}
+
+void ColumnFit::Fit()
+{
+    std::vector<int> widths = m_widths;
+    widths[static_cast<std::size_t>(m_flagged)] = m_flaggedWidth;
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    const int frame = 2 * m_view.frameWidth();
+    if (total > m_view.width() - frame) {
+        // Every column in sight: the others give up room in proportion, the flagged one none.
+        const int room = m_view.viewport()->width();
+        const int others = total - m_flaggedWidth;
+        const int left = std::max(room - m_flaggedWidth, 0);
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (static_cast<int>(i) != m_flagged && others > 0) {
+                widths[i] = std::max(widths[i] * left / others, 1);
+            }
+        }
+    }
+    QHeaderView& header = *m_view.header();
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (header.sectionSize(static_cast<int>(i)) != widths[i]) {
+            header.resizeSection(static_cast<int>(i), widths[i]);
+        }
+    }
+}

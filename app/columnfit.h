@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "protocol/columns.h"
+
+#include <QObject>
+#include <span>
+#include <vector>
+
+class QTreeView;
+
+// Keeps a list's columns inside it and a flagged cell's text beside its warning icon. The
+// columns have their design widths while those fit; in a narrower list they narrow in
+// proportion, so none is cut off. The flagged column widens to its widest flagged cell, icon
+// and text, as rows arrive.
+class ColumnFit final : public QObject
+{
+    Q_OBJECT
+
+public:
+    ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int flaggedColumn);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Widens the flagged column for the flagged cells among rows `first` to `last`.
+    void Measure(int first, int last);
+    void Fit();
+
+    QTreeView& m_view;
+    std::vector<int> m_widths; // the design's
+    int m_flagged;
+    int m_flaggedWidth; // at least the design's
+};
