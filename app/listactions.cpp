@@ -27,8 +27,10 @@ ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& statu
     if (family == DeviceFamily::Json) {
         m_openPage =
             &Entry("OpenWebPage", QStringLiteral("Open web page"), [this] { OpenWebPage(false); });
+        m_openPage->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
         m_openSecurePage = &Entry("OpenSecureWebPage", QStringLiteral("Open secure web page"),
                                   [this] { OpenWebPage(true); });
+        m_openSecurePage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
         m_menu->addSeparator();
         connect(&view, &QAbstractItemView::doubleClicked, this,
                 [this] { ReportingErrors([this] { OpenPreferredWebPage(); }); });
@@ -45,12 +47,25 @@ ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& statu
     const std::size_t ip = SettingsOf(family).ip;
     m_copyMac =
         &Entry("CopyMac", QStringLiteral("Copy MAC address"), [this, mac] { CopyCell(mac); });
+    m_copyMac->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_copyIp = &Entry("CopyIp", QStringLiteral("Copy IP address"), [this, ip] { CopyCell(ip); });
+    m_copyIp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     m_menu->addSeparator();
     m_export = &Entry("ExportList", QStringLiteral("Export list…"), [this] { ExportList(); });
     m_export->setShortcut(QKeySequence::Save);
     m_export->setShortcutContext(Qt::WindowShortcut);
     window.addAction(m_export);
+    // Every entry has a key, and the list tells them: a screen reader reads this when the list
+    // takes the focus, whether or not it follows the popup menu.
+    QStringList keys;
+    for (const QAction* entry : m_menu->actions()) {
+        if (!entry->isSeparator()) {
+            keys << QStringLiteral("%1: %2").arg(
+                entry->text(), entry->shortcut().toString(QKeySequence::NativeText));
+        }
+    }
+    view.setAccessibleDescription(QStringLiteral("The menu key opens the row's menu. ") +
+                                  keys.join(QStringLiteral("; ")));
 
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&view, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);

@@ -11,6 +11,7 @@
 #include "tests/app/formfixture.h"
 #include "tests/lists/takenrows.h"
 
+#include <algorithm>
 #include <csignal>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -231,6 +232,70 @@ TEST_F(ListsTest, CopyPutsThePickedRowOrOneOfItsCellsOnTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), "00-02");
     Entry("Production_List", "CopyIp").trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "10.0.0.2");
+}
+
+// A screen reader finds the row menu's entries as menu items named as shown, and each entry has
+// a key of its own that the list's description tells.
+TEST_F(ListsTest, TheRowMenusEntriesReachScreenReaders)
+{
+    struct Case
+    {
+        const char* list;
+        Cells device;
+        QStringList items;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"Production_List",
+         JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"),
+         {"Open web page", "Open secure web page", "Copy", "Copy MAC address", "Copy IP address",
+          "Export list…"},
+         {"Shift+Return", "Ctrl+Return", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S"}},
+        {"SPListView",
+         TextDevice("00-02", "10.0.0.2"),
+         {"Copy", "Copy MAC address", "Copy IP address", "Export list…"},
+         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Find<QTabWidget>("PageControl1").setCurrentIndex(std::string_view{c.list} == "SPListView");
+        Fill(c.list, {c.device});
+        ClickRow(c.list, 0);
+        QMenu& menu = PressMenuKey(c.list);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(&menu);
+        EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+        QStringList items;
+        QStringList keys;
+        for (int i = 0; i < popup->childCount(); ++i) {
+            QAccessibleInterface* entry = popup->child(i);
+            if (entry->role() == QAccessible::MenuItem) {
+                items << entry->text(QAccessible::Name);
+                keys << entry->text(QAccessible::Accelerator);
+            }
+        }
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(keys, c.keys);
+        menu.close();
+        const QString told = List(c.list).accessibleDescription();
+        for (const QString& key : c.keys) {
+            EXPECT_TRUE(told.contains(key)) << key.toStdString() << " in " << told.toStdString();
+        }
+    }
+}
+
+// A flagged IP cell holds its warning icon and its whole text: the column widens for it.
+TEST_F(ListsTest, AFlaggedCellKeepsRoomForItsIconAndText)
+{
+    QTreeView& view = List("Production_List");
+    const int column = static_cast<int>(JsonColumn::IpAddress);
+    const int before = view.header()->sectionSize(column);
+    Fill("Production_List",
+         {JsonDevice("00-01", "192.168.100.200"), JsonDevice("00-02", "192.168.100.200")});
+    const QModelIndex cell = view.model()->index(0, column);
+    ASSERT_FALSE(cell.data(Qt::DecorationRole).isNull()) << "not flagged";
+    EXPECT_GE(view.header()->sectionSize(column), view.sizeHintForIndex(cell).width());
+    EXPECT_GT(view.header()->sectionSize(column), before);
 }
 
 TEST_F(ListsTest, WebPageEntriesFollowTheDevicesCellsAndNeverBuildAnotherUrl)
