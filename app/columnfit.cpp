@@ -4,6 +4,7 @@
 #include <numeric>
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 
 ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int flaggedColumn)
@@ -22,6 +23,9 @@ ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int f
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 Measure(topLeft.row(), bottomRight.row());
             });
+    const auto measureShown = [this] { Measure(0, m_view.model()->rowCount() - 1); };
+    connect(model, &QAbstractItemModel::layoutChanged, this, measureShown);
+    connect(m_view.verticalScrollBar(), &QScrollBar::valueChanged, this, measureShown);
     Fit();
 }
 
@@ -35,6 +39,14 @@ bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
 
 void ColumnFit::Measure(int first, int last)
 {
+    // Only the rows in sight: a burst of replies touches thousands; the others are measured as
+    // they are scrolled to.
+    const QModelIndex top = m_view.indexAt(QPoint(0, 0));
+    const QModelIndex bottom = m_view.indexAt(QPoint(0, m_view.viewport()->height() - 1));
+    first = std::max(first, top.isValid() ? top.row() : 0);
+    if (bottom.isValid()) {
+        last = std::min(last, bottom.row());
+    }
     const QAbstractItemModel& model = *m_view.model();
     int widest = m_flaggedWidth;
     for (int row = first; row <= last; ++row) {

@@ -11,8 +11,8 @@ class QTreeView;
 
 // Keeps a list's columns inside it and a flagged cell's text beside its warning icon. The
 // columns have their design widths while those fit; in a narrower list they narrow in
-// proportion, so none is cut off. The flagged column widens to its widest flagged cell, icon
-// and text, as rows arrive.
+// proportion, so none is cut off. The flagged column widens to its widest flagged cell in sight,
+// icon and text, as rows arrive and the list scrolls.
 class ColumnFit final : public QObject
 {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Widens the flagged column for the flagged cells among rows `first` to `last`.
+    // Widens the flagged column for the flagged cells in sight among rows `first` to `last`.
     void Measure(int first, int last);
     void Fit();
 
