@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
+#include "search/configurationrun.h"
 #include "search/csv.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* kExitCodes = R"(
 Exit codes:
-  0  success: search found a device; configure: every device verified (sent, with --verify 0)
+  0  success: search found a device; configure: every device verified or already set
   1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
   2  a usage error (unknown option, bad value, bad CSV) or refused settings; nothing was sent
   3  search found nothing, or some device did not verify)";
@@ -242,12 +243,19 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
     parser.addOption({"force",
                       "Send settings that are likely mistakes all the same: this computer's own "
                       "address, one another device holds, a gateway or an address outside the "
-                      "network."});
+                      "network; and send a device settings it already has."});
+    parser.addOption({"dry-run",
+                      "Check everything and find the devices, but send nothing: each record says "
+                      "would-send, already-set or not-found."});
+    parser.addOption({"restore",
+                      "With --from a file of configure's results: send each device the settings "
+                      "it had before (its previous_* columns)."});
     parser.addOption(FormatOption(false));
     if (!ParseCommand(parser, arguments,
                       "configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
-                      "[--dhcp on|off] [--family json|text] | --from FILE.csv) [--wait SECONDS] "
-                      "[--verify SECONDS] [--force] [--format table|csv|json|jsonl]")) {
+                      "[--dhcp on|off] [--family json|text] | --from FILE.csv [--restore]) "
+                      "[--wait SECONDS] [--verify SECONDS] [--force] [--dry-run] "
+                      "[--format table|csv|json|jsonl]")) {
         return std::nullopt;
     }
     ConfigureCommand command;
@@ -259,6 +267,10 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
         command.verifyMs = ParseSeconds("verify", parser.value("verify"), 0, 600);
     }
     command.force = parser.isSet("force");
+    command.dryRun = parser.isSet("dry-run");
+    if (parser.isSet("restore") && !parser.isSet("from")) {
+        Refuse(QStringLiteral("--restore goes with --from and a file of results"));
+    }
     command.format = ParseFormat(parser.value("format"), terminal, false);
     if (parser.isSet("from")) {
         for (const char* single : {"mac", "ip", "netmask", "gateway", "dhcp", "family"}) {
@@ -276,7 +288,7 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
             Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         }
         const std::string text = bytes.toStdString();
-        command.devices = ReadBatch(text, path);
+        command.devices = ReadBatch(text, path, parser.isSet("restore"), &command.leftOut);
     } else {
         WantedDevice device;
         device.mac = Setting(parser, "mac");
@@ -348,7 +360,8 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     Refuse(QStringLiteral("unknown command '%1': adapters, search or configure").arg(name));
 }
 
-std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source)
+std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source, bool restore,
+                                    QStringList* skipped)
 {
     std::string problem;
     const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
@@ -358,25 +371,33 @@ std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& sour
     if (records->empty()) {
         Refuse(QStringLiteral("%1 holds no header and no device").arg(source));
     }
+    // A results file names the settings from before as previous_*: those are the ones wanted.
+    const std::vector<std::string> kKnown =
+        restore ? std::vector<std::string>(ResultFields().begin(), ResultFields().end())
+                : std::vector<std::string>{"mac", "ip", "netmask", "gateway", "dhcp", "family"};
+    const std::string prefix = restore ? "previous_" : "";
     std::map<std::string, std::size_t> columns;
     for (std::size_t i = 0; i < records->front().fields.size(); ++i) {
         const std::string name =
             QString::fromStdString(records->front().fields[i]).trimmed().toLower().toStdString();
-        static const std::set<std::string> kKnown{"mac",     "ip",   "netmask",
-                                                  "gateway", "dhcp", "family"};
-        if (!kKnown.contains(name)) {
-            Refuse(QStringLiteral("%1, line 1: unknown column '%2' (mac, ip, netmask, gateway, "
-                                  "dhcp, family)")
-                       .arg(source, QString::fromStdString(name)));
+        if (std::find(kKnown.begin(), kKnown.end(), name) == kKnown.end()) {
+            QStringList known;
+            for (const std::string& column : kKnown) {
+                known << QString::fromStdString(column);
+            }
+            Refuse(QStringLiteral("%1, line 1: unknown column '%2' (%3)")
+                       .arg(source, QString::fromStdString(name), known.join(", ")));
         }
         if (!columns.emplace(name, i).second) {
             Refuse(QStringLiteral("%1, line 1: column '%2' twice")
                        .arg(source, QString::fromStdString(name)));
         }
     }
-    for (const char* needed : {"mac", "ip", "netmask", "gateway"}) {
+    for (const std::string& needed :
+         {std::string{"mac"}, prefix + "ip", prefix + "netmask", prefix + "gateway"}) {
         if (!columns.contains(needed)) {
-            Refuse(QStringLiteral("%1, line 1: no column '%2'").arg(source, needed));
+            Refuse(QStringLiteral("%1, line 1: no column '%2'")
+                       .arg(source, QString::fromStdString(needed)));
         }
     }
     if (records->size() == 1) {
@@ -386,7 +407,7 @@ std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& sour
     std::vector<WantedDevice> devices;
     for (std::size_t r = 1; r < records->size(); ++r) {
         const CsvRecord& record = (*records)[r];
-        const auto field = [&](const char* name) -> std::string {
+        const auto field = [&](const std::string& name) -> std::string {
             const auto column = columns.find(name);
             if (column == columns.end() || column->second >= record.fields.size()) {
                 return {};
@@ -403,12 +424,24 @@ std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& sour
         WantedDevice device;
         device.line = record.line;
         device.mac = field("mac");
-        device.ip = field("ip");
-        device.netmask = field("netmask");
-        device.gateway = field("gateway");
+        device.ip = field(prefix + "ip");
+        device.netmask = field(prefix + "netmask");
+        device.gateway = field(prefix + "gateway");
+        if (restore && device.ip.empty() && device.netmask.empty() && device.gateway.empty()) {
+            if (skipped != nullptr) {
+                *skipped << QStringLiteral("line %1: %2 has no previous settings, left out")
+                                .arg(record.line)
+                                .arg(QString::fromStdString(device.mac));
+            }
+            continue;
+        }
         try {
-            device.dhcp = ParseSwitch("dhcp", QString::fromStdString(field("dhcp")));
-            const QString family = QString::fromStdString(field("family")).trimmed();
+            device.dhcp = ParseSwitch(QString::fromStdString(prefix + "dhcp"),
+                                      QString::fromStdString(field(prefix + "dhcp")));
+            // A result's family is not taken as given: the discovery learns each device's
+            // settings now, so one that has them back already is sent nothing.
+            const QString family =
+                restore ? QString() : QString::fromStdString(field("family")).trimmed();
             if (!family.isEmpty()) {
                 device.family = ParseFamily(family, false);
             }
@@ -420,6 +453,9 @@ std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& sour
     }
     if (!problems.isEmpty()) {
         Refuse(QStringLiteral("%1 refused, nothing sent: %2").arg(source, problems.join("; ")));
+    }
+    if (devices.empty()) {
+        Refuse(QStringLiteral("%1 lists no device with previous settings").arg(source));
     }
     return devices;
 }

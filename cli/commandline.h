@@ -39,7 +39,10 @@ struct ConfigureCommand
     std::vector<WantedDevice> devices;
     int waitMs = 2000;   // for the discovery that learns the devices' families
     int verifyMs = 5000; // 0: sent, not verified
-    bool force = false;  // send what would otherwise be refused as a likely mistake
+    bool force = false;  // send what would otherwise be refused as a likely mistake, and to
+                         // devices that already have the settings
+    bool dryRun = false; // check and find the devices, send nothing
+    QStringList leftOut; // rows of a results file without previous settings, each said
     Format format = Format::Table;
 };
 
@@ -51,8 +54,11 @@ using Command = std::variant<AdaptersCommand, SearchCommand, ConfigureCommand>;
 std::optional<Command> ParseCommandLine(const QStringList& arguments, bool terminal);
 
 // The devices of a batch file's text, each checked; `source` names the file in messages.
-// Throws UsageError listing every bad line.
-std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source);
+// Throws UsageError listing every bad line. `restore`: the text is a file of configuration
+// results, and each device is wanted back at its previous settings; devices without any are
+// left out, each said in `skipped`.
+std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source,
+                                    bool restore = false, QStringList* skipped = nullptr);
 
 // Refuses a set of devices that cannot all be configured (see RefusalsOf). Throws UsageError
 // listing every problem, by line for a batch.

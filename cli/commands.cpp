@@ -155,6 +155,9 @@ int RunSearch(const SearchCommand& command)
 
 int RunConfigure(const ConfigureCommand& command)
 {
+    for (const QString& note : command.leftOut) {
+        std::fprintf(stderr, "netfindra-cli: %s\n", note.toUtf8().constData());
+    }
     const std::vector<HostAdapter> host = TakeHostAdapters();
     const std::vector<SearchPlace> places = Choose(command.adapter, host);
     SearchController search;
@@ -165,6 +168,7 @@ int RunConfigure(const ConfigureCommand& command)
     timing.verifyMs = command.verifyMs;
     ConfigurationRun::Checks checks;
     checks.force = command.force;
+    checks.dryRun = command.dryRun;
     checks.around = SurroundingsOf(host, places);
     run.Run(places, timing, checks);
 
@@ -179,8 +183,9 @@ int RunConfigure(const ConfigureCommand& command)
         ++verdicts[VerdictName(run.VerdictOf(device))];
     }
     QStringList summary;
-    for (const Verdict verdict : {Verdict::Verified, Verdict::Sent, Verdict::AnsweredUnchanged,
-                                  Verdict::NoAnswer, Verdict::NotFound}) {
+    for (const Verdict verdict :
+         {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
+          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotFound}) {
         if (const auto found = verdicts.find(VerdictName(verdict)); found != verdicts.end()) {
             summary << QStringLiteral("%1 %2")
                            .arg(found->second)

@@ -218,6 +218,38 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
                                      .arg(Text(device.ip), Text(first->second->mac))});
         }
     }
+    // What one device is asked about, a plan of many refuses: nobody reads fifty questions.
+    if (around == nullptr || devices.size() < 2) {
+        return refusals;
+    }
+    for (const WantedDevice& device : devices) {
+        const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
+        if (!ip) {
+            continue;
+        }
+        if (std::find(around->hostAddresses.begin(), around->hostAddresses.end(), *ip) !=
+            around->hostAddresses.end()) {
+            refusals.push_back({Refusal::Kind::PlanTakesHosts, SettingField::Ip,
+                                Where(device) + QStringLiteral("IP %1 is this computer's own "
+                                                               "address")
+                                                    .arg(Quad(*ip))});
+            continue;
+        }
+        for (const Surroundings::Heard& heard : around->heard) {
+            const bool moved =
+                std::any_of(devices.begin(), devices.end(), [&heard](const WantedDevice& other) {
+                    return SameMac(other.mac, heard.mac);
+                });
+            if (!moved && DottedQuadValue(heard.ip) == ip) {
+                refusals.push_back(
+                    {Refusal::Kind::PlanTakesHeld, SettingField::Ip,
+                     Where(device) + QStringLiteral("IP %1 is held by %2, which the plan does "
+                                                    "not move")
+                                         .arg(Quad(*ip), Text(heard.mac))});
+                break;
+            }
+        }
+    }
     return refusals;
 }
 
@@ -371,6 +403,10 @@ std::string_view VerdictName(Verdict verdict)
         return "no-answer";
     case Verdict::NotFound:
         return "not-found";
+    case Verdict::AlreadySet:
+        return "already-set";
+    case Verdict::WouldSend:
+        return "would-send";
     }
     return {};
 }

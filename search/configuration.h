@@ -57,6 +57,8 @@ struct Refusal
         DhcpForText,     // the text family has no DHCP setting
         MacGivenTwice,   // a batch names one device twice
         IpGivenTwice,    // a batch gives two devices one address
+        PlanTakesHosts,  // a batch gives a device this computer's own address
+        PlanTakesHeld,   // a batch gives a device the address of one it does not move
     };
 
     Kind kind;
@@ -142,6 +144,8 @@ enum class Verdict
     AnsweredUnchanged, // it answered, but not with them
     NoAnswer,          // it did not answer after the request
     NotFound,          // it was not heard, so nothing was sent
+    AlreadySet,        // it already answered with the settings, so nothing was sent
+    WouldSend,         // a dry run: it would have been sent them
 };
 
 // "sent", "verified", "answered-unchanged", "no-answer", "not-found".

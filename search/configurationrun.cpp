@@ -5,6 +5,7 @@
 #include "search/searchcontroller.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -73,10 +74,13 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     }
     const RowStore& rows = m_search.Rows(reply.family);
     if (m_learning && !device->found) {
-        // Its family, and its MAC text exactly as it sends it, for the payload.
+        // Its family, its MAC text exactly as it sends it for the payload, and what it has now.
         device->found = true;
         device->wanted.family = reply.family;
         device->wanted.mac = rows.Cell(reply.row, KeyColumn(reply.family));
+        for (std::size_t column = 0; column < rows.Columns(); ++column) {
+            device->before.emplace_back(rows.Cell(reply.row, column));
+        }
         return;
     }
     if (!device->sent || device->wanted.family != reply.family) {
@@ -146,14 +150,22 @@ void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing&
         m_search.Listen(places, Listening::Both);
     }
     Check(checks.around, checks.force);
+    m_dryRun = checks.dryRun;
     for (Device& device : m_devices) {
-        if (device.found) {
+        // Sending a device what it has would gain nothing: a plan can be run again safely.
+        device.alreadySet = !checks.force && !device.before.empty() &&
+                            Carries(*device.wanted.family, device.wanted,
+                                    [&device](std::size_t column) -> std::string_view {
+                                        return device.before[column];
+                                    });
+        if (device.found && !device.alreadySet && !m_dryRun) {
             m_search.SendConfiguration(ConfigurationPayload(*device.wanted.family, device.wanted),
                                        Listening::Both);
             device.sent = true;
         }
     }
-    if (!m_verifying) {
+    if (!m_verifying || m_dryRun) {
+        m_search.Listener().Deactivate();
         return;
     }
     const std::size_t sent = Count(&Device::sent);
@@ -171,25 +183,37 @@ void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing&
 
 Verdict ConfigurationRun::VerdictOf(const Device& device) const
 {
-    return !device.found     ? Verdict::NotFound
-           : !m_verifying    ? Verdict::Sent
-           : device.verified ? Verdict::Verified
-           : device.answered ? Verdict::AnsweredUnchanged
-                             : Verdict::NoAnswer;
+    return !device.found       ? Verdict::NotFound
+           : device.alreadySet ? Verdict::AlreadySet
+           : m_dryRun          ? Verdict::WouldSend
+           : !m_verifying      ? Verdict::Sent
+           : device.verified   ? Verdict::Verified
+           : device.answered   ? Verdict::AnsweredUnchanged
+                               : Verdict::NoAnswer;
 }
 
 bool ConfigurationRun::AllGood() const
 {
     return std::all_of(m_devices.begin(), m_devices.end(), [this](const Device& device) {
         const Verdict verdict = VerdictOf(device);
-        return verdict == Verdict::Verified || verdict == Verdict::Sent;
+        return verdict == Verdict::Verified || verdict == Verdict::Sent ||
+               verdict == Verdict::AlreadySet || verdict == Verdict::WouldSend;
     });
 }
 
 const std::vector<const char*>& ResultFields()
 {
-    static const std::vector<const char*> fields{"mac",     "family",  "result", "ip",
-                                                 "netmask", "gateway", "dhcp"};
+    static const std::vector<const char*> fields{"mac",
+                                                 "family",
+                                                 "result",
+                                                 "ip",
+                                                 "netmask",
+                                                 "gateway",
+                                                 "dhcp",
+                                                 "previous_ip",
+                                                 "previous_netmask",
+                                                 "previous_gateway",
+                                                 "previous_dhcp"};
     return fields;
 }
 
@@ -200,18 +224,30 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
         {"mac", Utf8(wanted.mac)},
         {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}} : Value{Null{}}},
         {"result", std::string{VerdictName(run.VerdictOf(device))}}};
-    if (device.answered) {
-        const SettingColumns columns = SettingsOf(*wanted.family);
-        record.push_back({"ip", Utf8(device.cells[columns.ip])});
-        record.push_back({"netmask", Utf8(device.cells[columns.netmask])});
-        record.push_back({"gateway", Utf8(device.cells[columns.gateway])});
-        record.push_back({"dhcp", wanted.family == DeviceFamily::Json
-                                      ? TruthValue(device.cells[Index(JsonColumn::Dhcp)])
-                                      : Value{Null{}}});
-    } else {
-        for (const char* name : {"ip", "netmask", "gateway", "dhcp"}) {
-            record.push_back({name, Null{}});
+    // The field names are the record's to keep: literals.
+    using Names = std::array<const char*, 4>;
+    const auto settings = [&record, &wanted](const std::vector<std::string>& cells,
+                                             const Names& names) {
+        if (cells.empty()) {
+            for (const char* name : names) {
+                record.push_back({name, Null{}});
+            }
+            return;
         }
-    }
+        const SettingColumns columns = SettingsOf(*wanted.family);
+        record.push_back({names[0], Utf8(cells[columns.ip])});
+        record.push_back({names[1], Utf8(cells[columns.netmask])});
+        record.push_back({names[2], Utf8(cells[columns.gateway])});
+        record.push_back({names[3], wanted.family == DeviceFamily::Json
+                                        ? TruthValue(cells[Index(JsonColumn::Dhcp)])
+                                        : Value{Null{}}});
+    };
+    // A device that already had the settings answered with them before.
+    settings(device.answered     ? device.cells
+             : device.alreadySet ? device.before
+                                 : std::vector<std::string>{},
+             Names{"ip", "netmask", "gateway", "dhcp"});
+    settings(device.before,
+             Names{"previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp"});
     return record;
 }

@@ -20,9 +20,10 @@ public:
     explicit RefusedError(const QStringList& reasons);
 };
 
-// Configures many devices at once on one search controller: learns the family and exact MAC
-// text of every device not given one by a discovery, sends each its settings, then asks again
-// until each has answered with them or the time is up. Runs the event loop while it waits.
+// Configures many devices at once on one search controller: learns the family, the exact MAC
+// text and the settings of every device not given its family by a discovery, sends each its
+// settings unless it has them already, then asks again until each has answered with them or the
+// time is up. Runs the event loop while it waits.
 class ConfigurationRun final : private ReplyObserver
 {
 public:
@@ -37,7 +38,9 @@ public:
     {
         Surroundings around; // the host's addresses and the adapters' networks; the rows heard
                              // are added by the run
-        bool force = false;  // send what would only be asked about
+        bool force = false;  // send what would only be asked about, and to devices that
+                             // already have the settings
+        bool dryRun = false; // check and judge everything, send nothing
     };
 
     // One device, from the request to the verdict.
@@ -48,7 +51,9 @@ public:
         bool sent = false;
         bool answered = false; // it answered after the request was sent
         bool verified = false;
-        std::vector<std::string> cells; // its last answer
+        bool alreadySet = false;         // it answered with the settings before: not sent
+        std::vector<std::string> before; // its answer before anything was sent; empty: unknown
+        std::vector<std::string> cells;  // its last answer
     };
 
     // `devices` must have passed RefusalsOf.
@@ -62,7 +67,8 @@ public:
 
     const std::vector<Device>& Devices() const { return m_devices; }
     Verdict VerdictOf(const Device& device) const;
-    // Every device verified, or sent when not verifying.
+    // Every device verified or already set; sent, when not verifying; would be sent, in a dry
+    // run.
     bool AllGood() const;
 
 private:
@@ -75,6 +81,7 @@ private:
     std::vector<Device> m_devices;
     bool m_verifying = true;
     bool m_learning = false;
+    bool m_dryRun = false;
 };
 
 // Adds every device the router's rows hold, of either family, to what settings are checked
@@ -83,5 +90,6 @@ void AddHeard(Surroundings& around, const ReplyRouter& router);
 
 // The fields of a configuration result record, in order.
 const std::vector<const char*>& ResultFields();
-// mac, family, result and the settings the device last answered with (null when it did not).
+// mac, family, result, the settings the device last answered with (null when it did not), and
+// those it answered with before (previous_*, null when not known).
 Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);

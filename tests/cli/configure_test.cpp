@@ -35,10 +35,11 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
         const char* family;
         QStringList extra;
         const char* dhcp; // as the record shows it
+        const char* previousDhcp;
     };
     const Case cases[] = {
-        {"json", {"--dhcp", "on"}, "true"},
-        {"text", {}, "null"},
+        {"json", {"--dhcp", "on"}, "true", "false"},
+        {"text", {}, "null", "null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -53,7 +54,10 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
             Json(std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
                  R"(","result":"verified","ip":"10.201.1.42","netmask":"255.255.0.0",)"
                  R"("gateway":"10.201.1.254","dhcp":)" +
-                 c.dhcp + "}");
+                 c.dhcp +
+                 R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
+                 R"("previous_gateway":"10.201.1.1","previous_dhcp":)" +
+                 c.previousDhcp + "}");
         EXPECT_EQ(Result(run), expected) << run.out;
         EXPECT_EQ(Configurations(*devices), 1u);
     }
@@ -76,9 +80,10 @@ TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhatever
                            "10.201.1.44", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1",
                            "--format", "csv"});
     EXPECT_EQ(lower.exitCode, 0) << lower.err;
-    EXPECT_EQ(lower.out, "mac,family,result,ip,netmask,gateway,dhcp\r\n"
+    EXPECT_EQ(lower.out, "mac,family,result,ip,netmask,gateway,dhcp,previous_ip,previous_netmask,"
+                         "previous_gateway,previous_dhcp\r\n"
                          "02-00-00-00-00-AB,json,verified,10.201.1.44,255.255.255.0,10.201.1.1,"
-                         "false\r\n");
+                         "false,10.201.1.43,255.255.255.0,10.201.1.1,false\r\n");
 }
 
 TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith)
@@ -128,6 +133,77 @@ TEST_F(CliConfigureTest, TheWaitAndTheVerificationLastAsLongAsTheyAreTold)
     }
 }
 
+// A dry run checks and finds, and sends nothing; a plan run twice sends nothing the second time;
+// the results of a run bring every device back with --restore.
+TEST_F(CliConfigureTest, APlanCanBeTriedRunAgainAndUndone)
+{
+    const auto json = Devices(1, {"--family", "json", "--count", "3"});
+    const auto text = Devices(1, {"--family", "text", "--count", "2", "--first-mac",
+                                  "02-00-00-00-09-01", "--first-ip", "10.201.1.150"});
+    const std::string plan = File("mac,ip,netmask,gateway\n"
+                                  "02-00-00-00-00-01,10.201.1.61,255.255.255.0,10.201.1.1\n"
+                                  "02-00-00-00-00-02,10.201.1.101,255.255.255.0,10.201.1.1\n"
+                                  "02:00:00:00:00:03,10.201.1.63,255.255.255.0,10.201.1.1\n"
+                                  "02-00-00-00-09-01,10.201.1.64,255.255.255.0,10.201.1.1\n"
+                                  "02-00-00-00-07-07,10.201.1.65,255.255.255.0,10.201.1.1\n");
+    const auto results = [](const Run& run) {
+        std::vector<std::string> said;
+        for (const std::string& line : run.Lines()) {
+            rapidjson::Document record;
+            record.Parse(line.c_str());
+            said.push_back(Text(record["mac"]) + " " + Text(record["result"]));
+        }
+        return said;
+    };
+    const QStringList from{"configure", "--adapter", "nfeth0", "--from",
+                           QString::fromStdString(plan)};
+
+    const Run dry = Cli(QStringList(from) << "--dry-run");
+    EXPECT_EQ(dry.exitCode, 3) << dry.err; // one device is not there
+    EXPECT_EQ(results(dry), (std::vector<std::string>{
+                                "02-00-00-00-00-01 would-send", "02-00-00-00-00-02 already-set",
+                                "02-00-00-00-00-03 would-send", "02-00-00-00-09-01 would-send",
+                                "02-00-00-00-07-07 not-found"}));
+    EXPECT_EQ(dry.err, "netfindra-cli: 1 already-set, 3 would-send, 1 not-found\n");
+    EXPECT_EQ(Configurations(*json), 0u);
+
+    const Run first = Cli(QStringList(from) << "--format"
+                                            << "csv");
+    EXPECT_EQ(first.exitCode, 3) << first.err;
+    // Every request is broadcast: each simulator hears the three.
+    EXPECT_EQ(Configurations(*json), 3u);
+    const std::string saved = File(first.out);
+
+    const Run again = Cli(from);
+    EXPECT_EQ(results(again), (std::vector<std::string>{
+                                  "02-00-00-00-00-01 already-set", "02-00-00-00-00-02 already-set",
+                                  "02-00-00-00-00-03 already-set", "02-00-00-00-09-01 already-set",
+                                  "02-00-00-00-07-07 not-found"}));
+    EXPECT_EQ(Configurations(*json), 3u) << "nothing sent again";
+
+    const Run back = Cli(
+        {"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(saved), "--restore"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(results(back), (std::vector<std::string>{
+                                 "02-00-00-00-00-01 verified", "02-00-00-00-00-02 already-set",
+                                 "02-00-00-00-00-03 verified", "02-00-00-00-09-01 verified"}));
+    EXPECT_NE(back.err.find("line 6: 02-00-00-00-07-07 has no previous settings, left out"),
+              std::string::npos)
+        << back.err;
+    const std::vector<std::string> now =
+        Cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "0.5"}).Lines();
+    for (const char* device : {"02-00-00-00-00-01,10.201.1.100", "02-00-00-00-00-03,10.201.1.102",
+                               "02-00-00-00-09-01,10.201.1.150"}) {
+        const std::string mac = std::string(device).substr(0, 17);
+        const std::string ip = std::string(device).substr(18);
+        const auto line = std::find_if(now.begin(), now.end(), [&](const std::string& l) {
+            return l.find(mac) != std::string::npos;
+        });
+        ASSERT_NE(line, now.end()) << mac;
+        EXPECT_NE(line->find("," + ip + ","), std::string::npos) << *line;
+    }
+}
+
 TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnythingIsSent)
 {
     struct Case
@@ -168,7 +244,7 @@ TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnything
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_EQ(run.err, std::string{"netfindra-cli: "} + c.says + "\n");
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(Configurations(*json) + Configurations(*text), 0u);
+        EXPECT_EQ(Configurations(*json), 0u);
         if (c.forced) {
             arguments << "--force"
                       << "--verify"

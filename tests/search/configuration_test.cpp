@@ -86,6 +86,50 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"outside_the_adapter", "192.168.7.5", "192.168.7.1", {Kind::OutsideAdapter}}),
     [](const testing::TestParamInfo<QuestionCase>& run) { return std::string{run.param.name}; });
 
+// What one device is asked about, a plan of many refuses, by row: an address held by a device
+// the plan does not move, this computer's own. Devices the plan moves free their addresses.
+TEST(Refusals, APlanTakesNoAddressThatStaysInUse)
+{
+    Surroundings around;
+    around.hostAddresses = {*DottedQuadValue("10.201.1.1")};
+    around.heard = {{"02-00-00-00-00-01", "10.201.1.100"},
+                    {"02-00-00-00-00-02", "10.201.1.101"},
+                    {"02-00-00-00-00-09", "10.201.1.109"}};
+    const auto plan = [](const char* first, const char* second) {
+        return std::vector<WantedDevice>{
+            {"02-00-00-00-00-01", first, "255.255.255.0", "10.201.1.254", {}, {}, 2},
+            {"02-00-00-00-00-02", second, "255.255.255.0", "10.201.1.254", {}, {}, 3}};
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<WantedDevice> devices;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {"free addresses", plan("10.201.1.50", "10.201.1.51"), {}},
+        {"one keeps its own", plan("10.201.1.100", "10.201.1.51"), {}},
+        {"one takes the other's, which moves", plan("10.201.1.101", "10.201.1.51"), {}},
+        {"held by one not in the plan",
+         plan("10.201.1.50", "10.201.1.109"),
+         {"line 3: IP 10.201.1.109 is held by 02-00-00-00-00-09, which the plan does not move"}},
+        {"this computer's",
+         plan("10.201.1.1", "10.201.1.51"),
+         {"line 2: IP 10.201.1.1 is this computer's own address"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> refused;
+        for (const Refusal& refusal : RefusalsOf(c.devices, around)) {
+            refused.push_back(refusal.text.toStdString());
+        }
+        EXPECT_EQ(refused, c.refused);
+    }
+    // One device alone is asked instead.
+    EXPECT_TRUE(
+        RefusalsOf(std::vector<WantedDevice>{plan("10.201.1.109", "x").front()}, around).empty());
+}
+
 TEST(Refusals, AFamilyLearntLaterBringsItsOwnChecks)
 {
     WantedDevice device{
