@@ -15,6 +15,7 @@ ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int f
         m_widths.push_back(column.width);
     }
     // The viewport, for its size is the list's room once the view has laid itself out.
+    m_viewport = view.viewport();
     view.viewport()->installEventFilter(this);
     const QAbstractItemModel* model = view.model();
     connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -31,7 +32,8 @@ ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int f
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view.viewport() && event->type() == QEvent::Resize) {
+    // Compared with the viewport kept, not asked of the view: the view may be half destroyed.
+    if (event->type() == QEvent::Resize && watched == m_viewport) {
         Fit();
     }
     return QObject::eventFilter(watched, event);

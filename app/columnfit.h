@@ -27,6 +27,7 @@ private:
     void Fit();
 
     QTreeView& m_view;
+    const QWidget* m_viewport = nullptr;
     std::vector<int> m_widths; // the design's
     int m_flagged;
     int m_flaggedWidth; // at least the design's
