@@ -239,7 +239,10 @@ void StatusLine::Heard(const HeardReply& reply)
             line.running->lastLate = QTime::currentTime();
         }
         line.running->changed = true;
-        m_tick.start();
+        // Started once: restarted by every reply of a flood, it would never come round.
+        if (!m_tick.isActive()) {
+            m_tick.start();
+        }
     }
 }
 

@@ -295,6 +295,19 @@ TEST_F(StatusTest, EachTabSaysWhatItsOwnLastSearchFoundAndFollowsLateReplies)
                     .match(StatusText())
                     .hasMatch())
         << StatusText().toStdString();
+
+    // Late replies that keep coming: the line follows them while they come.
+    int sent = 0;
+    for (; sent < 40 && StatusText().contains(" · 1 more since"); ++sent) {
+        SendToListener(BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()),
+                                  "QM7093,1.0.0,10.201.1.161,255.255.255.0,10.201.1.1,"
+                                  "02-00-00-00-0A-" +
+                                      std::to_string(10 + sent)),
+                       "10.201.1.1");
+        WaitFor([] { return false; }, 20); // a reply every 20 ms
+    }
+    EXPECT_LT(sent, 40) << StatusText().toStdString();
+    EXPECT_TRUE(StatusText().contains(" more since, the last at ")) << StatusText().toStdString();
 }
 
 TEST_F(StatusTest, ASearchThatCannotStartSaysWhy)
