@@ -310,7 +310,7 @@ void TForm1::FollowPick(DeviceFamily family, void (TForm1::*click)())
     if (row < 0) {
         Target(family, false);
     } else if (m_rows[tab]->Cell(row, static_cast<int>(KeyColumn(family))) != m_picked[tab] ||
-               !(family == DeviceFamily::Json ? m_ui->Configure : m_ui->SPConfigure)->isEnabled()) {
+               !ConfigureButton(family).isEnabled()) {
         ReportingErrors([this, click] { (this->*click)(); });
     }
 }
@@ -318,15 +318,19 @@ void TForm1::FollowPick(DeviceFamily family, void (TForm1::*click)())
 void TForm1::Target(DeviceFamily family, bool shown)
 {
     // A device no longer in the list is no target: nothing would answer a request for it.
-    const bool json = family == DeviceFamily::Json;
-    QLineEdit& mac = json ? *m_ui->MACEdit : *m_ui->SPMACEdit;
+    QLineEdit& mac = family == DeviceFamily::Json ? *m_ui->MACEdit : *m_ui->SPMACEdit;
     if (shown) {
         const std::size_t tab = static_cast<std::size_t>(family);
         SetCellText(mac, m_picked[tab]);
     } else {
         mac.clear();
     }
-    (json ? m_ui->Configure : m_ui->SPConfigure)->setEnabled(shown);
+    ConfigureButton(family).setEnabled(shown);
+}
+
+QPushButton& TForm1::ConfigureButton(DeviceFamily family) const
+{
+    return family == DeviceFamily::Json ? *m_ui->Configure : *m_ui->SPConfigure;
 }
 
 void TForm1::ConnectKeys()

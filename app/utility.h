@@ -21,6 +21,7 @@ class TForm1;
 class DeviceListModel;
 class ListActions;
 class QLineEdit;
+class QPushButton;
 struct SettingBoxes;
 struct Surroundings;
 struct WantedDevice;
@@ -99,6 +100,7 @@ private:
     void FollowPick(DeviceFamily family, void (TForm1::*click)());
     // Shows the picked device as the tab's target, or that there is none.
     void Target(DeviceFamily family, bool shown);
+    QPushButton& ConfigureButton(DeviceFamily family) const;
     // Alt and a letter for the buttons and boxes; Enter in a box.
     void ConnectKeys();
     // The filter, F5 and the lists' keys.

@@ -104,6 +104,12 @@ QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<H
 
 } // namespace
 
+void Say(const QString& text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "netfindra-cli: %s\n", text.toUtf8().constData());
+}
+
 int RunAdapters(const AdaptersCommand& command)
 {
     std::vector<Record> records;
@@ -144,10 +150,7 @@ int RunSearch(const SearchCommand& command)
     }
     writer.Finish();
     if (hearing.Order().empty()) {
-        std::fflush(stdout);
-        std::fprintf(
-            stderr, "netfindra-cli: %s\n",
-            NoneAnswered(places, host, search.Drops(), command.family).toUtf8().constData());
+        Say(NoneAnswered(places, host, search.Drops(), command.family));
         return 3;
     }
     return 0;
@@ -156,7 +159,7 @@ int RunSearch(const SearchCommand& command)
 int RunConfigure(const ConfigureCommand& command)
 {
     for (const QString& note : command.leftOut) {
-        std::fprintf(stderr, "netfindra-cli: %s\n", note.toUtf8().constData());
+        Say(note);
     }
     const std::vector<HostAdapter> host = TakeHostAdapters();
     const std::vector<SearchPlace> places = Choose(command.adapter, host);
@@ -193,8 +196,6 @@ int RunConfigure(const ConfigureCommand& command)
                                               static_cast<qsizetype>(found->first.size())));
         }
     }
-    std::fflush(stdout);
-    std::fprintf(stderr, "netfindra-cli: %s\n",
-                 summary.join(QStringLiteral(", ")).toUtf8().constData());
+    Say(summary.join(QStringLiteral(", ")));
     return run.AllGood() ? 0 : 3;
 }

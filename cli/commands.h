@@ -3,6 +3,7 @@
 
 #include "cli/commandline.h"
 
+#include <QString>
 #include <stdexcept>
 
 // A command that could not be carried out (exit code 1); the text says why, in one line.
@@ -11,6 +12,10 @@ class RunError final : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// One line for people on standard error, after whatever the records have put out so far, with
+// the program's name first.
+void Say(const QString& text);
 
 // Each prints its records on standard output and returns the exit code: 0 success, 3 nothing
 // found or not every device verified. They throw UsageError, RunError and the search library's

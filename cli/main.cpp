@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "search/configurationrun.h"
 
-#include <cstdio>
 #include <exception>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -19,8 +18,7 @@ Q_LOGGING_CATEGORY(lcCli, "netfindra.cli", QtInfoMsg)
 int Fail(int code, const char* text)
 {
     qCDebug(lcCli) << "exit" << code << ":" << text;
-    std::fflush(stdout);
-    std::fprintf(stderr, "netfindra-cli: %s\n", text);
+    Say(QString::fromUtf8(text));
     return code;
 }
 
