@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
-#include "search/configurationrun.h"
-#include "search/csv.h"
+#include "search/plan.h"
 
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <QCommandLineParser>
 #include <QFile>
-#include <set>
+#include <utility>
 
 namespace {
 
@@ -72,21 +71,19 @@ Format ParseFormat(const QString& text, bool terminal, bool recordsOnly)
     return found->second;
 }
 
+// The search library's words for a bad value, as a usage error.
+template <typename Read> auto Usage(Read&& read)
+{
+    try {
+        return std::forward<Read>(read)();
+    } catch (const PlanError& error) {
+        throw UsageError(error.what());
+    }
+}
+
 std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
 {
-    if (text == QLatin1String("json")) {
-        return DeviceFamily::Json;
-    }
-    if (text == QLatin1String("text")) {
-        return DeviceFamily::Text;
-    }
-    if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
-        return std::nullopt;
-    }
-    Refuse(QStringLiteral("--family wants %1, not '%2'")
-               .arg(bothAllowed ? QStringLiteral("json, text or both")
-                                : QStringLiteral("json or text"),
-                    text));
+    return Usage([&] { return FamilyValue(QStringLiteral("--family"), text, bothAllowed); });
 }
 
 // Seconds as milliseconds, within [least, most].
@@ -102,23 +99,6 @@ int ParseSeconds(const QString& option, const QString& text, double least, doubl
                    .arg(text));
     }
     return static_cast<int>(std::lround(seconds * 1000));
-}
-
-std::optional<bool> ParseSwitch(const QString& option, const QString& text)
-{
-    const QString word = text.trimmed().toLower();
-    if (word.isEmpty()) {
-        return std::nullopt;
-    }
-    if (word == QLatin1String("on") || word == QLatin1String("true") ||
-        word == QLatin1String("yes") || word == QLatin1String("1")) {
-        return true;
-    }
-    if (word == QLatin1String("off") || word == QLatin1String("false") ||
-        word == QLatin1String("no") || word == QLatin1String("0")) {
-        return false;
-    }
-    Refuse(QStringLiteral("%1 wants on or off, not '%2'").arg(option, text));
 }
 
 QCommandLineOption FormatOption(bool recordsOnly)
@@ -288,14 +268,16 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
             Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         }
         const std::string text = bytes.toStdString();
-        command.devices = ReadBatch(text, path, parser.isSet("restore"), &command.leftOut);
+        command.devices =
+            Usage([&] { return ReadPlan(text, path, parser.isSet("restore"), &command.leftOut); });
     } else {
         WantedDevice device;
         device.mac = Setting(parser, "mac");
         device.ip = Setting(parser, "ip");
         device.netmask = Setting(parser, "netmask");
         device.gateway = Setting(parser, "gateway");
-        device.dhcp = ParseSwitch("--dhcp", parser.value("dhcp"));
+        device.dhcp =
+            Usage([&] { return SwitchValue(QStringLiteral("--dhcp"), parser.value("dhcp")); });
         if (parser.isSet("family")) {
             device.family = ParseFamily(parser.value("family"), false);
         }
@@ -358,106 +340,6 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
         return ParseConfigure(commandArguments, terminal);
     }
     Refuse(QStringLiteral("unknown command '%1': adapters, search or configure").arg(name));
-}
-
-std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source, bool restore,
-                                    QStringList* skipped)
-{
-    std::string problem;
-    const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
-    if (!records) {
-        Refuse(QStringLiteral("%1, %2").arg(source, QString::fromStdString(problem)));
-    }
-    if (records->empty()) {
-        Refuse(QStringLiteral("%1 holds no header and no device").arg(source));
-    }
-    // A results file names the settings from before as previous_*: those are the ones wanted.
-    const std::vector<std::string> kKnown =
-        restore ? std::vector<std::string>(ResultFields().begin(), ResultFields().end())
-                : std::vector<std::string>{"mac", "ip", "netmask", "gateway", "dhcp", "family"};
-    const std::string prefix = restore ? "previous_" : "";
-    std::map<std::string, std::size_t> columns;
-    for (std::size_t i = 0; i < records->front().fields.size(); ++i) {
-        const std::string name =
-            QString::fromStdString(records->front().fields[i]).trimmed().toLower().toStdString();
-        if (std::find(kKnown.begin(), kKnown.end(), name) == kKnown.end()) {
-            QStringList known;
-            for (const std::string& column : kKnown) {
-                known << QString::fromStdString(column);
-            }
-            Refuse(QStringLiteral("%1, line 1: unknown column '%2' (%3)")
-                       .arg(source, QString::fromStdString(name), known.join(", ")));
-        }
-        if (!columns.emplace(name, i).second) {
-            Refuse(QStringLiteral("%1, line 1: column '%2' twice")
-                       .arg(source, QString::fromStdString(name)));
-        }
-    }
-    for (const std::string& needed :
-         {std::string{"mac"}, prefix + "ip", prefix + "netmask", prefix + "gateway"}) {
-        if (!columns.contains(needed)) {
-            Refuse(QStringLiteral("%1, line 1: no column '%2'")
-                       .arg(source, QString::fromStdString(needed)));
-        }
-    }
-    if (records->size() == 1) {
-        Refuse(QStringLiteral("%1 lists no device").arg(source));
-    }
-    QStringList problems;
-    std::vector<WantedDevice> devices;
-    for (std::size_t r = 1; r < records->size(); ++r) {
-        const CsvRecord& record = (*records)[r];
-        const auto field = [&](const std::string& name) -> std::string {
-            const auto column = columns.find(name);
-            if (column == columns.end() || column->second >= record.fields.size()) {
-                return {};
-            }
-            return record.fields[column->second];
-        };
-        if (record.fields.size() != columns.size()) {
-            problems << QStringLiteral("line %1: %2 fields, the header has %3")
-                            .arg(record.line)
-                            .arg(record.fields.size())
-                            .arg(columns.size());
-            continue;
-        }
-        WantedDevice device;
-        device.line = record.line;
-        device.mac = field("mac");
-        device.ip = field(prefix + "ip");
-        device.netmask = field(prefix + "netmask");
-        device.gateway = field(prefix + "gateway");
-        if (restore && device.ip.empty() && device.netmask.empty() && device.gateway.empty()) {
-            if (skipped != nullptr) {
-                *skipped << QStringLiteral("line %1: %2 has no previous settings, left out")
-                                .arg(record.line)
-                                .arg(QString::fromStdString(device.mac));
-            }
-            continue;
-        }
-        try {
-            device.dhcp = ParseSwitch(QString::fromStdString(prefix + "dhcp"),
-                                      QString::fromStdString(field(prefix + "dhcp")));
-            // A result's family is not taken as given: the discovery learns each device's
-            // settings now, so one that has them back already is sent nothing.
-            const QString family =
-                restore ? QString() : QString::fromStdString(field("family")).trimmed();
-            if (!family.isEmpty()) {
-                device.family = ParseFamily(family, false);
-            }
-        } catch (const UsageError& error) {
-            problems << QStringLiteral("line %1: %2").arg(device.line).arg(error.what());
-            continue;
-        }
-        devices.push_back(std::move(device));
-    }
-    if (!problems.isEmpty()) {
-        Refuse(QStringLiteral("%1 refused, nothing sent: %2").arg(source, problems.join("; ")));
-    }
-    if (devices.empty()) {
-        Refuse(QStringLiteral("%1 lists no device with previous settings").arg(source));
-    }
-    return devices;
 }
 
 void CheckDevices(const std::vector<WantedDevice>& devices)

@@ -53,13 +53,6 @@ using Command = std::variant<AdaptersCommand, SearchCommand, ConfigureCommand>;
 // terminal, which makes the table the default format. Throws UsageError.
 std::optional<Command> ParseCommandLine(const QStringList& arguments, bool terminal);
 
-// The devices of a batch file's text, each checked; `source` names the file in messages.
-// Throws UsageError listing every bad line. `restore`: the text is a file of configuration
-// results, and each device is wanted back at its previous settings; devices without any are
-// left out, each said in `skipped`.
-std::vector<WantedDevice> ReadBatch(const std::string& text, const QString& source,
-                                    bool restore = false, QStringList* skipped = nullptr);
-
 // Refuses a set of devices that cannot all be configured (see RefusalsOf). Throws UsageError
 // listing every problem, by line for a batch.
 void CheckDevices(const std::vector<WantedDevice>& devices);

@@ -165,15 +165,17 @@ int RunConfigure(const ConfigureCommand& command)
     const std::vector<SearchPlace> places = Choose(command.adapter, host);
     SearchController search;
     search.DrawInstance();
-    ConfigurationRun run(search, command.devices);
+    search.Listen(places, Listening::Both);
+    ConfigurationRun run(search, command.devices, Listening::Both);
     ConfigurationRun::Timing timing;
     timing.discoveryMs = command.waitMs;
     timing.verifyMs = command.verifyMs;
     ConfigurationRun::Checks checks;
-    checks.force = command.force;
+    checks.sendQuestioned = command.force;
+    checks.sendAlreadySet = command.force;
     checks.dryRun = command.dryRun;
     checks.around = SurroundingsOf(host, places);
-    run.Run(places, timing, checks);
+    run.Run(timing, checks);
 
     std::vector<Record> records;
     for (const ConfigurationRun::Device& device : run.Devices()) {
@@ -188,7 +190,7 @@ int RunConfigure(const ConfigureCommand& command)
     QStringList summary;
     for (const Verdict verdict :
          {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
-          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotFound}) {
+          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotSent, Verdict::NotFound}) {
         if (const auto found = verdicts.find(VerdictName(verdict)); found != verdicts.end()) {
             summary << QStringLiteral("%1 %2")
                            .arg(found->second)

@@ -407,6 +407,8 @@ std::string_view VerdictName(Verdict verdict)
         return "already-set";
     case Verdict::WouldSend:
         return "would-send";
+    case Verdict::NotSent:
+        return "not-sent";
     }
     return {};
 }

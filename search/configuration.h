@@ -146,7 +146,9 @@ enum class Verdict
     NotFound,          // it was not heard, so nothing was sent
     AlreadySet,        // it already answered with the settings, so nothing was sent
     WouldSend,         // a dry run: it would have been sent them
+    NotSent,           // the run was cancelled or failed before it was sent them
 };
 
-// "sent", "verified", "answered-unchanged", "no-answer", "not-found".
+// "sent", "verified", "answered-unchanged", "no-answer", "not-found", "already-set",
+// "would-send", "not-sent".
 std::string_view VerdictName(Verdict verdict);

@@ -6,46 +6,36 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
-
-namespace {
-
-// Runs the event loop for `ms`, or until `done` holds.
-void RunFor(int ms, const std::function<bool()>& done)
-{
-    if (ms <= 0 || done()) {
-        return;
-    }
-    QEventLoop loop;
-    // A coarse timer may end the wait up to 5 % early.
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&loop, &done] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    look.start(10);
-    loop.exec();
-}
-
-} // namespace
 
 RefusedError::RefusedError(const QStringList& reasons)
     : std::runtime_error(reasons.join(QStringLiteral("; ")).toStdString())
 {}
 
-ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices)
-    : m_search(search)
+ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices,
+                                   Listening mode, QObject* parent)
+    : QObject(parent), m_search(search), m_mode(mode)
 {
     for (WantedDevice& wanted : devices) {
         Device& device = m_devices.emplace_back();
         device.found = wanted.family.has_value();
         device.wanted = std::move(wanted);
+        if (!device.found) {
+            continue;
+        }
+        // Listed already: what it answered with last is what it has now.
+        const RowStore& rows = m_search.Rows(*device.wanted.family);
+        if (const std::optional<std::size_t> row = rows.RowOf(device.wanted.mac)) {
+            for (std::size_t column = 0; column < rows.Columns(); ++column) {
+                device.before.emplace_back(rows.Cell(*row, column));
+            }
+        }
     }
+    m_deadline.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % early.
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_rediscovery.setSingleShot(true);
+    m_rediscovery.setTimerType(Qt::PreciseTimer);
     m_search.Router().AddObserver(*this);
 }
 
@@ -72,8 +62,9 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     if (device == nullptr) {
         return;
     }
+    const auto index = static_cast<std::size_t>(device - m_devices.data());
     const RowStore& rows = m_search.Rows(reply.family);
-    if (m_learning && !device->found) {
+    if (m_phase == Phase::Learning && !device->found) {
         // Its family, its MAC text exactly as it sends it for the payload, and what it has now.
         device->found = true;
         device->wanted.family = reply.family;
@@ -81,9 +72,14 @@ void ConfigurationRun::Heard(const HeardReply& reply)
         for (std::size_t column = 0; column < rows.Columns(); ++column) {
             device->before.emplace_back(rows.Cell(reply.row, column));
         }
+        emit DeviceChanged(index);
+        if (Count(&Device::found) == m_devices.size()) {
+            // Not from inside the reply road: sending changes what it listens for.
+            m_deadline.start(0);
+        }
         return;
     }
-    if (!device->sent || device->wanted.family != reply.family) {
+    if (m_phase != Phase::Verifying || !device->sent || device->wanted.family != reply.family) {
         return;
     }
     device->answered = true;
@@ -94,6 +90,10 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     device->verified =
         Carries(reply.family, device->wanted,
                 [device](std::size_t column) -> std::string_view { return device->cells[column]; });
+    emit DeviceChanged(index);
+    if (device->verified && Count(&Device::verified) == Count(&Device::sent)) {
+        m_deadline.start(0);
+    }
 }
 
 void AddHeard(Surroundings& around, const ReplyRouter& router)
@@ -108,7 +108,7 @@ void AddHeard(Surroundings& around, const ReplyRouter& router)
     }
 }
 
-void ConfigurationRun::Check(Surroundings around, bool force) const
+void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
 {
     AddHeard(around, m_search.Router());
     std::vector<WantedDevice> wanted;
@@ -122,7 +122,7 @@ void ConfigurationRun::Check(Surroundings around, bool force) const
     if (!reasons.isEmpty()) {
         throw RefusedError(reasons);
     }
-    if (force) {
+    if (sendQuestioned) {
         return;
     }
     for (const WantedDevice& device : wanted) {
@@ -136,68 +136,137 @@ void ConfigurationRun::Check(Surroundings around, bool force) const
     }
 }
 
-void ConfigurationRun::Run(const std::vector<SearchPlace>& places, const Timing& timing,
-                           const Checks& checks)
+void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 {
-    m_verifying = timing.verifyMs > 0;
-    const std::size_t unknown = m_devices.size() - Count(&Device::found);
-    if (unknown > 0) {
-        m_learning = true;
-        m_search.Search(places, Listening::Both);
-        RunFor(timing.discoveryMs, [this] { return Count(&Device::found) == m_devices.size(); });
-        m_learning = false;
-    } else {
-        m_search.Listen(places, Listening::Both);
-    }
-    Check(checks.around, checks.force);
-    m_dryRun = checks.dryRun;
-    for (Device& device : m_devices) {
-        // Sending a device what it has would gain nothing: a plan can be run again safely.
-        device.alreadySet = !checks.force && !device.before.empty() &&
-                            Carries(*device.wanted.family, device.wanted,
-                                    [&device](std::size_t column) -> std::string_view {
-                                        return device.before[column];
-                                    });
-        if (device.found && !device.alreadySet && !m_dryRun) {
-            m_search.SendConfiguration(ConfigurationPayload(*device.wanted.family, device.wanted),
-                                       Listening::Both);
-            device.sent = true;
+    m_timing = timing;
+    m_checks = checks;
+    m_search.Router().SetMode(m_mode);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::Learning) {
+            try {
+                Send();
+            } catch (...) {
+                m_failure = std::current_exception();
+                End();
+            }
+        } else {
+            End();
         }
-    }
-    if (!m_verifying || m_dryRun) {
-        m_search.Listener().Deactivate();
+    });
+    connect(&m_rediscovery, &QTimer::timeout, this, &ConfigurationRun::Rediscover);
+    if (Count(&Device::found) < m_devices.size()) {
+        m_phase = Phase::Learning;
+        m_search.Discover();
+        m_deadline.start(timing.discoveryMs);
         return;
     }
-    const std::size_t sent = Count(&Device::sent);
-    const auto allVerified = [this, sent] { return Count(&Device::verified) == sent; };
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!allVerified() && elapsed.elapsed() < timing.verifyMs) {
+    Send();
+}
+
+void ConfigurationRun::Send()
+{
+    Check(m_checks.around, m_checks.sendQuestioned);
+    try {
+        for (std::size_t index = 0; index < m_devices.size(); ++index) {
+            Device& device = m_devices[index];
+            // Sending a device what it has would gain nothing: a plan can be run again safely.
+            device.alreadySet = !m_checks.sendAlreadySet && !device.before.empty() &&
+                                Carries(*device.wanted.family, device.wanted,
+                                        [&device](std::size_t column) -> std::string_view {
+                                            return device.before[column];
+                                        });
+            if (device.found && !device.alreadySet && !m_checks.dryRun) {
+                m_search.SendConfiguration(
+                    ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
+                device.sent = true;
+                emit DeviceChanged(index);
+            }
+        }
+    } catch (...) {
+        // What was sent stays said; the rest is not sent.
+        m_failure = std::current_exception();
+        End();
+        return;
+    }
+    if (m_timing.verifyMs <= 0 || m_checks.dryRun || Count(&Device::sent) == 0) {
+        End();
+        return;
+    }
+    m_phase = Phase::Verifying;
+    m_deadline.start(m_timing.verifyMs);
+    m_rediscovery.start(std::min(m_timing.rediscoverMs, m_timing.verifyMs));
+}
+
+void ConfigurationRun::Rediscover()
+{
+    if (m_phase != Phase::Verifying) {
+        return;
+    }
+    try {
         m_search.Discover();
-        const int left = timing.verifyMs - static_cast<int>(elapsed.elapsed());
-        RunFor(std::min(timing.rediscoverMs, left), allVerified);
+    } catch (...) {
+        m_failure = std::current_exception();
+        End();
+        return;
+    }
+    m_rediscovery.start(m_timing.rediscoverMs);
+}
+
+void ConfigurationRun::Cancel()
+{
+    if (m_phase == Phase::Over) {
+        return;
+    }
+    m_cancelled = true;
+    End();
+}
+
+void ConfigurationRun::End()
+{
+    if (m_phase == Phase::Over) {
+        return;
+    }
+    m_phase = Phase::Over;
+    m_deadline.stop();
+    m_rediscovery.stop();
+    emit Over();
+}
+
+void ConfigurationRun::Run(const Timing& timing, const Checks& checks)
+{
+    QEventLoop loop;
+    connect(this, &ConfigurationRun::Over, &loop, &QEventLoop::quit);
+    Start(timing, checks);
+    if (!IsOver()) {
+        loop.exec();
     }
     // Whatever has been received by now is still taken in.
     m_search.Listener().Deactivate();
+    if (m_failure) {
+        std::rethrow_exception(m_failure);
+    }
 }
 
 Verdict ConfigurationRun::VerdictOf(const Device& device) const
 {
-    return !device.found       ? Verdict::NotFound
-           : device.alreadySet ? Verdict::AlreadySet
-           : m_dryRun          ? Verdict::WouldSend
-           : !m_verifying      ? Verdict::Sent
-           : device.verified   ? Verdict::Verified
-           : device.answered   ? Verdict::AnsweredUnchanged
-                               : Verdict::NoAnswer;
+    const bool verifying = m_timing.verifyMs > 0;
+    return !device.found             ? Verdict::NotFound
+           : device.alreadySet       ? Verdict::AlreadySet
+           : m_checks.dryRun         ? Verdict::WouldSend
+           : !device.sent            ? Verdict::NotSent
+           : device.verified         ? Verdict::Verified
+           : !verifying || Stopped() ? Verdict::Sent
+           : device.answered         ? Verdict::AnsweredUnchanged
+                                     : Verdict::NoAnswer;
 }
 
 bool ConfigurationRun::AllGood() const
 {
     return std::all_of(m_devices.begin(), m_devices.end(), [this](const Device& device) {
         const Verdict verdict = VerdictOf(device);
-        return verdict == Verdict::Verified || verdict == Verdict::Sent ||
-               verdict == Verdict::AlreadySet || verdict == Verdict::WouldSend;
+        return verdict == Verdict::Verified || verdict == Verdict::AlreadySet ||
+               verdict == Verdict::WouldSend ||
+               (verdict == Verdict::Sent && m_timing.verifyMs <= 0 && !Stopped());
     });
 }
 

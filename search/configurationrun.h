@@ -5,7 +5,11 @@
 #include "search/records.h"
 #include "search/replyrouter.h"
 
+#include <cstddef>
+#include <exception>
+#include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,12 +24,15 @@ public:
     explicit RefusedError(const QStringList& reasons);
 };
 
-// Configures many devices at once on one search controller: learns the family, the exact MAC
-// text and the settings of every device not given its family by a discovery, sends each its
-// settings unless it has them already, then asks again until each has answered with them or the
-// time is up. Runs the event loop while it waits.
-class ConfigurationRun final : private ReplyObserver
+// Configures many devices at once where a search controller listens: learns the family, the
+// exact MAC text and the settings of every device not given its family by a discovery, sends
+// each its settings unless it has them already, then asks again until each has answered with
+// them, the time is up or the run is cancelled. Everything runs on the controller's thread, from
+// its event loop.
+class ConfigurationRun final : public QObject, private ReplyObserver
 {
+    Q_OBJECT
+
 public:
     struct Timing
     {
@@ -38,9 +45,10 @@ public:
     {
         Surroundings around; // the host's addresses and the adapters' networks; the rows heard
                              // are added by the run
-        bool force = false;  // send what would only be asked about, and to devices that
-                             // already have the settings
-        bool dryRun = false; // check and judge everything, send nothing
+        bool sendQuestioned = false; // send what would only be asked about: the sender was
+                                     // asked and said yes, or forced it
+        bool sendAlreadySet = false; // send devices the settings they already answer with
+        bool dryRun = false;         // check and judge everything, send nothing
     };
 
     // One device, from the request to the verdict.
@@ -56,32 +64,66 @@ public:
         std::vector<std::string> cells;  // its last answer
     };
 
-    // `devices` must have passed RefusalsOf.
-    ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices);
+    // `devices` must have passed RefusalsOf. The run listens where `search` listens, for
+    // `mode`; the rows the controller holds stay, and a device they hold has its answer from
+    // before taken from there.
+    ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices, Listening mode,
+                     QObject* parent = nullptr);
     ~ConfigurationRun() override;
 
-    // Before anything is sent, the settings are checked again with what the discovery heard:
-    // throws RefusedError for a refusal, and for a question unless forced. Throws EndpointError
-    // or FrameError as the controller does; what was sent stays in Devices().
-    void Run(const std::vector<SearchPlace>& places, const Timing& timing, const Checks& checks);
+    // Begins the run and returns; Over is emitted once it has ended. Before anything is sent,
+    // the settings are checked again with what the discovery heard: RefusedError for a
+    // refusal, and for a question unless sendQuestioned. Throws EndpointError or FrameError as
+    // the controller does. An error after the discovery ends the run and is kept as Failure();
+    // what was sent stays in Devices().
+    void Start(const Timing& timing, const Checks& checks);
+    // Start, then the event loop until the run is over; throws its failure.
+    void Run(const Timing& timing, const Checks& checks);
+    // Stops waiting: nothing more is sent, what was sent is said to be sent.
+    void Cancel();
 
+    bool IsOver() const { return m_phase == Phase::Over; }
+    std::exception_ptr Failure() const { return m_failure; }
     const std::vector<Device>& Devices() const { return m_devices; }
     Verdict VerdictOf(const Device& device) const;
     // Every device verified or already set; sent, when not verifying; would be sent, in a dry
     // run.
     bool AllGood() const;
 
+signals:
+    // A device was found, sent its settings, answered or verified.
+    void DeviceChanged(std::size_t device);
+    void Over();
+
 private:
+    enum class Phase
+    {
+        Ready,
+        Learning,
+        Verifying,
+        Over,
+    };
+
     void Heard(const HeardReply& reply) override;
     Device* About(const HeardReply& reply);
-    void Check(Surroundings around, bool force) const;
+    void Check(Surroundings around, bool sendQuestioned) const;
     std::size_t Count(bool Device::*holds) const;
+    void Send();
+    void Rediscover();
+    void End();
+    // Cancelled or failed: what was sent and not verified was not waited for.
+    bool Stopped() const { return m_cancelled || m_failure != nullptr; }
 
     SearchController& m_search;
     std::vector<Device> m_devices;
-    bool m_verifying = true;
-    bool m_learning = false;
-    bool m_dryRun = false;
+    Listening m_mode;
+    Timing m_timing;
+    Checks m_checks;
+    Phase m_phase = Phase::Ready;
+    bool m_cancelled = false;
+    std::exception_ptr m_failure;
+    QTimer m_deadline;    // of the discovery, then of the verification
+    QTimer m_rediscovery; // while verifying
 };
 
 // Adds every device the router's rows hold, of either family, to what settings are checked
