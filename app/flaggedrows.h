@@ -14,6 +14,7 @@
 #include <QPersistentModelIndex>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 // Draws the list's address flags: a warning icon in the flagged cell and a tint over the row,
@@ -122,11 +123,27 @@ inline int SourceRowOf(QModelIndex index)
     return index.isValid() ? index.row() : -1;
 }
 
-// The row of the list's rows picked in `view`, or -1.
+// The row of the list's rows picked in `view`, or -1: the current row, while it is selected.
+// Other rows selected with it are for the actions on many devices.
 inline int PickedRowOf(const QAbstractItemView& view)
 {
-    const QModelIndexList picked = view.selectionModel()->selectedRows();
-    return picked.isEmpty() ? -1 : SourceRowOf(picked.front());
+    const QModelIndex current = view.selectionModel()->currentIndex();
+    return current.isValid() && view.selectionModel()->isRowSelected(current.row(), current.parent())
+               ? SourceRowOf(current)
+               : -1;
+}
+
+// The selected rows of the list's rows, in the order the view shows them.
+inline std::vector<int> SelectedRowsOf(const QAbstractItemView& view)
+{
+    QModelIndexList selected = view.selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<int> rows;
+    for (const QModelIndex& index : selected) {
+        rows.push_back(SourceRowOf(index));
+    }
+    return rows;
 }
 
 // The view's index of a row of its list's rows, through its proxies.

@@ -55,6 +55,19 @@ ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& statu
     m_export->setShortcut(QKeySequence::Save);
     m_export->setShortcutContext(Qt::WindowShortcut);
     window.addAction(m_export);
+    DescribeKeys();
+
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&view, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);
+    connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListActions::UpdateEntries);
+    connect(view.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ListActions::UpdateEntries);
+    UpdateEntries();
+}
+
+void ListActions::DescribeKeys()
+{
     // Every entry has a key, and the list tells them: a screen reader reads this when the list
     // takes the focus, whether or not it follows the popup menu.
     QStringList keys;
@@ -64,13 +77,18 @@ ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& statu
                 entry->text(), entry->shortcut().toString(QKeySequence::NativeText));
         }
     }
-    view.setAccessibleDescription(QStringLiteral("The menu key opens the row's menu. ") +
-                                  keys.join(QStringLiteral("; ")));
+    m_view.setAccessibleDescription(QStringLiteral("The menu key opens the row's menu. ") +
+                                    keys.join(QStringLiteral("; ")));
+}
 
-    view.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&view, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);
-    connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ListActions::UpdateEntries);
+void ListActions::AddCommissioning(std::function<void()> assign, std::function<void()> import)
+{
+    m_menu->addSeparator();
+    m_assign = &Entry("AssignAddresses", QStringLiteral("Assign addresses…"), std::move(assign));
+    m_assign->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    m_import = &Entry("ImportPlan", QStringLiteral("Import plan…"), std::move(import));
+    m_import->setShortcut(QKeySequence::Open);
+    DescribeKeys();
     UpdateEntries();
 }
 
@@ -109,6 +127,9 @@ void ListActions::UpdateEntries()
     for (QAction* entry : {m_copyRow, m_copyMac, m_copyIp}) {
         entry->setEnabled(row >= 0);
     }
+    if (m_assign != nullptr) {
+        m_assign->setEnabled(m_view.selectionModel()->hasSelection());
+    }
     for (const bool secure : {false, true}) {
         QAction* entry = secure ? m_openSecurePage : m_openPage;
         if (entry == nullptr) {
@@ -123,11 +144,14 @@ void ListActions::UpdateEntries()
 
 void ListActions::ShowMenu(const QPoint& at)
 {
-    // The right button picks the row it is pressed on, and the menu is that row's.
+    // The right button picks the row it is pressed on, and the menu is that row's; pressed on
+    // a row of a selection, it keeps the selection for the entries on many devices.
     const QModelIndex under = m_view.indexAt(at);
-    if (under.isValid() && !m_view.selectionModel()->isRowSelected(under.row())) {
-        m_view.selectionModel()->setCurrentIndex(under, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+    if (under.isValid()) {
+        m_view.selectionModel()->setCurrentIndex(
+            under, m_view.selectionModel()->isRowSelected(under.row())
+                       ? QItemSelectionModel::NoUpdate
+                       : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     // Cells may have changed since the row was picked.
     UpdateEntries();
@@ -172,9 +196,16 @@ void ListActions::OpenPreferredWebPage()
 
 void ListActions::CopyRow()
 {
-    const QModelIndexList picked = m_view.selectionModel()->selectedRows();
-    if (!picked.isEmpty()) {
-        QGuiApplication::clipboard()->setText(RowAsText(*m_view.model(), picked.front().row()));
+    // Every selected row, a line each, in the order shown.
+    QModelIndexList picked = m_view.selectionModel()->selectedRows();
+    std::sort(picked.begin(), picked.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    for (const QModelIndex& row : picked) {
+        lines << RowAsText(*m_view.model(), row.row());
+    }
+    if (!lines.isEmpty()) {
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     }
 }
 
@@ -194,7 +225,7 @@ void ListActions::ExportList()
             .arg(QLatin1String(FamilyProduct(m_family).data(),
                                static_cast<qsizetype>(FamilyProduct(m_family).size())),
                  QDate::currentDate().toString(Qt::ISODate)));
-    const QString path = AskSavePath(m_view.window(), suggested);
+    const QString path = AskSavePath(m_view.window(), QStringLiteral("Export list"), suggested);
     if (path.isEmpty()) {
         return;
     }

@@ -27,6 +27,10 @@ public:
     // while the list is the one shown.
     ListActions(QTreeView& view, DeviceFamily family, StatusLine& status, QWidget& window);
 
+    // Entries for many devices at once, after the others: Assign addresses (AssignAddresses,
+    // Ctrl+Shift+A) for the selected rows and Import plan (ImportPlan, Ctrl+O).
+    void AddCommissioning(std::function<void()> assign, std::function<void()> import);
+
     void SetShown(bool shown);
     QMenu& Menu() const { return *m_menu; }
     // `at` in the view's viewport.
@@ -43,6 +47,8 @@ private:
     QAction& Entry(const char* name, const QString& text, std::function<void()> handler);
     WebPage PageOf(int row, bool secure) const;
     void UpdateEntries();
+    // The list's accessible description tells every entry's key.
+    void DescribeKeys();
 
     QTreeView& m_view;
     DeviceFamily m_family;
@@ -54,4 +60,6 @@ private:
     QAction* m_copyMac;
     QAction* m_copyIp;
     QAction* m_export;
+    QAction* m_assign = nullptr;
+    QAction* m_import = nullptr;
 };

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/savedialog.h"
 
+#include "app/answerable.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <utility>
 
 namespace {
 
-QString ShowSaveDialog(QWidget* parent, const QString& suggested)
+QString ShowSaveDialog(QWidget* parent, const QString& title, const QString& suggested)
 {
-    QFileDialog dialog(parent, QStringLiteral("Export list"), suggested,
-                       QStringLiteral("CSV (*.csv);;JSON (*.json)"));
+    QFileDialog dialog(parent, title, suggested, QStringLiteral("CSV (*.csv);;JSON (*.json)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     // A name typed without an extension gets the one of the chosen type.
@@ -23,20 +25,47 @@ QString ShowSaveDialog(QWidget* parent, const QString& suggested)
                : QString();
 }
 
-SavePathQuestion& CurrentQuestion()
+QString ShowOpenDialog(QWidget* parent, const QString& title)
 {
-    static SavePathQuestion question = ShowSaveDialog;
-    return question;
+    QFileDialog dialog(parent, title, QDir::homePath(),
+                       QStringLiteral("CSV (*.csv);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
+}
+
+Answerable<QString(QWidget*, const QString&, const QString&)>& SaveAnswer()
+{
+    static Answerable<QString(QWidget*, const QString&, const QString&)> answer(ShowSaveDialog);
+    return answer;
+}
+
+Answerable<QString(QWidget*, const QString&)>& OpenAnswer()
+{
+    static Answerable<QString(QWidget*, const QString&)> answer(ShowOpenDialog);
+    return answer;
 }
 
 } // namespace
 
-QString AskSavePath(QWidget* parent, const QString& suggested)
+QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested)
 {
-    return CurrentQuestion()(parent, suggested);
+    return SaveAnswer()(parent, title, suggested);
 }
 
 SavePathQuestion SetSavePathQuestion(SavePathQuestion question)
 {
-    return std::exchange(CurrentQuestion(), question ? std::move(question) : ShowSaveDialog);
+    return SaveAnswer().Set(std::move(question));
+}
+
+QString AskOpenPath(QWidget* parent, const QString& title)
+{
+    return OpenAnswer()(parent, title);
+}
+
+OpenPathQuestion SetOpenPathQuestion(OpenPathQuestion question)
+{
+    return OpenAnswer().Set(std::move(question));
 }

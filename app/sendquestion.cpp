@@ -1,37 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/sendquestion.h"
 
+#include "app/answerable.h"
+
 #include <QMessageBox>
 #include <utility>
 
 namespace {
 
-bool ShowQuestionBox(QWidget* parent, const QStringList& reasons)
+bool ShowQuestionBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Netfindra"),
-                    QStringLiteral("These settings may leave the device where it cannot be "
-                                   "reached:\n\n• %1\n\nSend them all the same?")
-                        .arg(reasons.join(QStringLiteral("\n• "))),
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Netfindra"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-SendQuestion& CurrentQuestion()
+QString Listed(const QStringList& reasons)
 {
-    static SendQuestion question = ShowQuestionBox;
-    return question;
+    return QStringLiteral("• ") + reasons.join(QStringLiteral("\n• "));
+}
+
+Answerable<bool(QWidget*, const QStringList&)>& SendAnswer()
+{
+    static Answerable<bool(QWidget*, const QStringList&)> answer(
+        [](QWidget* parent, const QStringList& reasons) {
+            return ShowQuestionBox(parent, QStringLiteral("These settings may leave the device "
+                                                          "where it cannot be reached:\n\n%1\n\n"
+                                                          "Send them all the same?")
+                                               .arg(Listed(reasons)));
+        });
+    return answer;
+}
+
+Answerable<bool(QWidget*, const QString&)>& ConfirmAnswer()
+{
+    static Answerable<bool(QWidget*, const QString&)> answer(ShowQuestionBox);
+    return answer;
 }
 
 } // namespace
 
 bool AskToSend(QWidget* parent, const QStringList& reasons)
 {
-    return CurrentQuestion()(parent, reasons);
+    return SendAnswer()(parent, reasons);
 }
 
 SendQuestion SetSendQuestion(SendQuestion question)
 {
-    return std::exchange(CurrentQuestion(), question ? std::move(question) : ShowQuestionBox);
+    return SendAnswer().Set(std::move(question));
+}
+
+bool AskToConfirm(QWidget* parent, const QString& text)
+{
+    return ConfirmAnswer()(parent, text);
+}
+
+ConfirmQuestion SetConfirmQuestion(ConfirmQuestion question)
+{
+    return ConfirmAnswer().Set(std::move(question));
 }

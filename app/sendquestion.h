@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -14,3 +15,10 @@ bool AskToSend(QWidget* parent, const QStringList& reasons);
 
 // Makes `question` the current one, an empty one restoring the box; returns the previous one.
 SendQuestion SetSendQuestion(SendQuestion question);
+
+// Whether to go on, asked in words the caller gives (a summary, then what to know): No unless
+// the user says Yes.
+using ConfirmQuestion = std::function<bool(QWidget* parent, const QString& text)>;
+
+bool AskToConfirm(QWidget* parent, const QString& text);
+ConfirmQuestion SetConfirmQuestion(ConfirmQuestion question);

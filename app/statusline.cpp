@@ -54,7 +54,7 @@ void StatusLine::Place()
 {
     const QWidget* panel = m_label.parentWidget();
     const int width = std::max(0, panel->width() - 10 - m_left);
-    const QString& whole = LineOf(m_shown).text;
+    const QString whole = Text(m_shown);
     const QString shown = InTwoLines(whole, m_label.fontMetrics(), width);
     const int lines = shown.contains(QLatin1Char('\n')) ? 2 : 1;
     const int height =
@@ -64,6 +64,24 @@ void StatusLine::Place()
     const QString& more = LineOf(m_shown).more;
     m_label.setToolTip(more.isEmpty() ? whole : whole + QLatin1Char('\n') + more);
     m_label.setAccessibleDescription(whole);
+}
+
+QString StatusLine::Text(DeviceFamily family) const
+{
+    const Line& line = LineOf(family);
+    if (line.selected < 2) {
+        return line.text;
+    }
+    const QString selected = QStringLiteral("%1 selected").arg(line.selected);
+    return line.text.isEmpty() ? selected : line.text + QStringLiteral(" · ") + selected;
+}
+
+void StatusLine::SetSelected(DeviceFamily family, qsizetype selected)
+{
+    LineOf(family).selected = selected;
+    if (family == m_shown) {
+        Place();
+    }
 }
 
 void StatusLine::ShowTab(DeviceFamily family)

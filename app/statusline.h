@@ -49,8 +49,11 @@ public:
     // Something refused or failed on a tab: said there until its next search or Configure.
     void Say(DeviceFamily family, const QString& text);
 
+    // How many of a tab's rows are selected: said after its line when more than one is.
+    void SetSelected(DeviceFamily family, qsizetype selected);
+
     // The whole line of a tab, as its tool tip and screen readers have it.
-    const QString& Text(DeviceFamily family) const { return LineOf(family).text; }
+    QString Text(DeviceFamily family) const;
 
 private:
     struct Running
@@ -69,6 +72,7 @@ private:
     {
         QString text;
         QString more; // the tool tip's further lines
+        qsizetype selected = 0;
         std::optional<Running> running;
         std::optional<WantedDevice> sent;
         QElapsedTimer sinceSent;

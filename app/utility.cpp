@@ -3,9 +3,11 @@
 
 #include "app/adaptercombobox.h"
 #include "app/columnfit.h"
+#include "app/commissiondialog.h"
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
 #include "app/listactions.h"
+#include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/startup.h"
 #include "app/statusline.h"
@@ -14,6 +16,7 @@
 #include "search/celltext.h"
 #include "search/configuration.h"
 #include "search/configurationrun.h"
+#include "search/plan.h"
 #include "search/searchcontroller.h"
 #include "search/searchplace.h"
 #include "ui_utility.h"
@@ -21,6 +24,8 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -232,6 +237,10 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
                               *m_search, *m_ui->Production_List, *m_ui->SPListView);
     m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        m_actions[static_cast<std::size_t>(family)]->AddCommissioning(
+            [this, family] { AssignAddresses(family); }, [this, family] { ImportPlan(family); });
+    }
     ConnectListKeys();
     // The MAC boxes too: whether another device holds the IP depends on which device it is.
     for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit,
@@ -272,6 +281,12 @@ void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*cl
     // The highlighted row is the device the boxes show and Configure addresses, however it came
     // to be highlighted: either button, the keyboard, a search or the filter moving it.
     connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, family, click] {
+                FollowPick(family, click);
+                ShowSelected(family);
+            });
+    // Within a selection of many the current row is the one picked.
+    connect(view.selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, family, click] { FollowPick(family, click); });
     // After a search has emptied the list, or the filter hidden the row, the device picked
     // before is picked again when it is shown; its boxes keep what the user may be editing.
@@ -305,8 +320,7 @@ void TForm1::FollowPick(DeviceFamily family, void (TForm1::*click)())
         return;
     }
     const std::size_t tab = static_cast<std::size_t>(family);
-    QTreeView& view = family == DeviceFamily::Json ? *m_ui->Production_List : *m_ui->SPListView;
-    const int row = PickedRowOf(view);
+    const int row = PickedRowOf(ListOf(family));
     if (row < 0) {
         Target(family, false);
     } else if (m_rows[tab]->Cell(row, static_cast<int>(KeyColumn(family))) != m_picked[tab] ||
@@ -326,6 +340,11 @@ void TForm1::Target(DeviceFamily family, bool shown)
         mac.clear();
     }
     ConfigureButton(family).setEnabled(shown);
+}
+
+QTreeView& TForm1::ListOf(DeviceFamily family) const
+{
+    return family == DeviceFamily::Json ? *m_ui->Production_List : *m_ui->SPListView;
 }
 
 QPushButton& TForm1::ConfigureButton(DeviceFamily family) const
@@ -421,8 +440,16 @@ void TForm1::ShowCounts(DeviceFamily family)
     const ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
     const std::string_view product = FamilyProduct(family);
     QString caption = QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
+    QStringList counts;
     if (!shown.Filter().isEmpty()) {
-        caption += QStringLiteral(" (%1 of %2)").arg(shown.rowCount()).arg(shown.Rows().rowCount());
+        counts << QStringLiteral("%1 of %2").arg(shown.rowCount()).arg(shown.Rows().rowCount());
+    }
+    const qsizetype selected = ListOf(family).selectionModel()->selectedRows().size();
+    if (selected > 1) {
+        counts << QStringLiteral("%1 selected").arg(selected);
+    }
+    if (!counts.isEmpty()) {
+        caption += QStringLiteral(" (%1)").arg(counts.join(QStringLiteral(", ")));
     }
     // Said after every batch of rows: the tab bar lays itself out again only when it changes.
     const int tab = family == DeviceFamily::Json ? 0 : 1;
@@ -735,4 +762,98 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
                                 family == DeviceFamily::Json ? Listening::Json : m_search->Mode());
     m_status->ConfigurationSent(wanted);
     return true;
+}
+
+void TForm1::ShowSelected(DeviceFamily family)
+{
+    ShowCounts(family);
+    m_status->SetSelected(family, ListOf(family).selectionModel()->selectedRows().size());
+}
+
+CommissionRow TForm1::Listed(DeviceFamily family, int row) const
+{
+    const DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
+    CommissionRow listed;
+    listed.wanted.mac = rows.Cell(row, static_cast<int>(KeyColumn(family)));
+    listed.wanted.family = family;
+    listed.product = rows.Cell(row, 0);
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        listed.before.emplace_back(rows.Cell(row, column));
+    }
+    return listed;
+}
+
+void TForm1::AssignAddresses(DeviceFamily family)
+{
+    std::vector<CommissionRow> rows;
+    for (const int row : SelectedRowsOf(ListOf(family))) {
+        rows.push_back(Listed(family, row));
+    }
+    if (!rows.empty()) {
+        Commission(family, std::move(rows), false, {});
+    }
+}
+
+void TForm1::ImportPlan(DeviceFamily family)
+{
+    const QString path = AskOpenPath(this, QStringLiteral("Import plan"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportError(QStringLiteral("The plan was not imported: cannot read %1: %2")
+                        .arg(path, file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    std::vector<WantedDevice> plan;
+    try {
+        plan = ReadPlan(bytes.toStdString(), QFileInfo(path).fileName());
+    } catch (const PlanError& error) {
+        qCDebug(lcWindow) << "plan refused:" << error.what();
+        ReportError(QStringLiteral("The plan was not imported: %1").arg(error.what()));
+        return;
+    }
+    QStringList refusals;
+    for (const Refusal& refusal : RefusalsOf(plan, Around())) {
+        refusals << refusal.text;
+    }
+    // Only the devices of this tab's list are sent anything.
+    const DeviceListModel& listed = *m_rows[static_cast<std::size_t>(family)];
+    std::map<std::string, int> byMac;
+    for (int row = 0; row < listed.rowCount(); ++row) {
+        byMac.emplace(MacKey(listed.Cell(row, static_cast<int>(KeyColumn(family)))), row);
+    }
+    std::vector<CommissionRow> rows;
+    for (const WantedDevice& wanted : plan) {
+        const auto found = byMac.find(MacKey(wanted.mac));
+        CommissionRow& row = rows.emplace_back();
+        if (found != byMac.end() && wanted.family.value_or(family) == family) {
+            row = Listed(family, found->second);
+            const std::string mac = row.wanted.mac;
+            row.wanted = wanted;
+            row.wanted.mac = mac;
+            row.wanted.family = family;
+        } else {
+            row.wanted = wanted;
+            row.verdict = Verdict::NotFound;
+        }
+    }
+    Commission(family, std::move(rows), true, refusals);
+}
+
+void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows, bool fromPlan,
+                        const QStringList& refusals)
+{
+    auto* dialog = new CommissionDialog(
+        *m_search, family, Around(), std::move(rows),
+        fromPlan ? CommissionDialog::Source::Plan : CommissionDialog::Source::Range, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CommissionDialog::Progress, this,
+            [this, family](const QString& text) { m_status->Say(family, text); });
+    if (!refusals.isEmpty()) {
+        dialog->Refuse(refusals);
+    }
+    dialog->open();
 }

@@ -20,6 +20,7 @@ class TForm1;
 }
 class DeviceListModel;
 class ListActions;
+struct CommissionRow;
 class QLineEdit;
 class QPushButton;
 struct SettingBoxes;
@@ -114,6 +115,16 @@ private:
     bool Configure(const WantedDevice& wanted, const SettingBoxes& boxes);
     // Marks an address box whose text is not what it should be, and says why in its tip.
     void CheckAddressBoxes();
+    // Many devices at once: the selected rows given consecutive addresses, or a plan's rows.
+    void AssignAddresses(DeviceFamily family);
+    void ImportPlan(DeviceFamily family);
+    void Commission(DeviceFamily family, std::vector<CommissionRow> rows, bool fromPlan,
+                    const QStringList& refusals);
+    CommissionRow Listed(DeviceFamily family, int row) const;
+    // The status line and the tab say how many rows are selected when more than one is.
+    void ShowSelected(DeviceFamily family);
+
+    QTreeView& ListOf(DeviceFamily family) const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;

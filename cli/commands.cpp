@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -183,21 +182,6 @@ int RunConfigure(const ConfigureCommand& command)
     }
     WriteRecords(FileSink(stdout), command.format, ResultFields(), records);
     // One line for people; the records stay on standard output.
-    std::map<std::string_view, std::size_t> verdicts;
-    for (const ConfigurationRun::Device& device : run.Devices()) {
-        ++verdicts[VerdictName(run.VerdictOf(device))];
-    }
-    QStringList summary;
-    for (const Verdict verdict :
-         {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
-          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotSent, Verdict::NotFound}) {
-        if (const auto found = verdicts.find(VerdictName(verdict)); found != verdicts.end()) {
-            summary << QStringLiteral("%1 %2")
-                           .arg(found->second)
-                           .arg(QLatin1String(found->first.data(),
-                                              static_cast<qsizetype>(found->first.size())));
-        }
-    }
-    Say(summary.join(QStringLiteral(", ")));
+    Say(VerdictSummary(run));
     return run.AllGood() ? 0 : 3;
 }

@@ -47,7 +47,11 @@ std::string ExportedList(const ShownRows& shown, Format format)
 
 std::optional<QString> SaveList(const QString& path, const ShownRows& shown)
 {
-    const std::string bytes = ExportedList(shown, ExportFormatOf(path));
+    return SaveText(path, ExportedList(shown, ExportFormatOf(path)));
+}
+
+std::optional<QString> SaveText(const QString& path, const std::string& bytes)
+{
     QSaveFile file(path);
     // Unbuffered: a write that fails while a buffer is flushed at commit is not seen by
     // QSaveFile, which would then put a cut-off file in the old one's place.

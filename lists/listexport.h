@@ -22,6 +22,10 @@ Format ExportFormatOf(const QString& path);
 // the command line's search writes.
 std::string ExportedList(const ShownRows& shown, Format format);
 
+// Writes `bytes` whole or not at all, an old file staying as it was on failure. Nothing on
+// success, else why it failed.
+std::optional<QString> SaveText(const QString& path, const std::string& bytes);
+
 // Writes the list whole or not at all, an old file staying as it was on failure. Nothing on
 // success, else why it failed.
 std::optional<QString> SaveList(const QString& path, const ShownRows& shown);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <QEventLoop>
 
 RefusedError::RefusedError(const QStringList& reasons)
@@ -319,4 +320,34 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
     settings(device.before,
              Names{"previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp"});
     return record;
+}
+
+Record NotFoundRecord(const WantedDevice& wanted)
+{
+    Record record{{"mac", Utf8(wanted.mac)},
+                  {"family", Null{}},
+                  {"result", std::string{VerdictName(Verdict::NotFound)}}};
+    for (std::size_t field = record.size(); field < ResultFields().size(); ++field) {
+        record.push_back({ResultFields()[field], Null{}});
+    }
+    return record;
+}
+
+QString VerdictSummary(const ConfigurationRun& run)
+{
+    std::map<Verdict, std::size_t> verdicts;
+    for (const ConfigurationRun::Device& device : run.Devices()) {
+        ++verdicts[run.VerdictOf(device)];
+    }
+    QStringList summary;
+    for (const Verdict verdict :
+         {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
+          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotSent, Verdict::NotFound}) {
+        if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
+            const std::string_view name = VerdictName(verdict);
+            summary << QStringLiteral("%1 %2").arg(found->second).arg(
+                           QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
+        }
+    }
+    return summary.join(QStringLiteral(", "));
 }

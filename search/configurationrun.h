@@ -135,3 +135,7 @@ const std::vector<const char*>& ResultFields();
 // mac, family, result, the settings the device last answered with (null when it did not), and
 // those it answered with before (previous_*, null when not known).
 Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);
+// The result record of a device that no run took: not listed, so never sent.
+Record NotFoundRecord(const WantedDevice& wanted);
+// How many devices came to each verdict, the best first: "48 verified, 1 no-answer".
+QString VerdictSummary(const ConfigurationRun& run);

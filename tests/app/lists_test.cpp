@@ -249,12 +249,14 @@ TEST_F(ListsTest, TheRowMenusEntriesReachScreenReaders)
         {"Production_List",
          JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"),
          {"Open web page", "Open secure web page", "Copy", "Copy MAC address", "Copy IP address",
-          "Export list…"},
-         {"Shift+Return", "Ctrl+Return", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S"}},
+          "Export list…", "Assign addresses…", "Import plan…"},
+         {"Shift+Return", "Ctrl+Return", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S",
+          "Ctrl+Shift+A", "Ctrl+O"}},
         {"SPListView",
          TextDevice("00-02", "10.0.0.2"),
-         {"Copy", "Copy MAC address", "Copy IP address", "Export list…"},
-         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S"}},
+         {"Copy", "Copy MAC address", "Copy IP address", "Export list…", "Assign addresses…",
+          "Import plan…"},
+         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S", "Ctrl+Shift+A", "Ctrl+O"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -358,7 +360,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        m_previous = SetSavePathQuestion([this](QWidget*, const QString&) { return m_path; });
+        m_previous = SetSavePathQuestion(
+            [this](QWidget*, const QString&, const QString&) { return m_path; });
     }
 
     void TearDown() override

@@ -173,7 +173,7 @@ TEST_F(FormTest, ListsStartEmptyWithTheirColumns)
             EXPECT_EQ(view.header()->sectionSize(i), expected.width);
         }
         EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
-        EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(view.selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_FALSE(view.rootIsDecorated());
         EXPECT_TRUE(view.hasMouseTracking());

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "lists/commissionrows.h"
+#include "search/configuration.h"
+#include "search/configurationrun.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class SearchController;
+
+// Many devices of one family commissioned at once: addresses assigned from a range, or a plan
+// imported, shown before anything is sent; then sent on the configuration run, verified, the
+// results kept with a way to send again and to restore what the devices had before.
+class CommissionDialog final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Source
+    {
+        Range, // the settings are proposed from a first address
+        Plan,  // the settings are the plan's
+    };
+
+    // `rows` in the order the list shows them; `around`: what settings are checked against (this
+    // host, the adapter searched last, every device listed).
+    CommissionDialog(SearchController& search, DeviceFamily family, Surroundings around,
+                     std::vector<CommissionRow> rows, Source source, QWidget* parent);
+    ~CommissionDialog() override;
+
+    // What refuses the whole plan before anything is sent: Send stays disabled.
+    void Refuse(const QStringList& problems);
+    void SetTiming(const ConfigurationRun::Timing& timing) { m_timing = timing; }
+
+    const CommissionRows& Rows() const { return m_rows; }
+    // The run under way or last ended; none before the first.
+    const ConfigurationRun* Run() const { return m_run; }
+
+signals:
+    // How far the run is, or how it ended, for the window's status line.
+    void Progress(const QString& text);
+
+protected:
+    void reject() override;
+
+private:
+    QWidget* RangeBox();
+    void Propose();
+    void SendPlan();
+    void SendAgain();
+    void Restore();
+    void ExportResults();
+    // Checks `wanted` (for rows `rows`), asks with `summary`, then runs.
+    void Start(const std::vector<std::size_t>& rows, const std::vector<WantedDevice>& wanted,
+               const QString& summary);
+    void Ended();
+    void Say(const QString& text, bool problem);
+    void UpdateButtons();
+    std::vector<std::size_t> NotVerified() const;
+    std::vector<std::size_t> Restorable() const;
+
+    SearchController& m_search;
+    DeviceFamily m_family;
+    Surroundings m_around;
+    Source m_source;
+    CommissionRows m_rows;
+    std::vector<CommissionRow> m_listed; // as the list showed them, for the order box
+    ConfigurationRun::Timing m_timing;
+    ConfigurationRun* m_run = nullptr;
+    std::vector<std::size_t> m_runRows; // the row of each device of the run
+    bool m_refused = false;
+    bool m_proposed = false;
+    QTimer m_progress;
+
+    QLineEdit* m_first = nullptr;
+    QLineEdit* m_netmask = nullptr;
+    QLineEdit* m_gateway = nullptr;
+    QCheckBox* m_dhcp = nullptr;
+    QComboBox* m_order = nullptr;
+    QLabel* m_message;
+    QTableView* m_table;
+    QProgressBar* m_bar;
+    QPushButton* m_send;
+    QPushButton* m_cancel;
+    QPushButton* m_sendAgain;
+    QPushButton* m_restore;
+    QPushButton* m_export;
+    QPushButton* m_close;
+};

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lists/commissionrows.h"
+
+#include "search/celltext.h"
+#include "search/configurationrun.h"
+
+#include <algorithm>
+
+namespace {
+
+QString Settings(const Record& result, const char* ip, const char* netmask, const char* gateway)
+{
+    QStringList texts;
+    for (const char* name : {ip, netmask, gateway}) {
+        const auto field = std::find_if(result.begin(), result.end(),
+                                        [name](const Field& f) { return std::string_view{f.name} == name; });
+        if (field == result.end() || !std::holds_alternative<std::string>(field->value)) {
+            return QStringLiteral("not known");
+        }
+        texts << QString::fromStdString(std::get<std::string>(field->value));
+    }
+    return texts.join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+CommissionRows::CommissionRows(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CommissionRows::SetRows(std::vector<CommissionRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CommissionRows::SetWanted(std::size_t row, const WantedDevice& wanted)
+{
+    m_rows[row].wanted = wanted;
+    Changed(row);
+}
+
+void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device)
+{
+    const ConfigurationRun::Device& taken = run.Devices()[device];
+    m_rows[row].verdict = run.VerdictOf(taken);
+    m_rows[row].result = ResultRecord(run, taken);
+    Changed(row);
+}
+
+void CommissionRows::Changed(std::size_t row)
+{
+    const int at = static_cast<int>(row);
+    emit dataChanged(index(at, 0), index(at, ColumnCount - 1));
+}
+
+int CommissionRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CommissionRows::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CommissionRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+        return {};
+    }
+    const CommissionRow& row = m_rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ToolTipRole) {
+        if (index.column() != Result || row.result.empty()) {
+            return {};
+        }
+        return QStringLiteral("Before: %1\nAfter: %2")
+            .arg(Settings(row.result, "previous_ip", "previous_netmask", "previous_gateway"),
+                 Settings(row.result, "ip", "netmask", "gateway"));
+    }
+    switch (index.column()) {
+    case Mac:
+        return CellToQString(row.wanted.mac);
+    case Product:
+        return CellToQString(row.product);
+    case AddressNow:
+        return row.before.empty()
+                   ? QString()
+                   : CellToQString(row.before[SettingsOf(*row.wanted.family).ip]);
+    case AddressToBe:
+        return CellToQString(row.wanted.ip);
+    case Result: {
+        if (!row.verdict) {
+            return QString();
+        }
+        const std::string_view name = VerdictName(*row.verdict);
+        return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant CommissionRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (section) {
+    case Mac:
+        return QStringLiteral("MAC");
+    case Product:
+        return QStringLiteral("Product");
+    case AddressNow:
+        return QStringLiteral("Address now");
+    case AddressToBe:
+        return QStringLiteral("Address to be");
+    case Result:
+        return QStringLiteral("Result");
+    default:
+        return {};
+    }
+}
+
+QString ProgressText(const ConfigurationRun& run)
+{
+    std::size_t sent = 0;
+    std::size_t verified = 0;
+    std::size_t silent = 0;
+    for (const ConfigurationRun::Device& device : run.Devices()) {
+        sent += device.sent ? 1 : 0;
+        verified += device.verified ? 1 : 0;
+        silent += device.sent && !device.answered ? 1 : 0;
+    }
+    QString text = QStringLiteral("Verified %1 of %2").arg(verified).arg(sent);
+    if (silent > 0) {
+        text += QStringLiteral(" · %1 not answering yet").arg(silent);
+    }
+    return text;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/configuration.h"
+#include "search/records.h"
+
+#include <optional>
+#include <QAbstractTableModel>
+#include <string>
+#include <vector>
+
+class ConfigurationRun;
+
+// One device of a commissioning: what it is and has, what it is to get, and what came of the
+// last run that took it.
+struct CommissionRow
+{
+    WantedDevice wanted;             // the MAC as listed, its family, the settings to send
+    std::string product;             // empty when not listed
+    std::vector<std::string> before; // its cells before the first run; empty: not listed
+    std::optional<Verdict> verdict;  // of the last run that took it; not-found when not listed
+    Record result;                   // that run's result record; empty before
+};
+
+// The rows of a commissioning as its table shows them: MAC, product, address now, address to
+// be, result. The result's tool tip gives the settings before and after.
+class CommissionRows final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Mac,
+        Product,
+        AddressNow,
+        AddressToBe,
+        Result,
+        ColumnCount,
+    };
+
+    explicit CommissionRows(QObject* parent = nullptr);
+
+    void SetRows(std::vector<CommissionRow> rows);
+    const std::vector<CommissionRow>& Rows() const { return m_rows; }
+    const CommissionRow& Row(std::size_t row) const { return m_rows[row]; }
+    // The new settings of one row, the table told.
+    void SetWanted(std::size_t row, const WantedDevice& wanted);
+    // What `run` says of its device `device`, for row `row`.
+    void TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void Changed(std::size_t row);
+
+    std::vector<CommissionRow> m_rows;
+};
+
+// How far a run is, for people: "Verified 37 of 50 · 2 not answering yet".
+QString ProgressText(const ConfigurationRun& run);
