@@ -64,10 +64,10 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
       m_close(Button("CloseButton", QStringLiteral("Close"), this))
 {
     setObjectName(QStringLiteral("CommissionDialog"));
-    setWindowTitle(QStringLiteral("%1 — %2")
-                       .arg(source == Source::Range ? QStringLiteral("Assign addresses")
-                                                    : QStringLiteral("Import plan"),
-                            Product(family)));
+    setWindowTitle(QStringLiteral("%1 — %2").arg(source == Source::Range
+                                                     ? QStringLiteral("Assign addresses")
+                                                     : QStringLiteral("Import plan"),
+                                                 Product(family)));
     auto* layout = new QVBoxLayout(this);
     if (source == Source::Range) {
         layout->addWidget(RangeBox());
@@ -139,8 +139,9 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
         Propose();
     } else {
         m_proposed = true;
-        const auto listed = std::count_if(m_rows.Rows().begin(), m_rows.Rows().end(),
-                                          [](const CommissionRow& row) { return !row.before.empty(); });
+        const auto listed =
+            std::count_if(m_rows.Rows().begin(), m_rows.Rows().end(),
+                          [](const CommissionRow& row) { return !row.before.empty(); });
         Say(QStringLiteral("%1 of the plan's %2 are listed; the rest are not found and will not "
                            "be sent anything")
                 .arg(Devices(static_cast<std::size_t>(listed)))
@@ -207,9 +208,8 @@ void CommissionDialog::Propose()
     const std::string netmask = QStringToCell(m_netmask->text().trimmed());
     const std::string gateway = QStringToCell(m_gateway->text().trimmed());
     const std::size_t count = m_rows.Rows().size();
-    const AddressRange range = first.empty() ? AddressRange{}
-                                             : ProposeAddresses(first, netmask, gateway, count,
-                                                                m_around);
+    const AddressRange range =
+        first.empty() ? AddressRange{} : ProposeAddresses(first, netmask, gateway, count, m_around);
     m_proposed = !first.empty() && !range.problem;
     for (std::size_t row = 0; row < count; ++row) {
         WantedDevice wanted = m_rows.Row(row).wanted;
@@ -355,8 +355,7 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         m_run->deleteLater();
     }
     m_run = new ConfigurationRun(
-        m_search, wanted, m_family == DeviceFamily::Json ? Listening::Json : Listening::Text,
-        this);
+        m_search, wanted, m_family == DeviceFamily::Json ? Listening::Json : Listening::Text, this);
     m_runRows = rows;
     connect(m_run, &ConfigurationRun::DeviceChanged, this, [this](std::size_t device) {
         m_rows.TakeResult(m_runRows[device], *m_run, device);

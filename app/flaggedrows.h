@@ -4,6 +4,7 @@
 #include "lists/devicelistmodel.h"
 #include "lists/shownrows.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QPersistentModelIndex>
 #include <QStyle>
 #include <QTimer>
-#include <algorithm>
 #include <vector>
 
 // Draws the list's address flags: a warning icon in the flagged cell and a tint over the row,
@@ -128,7 +128,8 @@ inline int SourceRowOf(QModelIndex index)
 inline int PickedRowOf(const QAbstractItemView& view)
 {
     const QModelIndex current = view.selectionModel()->currentIndex();
-    return current.isValid() && view.selectionModel()->isRowSelected(current.row(), current.parent())
+    return current.isValid() &&
+                   view.selectionModel()->isRowSelected(current.row(), current.parent())
                ? SourceRowOf(current)
                : -1;
 }

@@ -12,8 +12,9 @@ QString Settings(const Record& result, const char* ip, const char* netmask, cons
 {
     QStringList texts;
     for (const char* name : {ip, netmask, gateway}) {
-        const auto field = std::find_if(result.begin(), result.end(),
-                                        [name](const Field& f) { return std::string_view{f.name} == name; });
+        const auto field = std::find_if(result.begin(), result.end(), [name](const Field& f) {
+            return std::string_view{f.name} == name;
+        });
         if (field == result.end() || !std::holds_alternative<std::string>(field->value)) {
             return QStringLiteral("not known");
         }
@@ -83,9 +84,8 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
     case Product:
         return CellToQString(row.product);
     case AddressNow:
-        return row.before.empty()
-                   ? QString()
-                   : CellToQString(row.before[SettingsOf(*row.wanted.family).ip]);
+        return row.before.empty() ? QString()
+                                  : CellToQString(row.before[SettingsOf(*row.wanted.family).ip]);
     case AddressToBe:
         return CellToQString(row.wanted.ip);
     case Result: {

@@ -6,28 +6,6 @@
 
 namespace {
 
-// One tab of the window and what its family's simulated devices look like.
-struct Tab
-{
-    const char* name;
-    int index;
-    const char* refresh;
-    const char* list;
-    const char* configure;
-
-    DeviceFamily family;
-    const char* simulated; // --family of the simulator
-};
-
-const Tab kJsonTab{"json", 0, "Refresh", "Production_List", "Configure", DeviceFamily::Json,
-                   "json"};
-const Tab kTextTab{"text", 1, "SPRefresh", "SPListView", "SPConfigure", DeviceFamily::Text, "text"};
-
-void PrintTo(const Tab& tab, std::ostream* out)
-{
-    *out << tab.name << " tab";
-}
-
 class FamilyTabTest : public WindowOnTestNetwork, public testing::WithParamInterface<Tab>
 {
 protected:

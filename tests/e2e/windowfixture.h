@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,29 @@
 #include <QUdpSocket>
 #include <string>
 #include <vector>
+
+// One tab of the window and what its family's simulated devices look like.
+struct Tab
+{
+    const char* name;
+    int index;
+    const char* refresh;
+    const char* list;
+    const char* configure;
+
+    DeviceFamily family;
+    const char* simulated; // --family of the simulator
+};
+
+inline const Tab kJsonTab{"json", 0, "Refresh", "Production_List", "Configure", DeviceFamily::Json,
+                          "json"};
+inline const Tab kTextTab{"text", 1, "SPRefresh", "SPListView", "SPConfigure", DeviceFamily::Text,
+                          "text"};
+
+inline void PrintTo(const Tab& tab, std::ostream* out)
+{
+    *out << tab.name << " tab";
+}
 
 // The window over the host's real adapters inside the pc namespace of scripts/testnet, with
 // simulated devices behind its veth pairs.
