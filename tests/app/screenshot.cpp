@@ -7,9 +7,14 @@
 // A second argument picks the tab shown (0, the default, or 1). With --search instead, the window
 // searches the first tab on nfeth0 for real, sorted and filtered, and is drawn once the search is
 // over with a row's menu open: run it inside
-// scripts/testnet with devices behind nfeth0 (as scripts/screenshot does).
+// scripts/testnet with devices behind nfeth0 (as scripts/screenshot does). With --commission
+// RESULTS.png, the devices found are all given addresses from 10.201.1.20: the commissioning
+// dialog is drawn with its preview into OUTPUT.png and, once the run is over, with its results
+// into RESULTS.png.
 
+#include "app/commissiondialog.h"
 #include "app/flaggedrows.h"
+#include "app/sendquestion.h"
 #include "app/utility.h"
 #include "lists/devicelistmodel.h"
 #include "tests/app/fakehost.h"
@@ -19,6 +24,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -27,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
@@ -62,7 +69,10 @@ void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::s
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [TAB | --search [WIDTHxHEIGHT]]\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s OUTPUT.png [TAB | --search [WIDTHxHEIGHT] | --commission RESULTS.png]\n",
+            argv[0]);
         return 2;
     }
     if (const testing::AssertionResult isolated = InIsolatedNetwork(); !isolated) {
@@ -101,6 +111,33 @@ int main(int argc, char** argv)
         painter.drawPixmap(menu->geometry().topLeft() - form.geometry().topLeft(), menu->grab());
         painter.end();
         return image.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    }
+    if (argc > 3 && std::string_view{argv[2]} == "--commission") {
+        TForm1 form;
+        form.show();
+        auto* adapters = form.findChild<QComboBox*>("AdapterList");
+        adapters->setCurrentIndex(adapters->findText("nfeth0"));
+        form.RefreshClick();
+        Wait(2500);
+        auto* view = form.findChild<QTreeView*>("Production_List");
+        view->selectAll();
+        view->findChild<QAction*>("AssignAddresses")->trigger();
+        auto* dialog = form.findChild<CommissionDialog*>();
+        dialog->SetTiming({2000, 3000, 500});
+        dialog->findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.20");
+        Wait(200);
+        if (!dialog->grab().save(QString::fromLocal8Bit(argv[1]))) {
+            return 1;
+        }
+        SetConfirmQuestion([](QWidget*, const QString&) { return true; });
+        dialog->findChild<QPushButton*>("SendButton")->click();
+        QElapsedTimer waited;
+        waited.start();
+        while (!dialog->Run()->IsOver() && waited.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        Wait(200);
+        return dialog->grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
     TForm1 form(FakeHost(ThreeAdapters()));
 
