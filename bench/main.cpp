@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
     "usage: netfindra-bench [--repeats N] [burst] [throughput] [lists] [cli] [flood] [startup]\n"
+    "       [commission]\n"
     "Runs the named parts (all by default) inside scripts/testnet and prints the figures.\n";
 
 std::string Env(const char* name)
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
             } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" ||
-                       arg == "flood" || arg == "startup") {
+                       arg == "flood" || arg == "startup" || arg == "commission") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
         }
         if (wanted("startup")) {
             RunStartup(testbed, report);
+        }
+        if (wanted("commission")) {
+            RunCommission(testbed, idle, report);
         }
         report.Print();
         return 0;

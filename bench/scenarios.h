@@ -34,3 +34,7 @@ void RunFlood(const Testbed& testbed, Report& report);
 // Time to the window shown and resident memory, each in fresh processes, against a bare Qt
 // window.
 void RunStartup(const Testbed& testbed, Report& report);
+
+// Every device of a fleet given a range from the window's commissioning dialog, against the
+// same plan through netfindra-cli configure --from; and the window's longest stall meanwhile.
+void RunCommission(const Testbed& testbed, double idleStallMs, Report& report);

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -222,6 +223,18 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
     if (around == nullptr || devices.size() < 2) {
         return refusals;
     }
+    // Who holds which address, leaving out the devices the plan moves.
+    std::set<std::string> moved;
+    for (const WantedDevice& device : devices) {
+        moved.insert(MacKey(device.mac));
+    }
+    std::map<std::uint32_t, const Surroundings::Heard*> held;
+    for (const Surroundings::Heard& heard : around->heard) {
+        const std::optional<std::uint32_t> ip = DottedQuadValue(heard.ip);
+        if (ip && !moved.contains(MacKey(heard.mac))) {
+            held.emplace(*ip, &heard);
+        }
+    }
     for (const WantedDevice& device : devices) {
         const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
         if (!ip) {
@@ -235,19 +248,12 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
                                                     .arg(Quad(*ip))});
             continue;
         }
-        for (const Surroundings::Heard& heard : around->heard) {
-            const bool moved =
-                std::any_of(devices.begin(), devices.end(), [&heard](const WantedDevice& other) {
-                    return SameMac(other.mac, heard.mac);
-                });
-            if (!moved && DottedQuadValue(heard.ip) == ip) {
-                refusals.push_back(
-                    {Refusal::Kind::PlanTakesHeld, SettingField::Ip,
-                     Where(device) + QStringLiteral("IP %1 is held by %2, which the plan does "
-                                                    "not move")
-                                         .arg(Quad(*ip), Text(heard.mac))});
-                break;
-            }
+        if (const auto holder = held.find(*ip); holder != held.end()) {
+            refusals.push_back(
+                {Refusal::Kind::PlanTakesHeld, SettingField::Ip,
+                 Where(device) + QStringLiteral("IP %1 is held by %2, which the plan "
+                                                "does not move")
+                                     .arg(Quad(*ip), Text(holder->second->mac))});
         }
     }
     return refusals;

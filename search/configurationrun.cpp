@@ -18,6 +18,7 @@ ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedD
     : QObject(parent), m_search(search), m_mode(mode)
 {
     for (WantedDevice& wanted : devices) {
+        m_byMac.emplace(MacKey(wanted.mac), m_devices.size());
         Device& device = m_devices.emplace_back();
         device.found = wanted.family.has_value();
         device.wanted = std::move(wanted);
@@ -52,9 +53,9 @@ ConfigurationRun::Device* ConfigurationRun::About(const HeardReply& reply)
 {
     const std::string_view mac =
         m_search.Rows(reply.family).Cell(reply.row, KeyColumn(reply.family));
-    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
-                                    [mac](const Device& d) { return SameMac(d.wanted.mac, mac); });
-    return found == m_devices.end() ? nullptr : &*found;
+    // Every spelling SameMac takes as one device has one key.
+    const auto found = m_byMac.find(MacKey(mac));
+    return found == m_byMac.end() ? nullptr : &m_devices[found->second];
 }
 
 void ConfigurationRun::Heard(const HeardReply& reply)
@@ -345,8 +346,9 @@ QString VerdictSummary(const ConfigurationRun& run)
           Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotSent, Verdict::NotFound}) {
         if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
             const std::string_view name = VerdictName(verdict);
-            summary << QStringLiteral("%1 %2").arg(found->second).arg(
-                           QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
+            summary << QStringLiteral("%1 %2")
+                           .arg(found->second)
+                           .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
         }
     }
     return summary.join(QStringLiteral(", "));

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class SearchController;
@@ -116,6 +117,7 @@ private:
 
     SearchController& m_search;
     std::vector<Device> m_devices;
+    std::unordered_map<std::string, std::size_t> m_byMac; // MacKey to device
     Listening m_mode;
     Timing m_timing;
     Checks m_checks;
