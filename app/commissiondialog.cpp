@@ -2,6 +2,7 @@
 #include "app/commissiondialog.h"
 
 #include "app/errorreport.h"
+#include "app/flaggedrows.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "lists/listexport.h"
@@ -38,6 +39,28 @@ QString Devices(std::size_t count)
 {
     return count == 1 ? QStringLiteral("1 device") : QStringLiteral("%1 devices").arg(count);
 }
+
+// A row whose device answered with an address in use is marked as the list marks it.
+class ClashedRows final : public QIdentityProxyModel
+{
+public:
+    explicit ClashedRows(CommissionRows& rows, QObject* parent) : QIdentityProxyModel(parent)
+    {
+        setSourceModel(&rows);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role != Qt::DecorationRole && role != Qt::BackgroundRole) ||
+            QIdentityProxyModel::data(index, CommissionRows::kClashRole).toString().isEmpty()) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        if (role == Qt::DecorationRole) {
+            return index.column() == CommissionRows::Result ? FlagIcon() : QVariant();
+        }
+        return FlagTint();
+    }
+};
 
 QPushButton* Button(const char* name, const QString& text, QWidget* parent)
 {
@@ -81,7 +104,7 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_rows.SetRows(std::move(rows));
     m_table->setObjectName(QStringLiteral("PlanView"));
     m_table->setAccessibleName(QStringLiteral("Devices"));
-    m_table->setModel(&m_rows);
+    m_table->setModel(new ClashedRows(m_rows, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -333,10 +356,8 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         return;
     }
     QStringList reasons;
-    for (const WantedDevice& device : wanted) {
-        for (const Question& question : QuestionsOf(device, m_around)) {
-            reasons << question.text;
-        }
+    for (const Question& question : QuestionsOf(wanted, m_around)) {
+        reasons << question.text;
     }
     const QString text =
         reasons.isEmpty()
@@ -358,7 +379,7 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         m_search, wanted, m_family == DeviceFamily::Json ? Listening::Json : Listening::Text, this);
     m_runRows = rows;
     connect(m_run, &ConfigurationRun::DeviceChanged, this, [this](std::size_t device) {
-        m_rows.TakeResult(m_runRows[device], *m_run, device);
+        m_rows.TakeResult(m_runRows[device], *m_run, device, m_search.Router());
         if (!m_progress.isActive()) {
             m_progress.start();
         }
@@ -387,10 +408,18 @@ void CommissionDialog::Ended()
 {
     m_progress.stop();
     for (std::size_t device = 0; device < m_runRows.size(); ++device) {
-        m_rows.TakeResult(m_runRows[device], *m_run, device);
+        m_rows.TakeResult(m_runRows[device], *m_run, device, m_search.Router());
     }
     QString text = VerdictSummary(*m_run);
     bool problem = !m_run->AllGood();
+    const auto clashes = std::count_if(m_runRows.begin(), m_runRows.end(), [this](std::size_t row) {
+        return !m_rows.Row(row).clash.isEmpty();
+    });
+    if (clashes > 0) {
+        text += clashes == 1 ? QStringLiteral(" · 1 answers with an address in use")
+                             : QStringLiteral(" · %1 answer with an address in use").arg(clashes);
+        problem = true;
+    }
     if (const std::exception_ptr failure = m_run->Failure()) {
         try {
             std::rethrow_exception(failure);

@@ -17,8 +17,23 @@
 #include <QTimer>
 #include <vector>
 
-// Draws the list's address flags: a warning icon in the flagged cell and a tint over the row,
-// a mix of the palette's base colour and amber, so it reads in light and dark palettes alike.
+// What marks a flagged row: a warning icon in the flagged cell and a tint over the row.
+inline QIcon FlagIcon()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+}
+
+// A mix of the palette's base colour and amber, so it reads in light and dark palettes alike.
+inline QColor FlagTint()
+{
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor amber(255, 176, 0);
+    return QColor::fromRgbF((base.redF() * 3 + amber.redF()) / 4,
+                            (base.greenF() * 3 + amber.greenF()) / 4,
+                            (base.blueF() * 3 + amber.blueF()) / 4);
+}
+
+// Draws the list's address flags.
 class FlaggedRows final : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -68,15 +83,9 @@ public:
             return {};
         }
         if (role == Qt::DecorationRole) {
-            return index.column() == m_rows.FlaggedColumn()
-                       ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)
-                       : QVariant();
+            return index.column() == m_rows.FlaggedColumn() ? FlagIcon() : QVariant();
         }
-        const QColor base = QApplication::palette().color(QPalette::Base);
-        const QColor amber(255, 176, 0);
-        return QColor::fromRgbF((base.redF() * 3 + amber.redF()) / 4,
-                                (base.greenF() * 3 + amber.greenF()) / 4,
-                                (base.blueF() * 3 + amber.blueF()) / 4);
+        return FlagTint();
     }
 
 private:

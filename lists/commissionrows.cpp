@@ -1,24 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/commissionrows.h"
 
+#include "lists/flagtexts.h"
 #include "search/celltext.h"
 #include "search/configurationrun.h"
+#include "search/replyrouter.h"
 
 #include <algorithm>
 
 namespace {
 
+// A text field of a result record; none when it is null or missing.
+const std::string* TextOf(const Record& result, std::string_view name)
+{
+    const auto field = std::find_if(result.begin(), result.end(),
+                                    [name](const Field& f) { return f.name == name; });
+    return field == result.end() ? nullptr : std::get_if<std::string>(&field->value);
+}
+
 QString Settings(const Record& result, const char* ip, const char* netmask, const char* gateway)
 {
     QStringList texts;
     for (const char* name : {ip, netmask, gateway}) {
-        const auto field = std::find_if(result.begin(), result.end(), [name](const Field& f) {
-            return std::string_view{f.name} == name;
-        });
-        if (field == result.end() || !std::holds_alternative<std::string>(field->value)) {
+        const std::string* text = TextOf(result, name);
+        if (text == nullptr) {
             return QStringLiteral("not known");
         }
-        texts << QString::fromStdString(std::get<std::string>(field->value));
+        texts << QString::fromStdString(*text);
     }
     return texts.join(QStringLiteral(" / "));
 }
@@ -40,11 +48,23 @@ void CommissionRows::SetWanted(std::size_t row, const WantedDevice& wanted)
     Changed(row);
 }
 
-void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device)
+void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device,
+                                const ReplyRouter& router)
 {
     const ConfigurationRun::Device& taken = run.Devices()[device];
-    m_rows[row].verdict = run.VerdictOf(taken);
-    m_rows[row].result = ResultRecord(run, taken);
+    CommissionRow& commissioned = m_rows[row];
+    commissioned.verdict = run.VerdictOf(taken);
+    commissioned.result = ResultRecord(run, taken);
+    commissioned.clash.clear();
+    if (taken.answered) {
+        const DeviceFamily family = *taken.wanted.family;
+        if (const std::optional<std::size_t> listed = router.Rows(family).RowOf(taken.wanted.mac)) {
+            const RowId id{family, *listed};
+            if ((router.Flags().FlagsOf(id) & AddressFlags::kConflicts) != 0) {
+                commissioned.clash = WhyFlagged(router, id);
+            }
+        }
+    }
     Changed(row);
 }
 
@@ -66,17 +86,28 @@ int CommissionRows::columnCount(const QModelIndex& parent) const
 
 QVariant CommissionRows::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    if (!index.isValid()) {
         return {};
     }
     const CommissionRow& row = m_rows[static_cast<std::size_t>(index.row())];
+    if (role == kClashRole) {
+        return row.clash;
+    }
     if (role == Qt::ToolTipRole) {
         if (index.column() != Result || row.result.empty()) {
             return {};
         }
-        return QStringLiteral("Before: %1\nAfter: %2")
-            .arg(Settings(row.result, "previous_ip", "previous_netmask", "previous_gateway"),
-                 Settings(row.result, "ip", "netmask", "gateway"));
+        const QString settings =
+            QStringLiteral("Before: %1\nAfter: %2")
+                .arg(Settings(row.result, "previous_ip", "previous_netmask", "previous_gateway"),
+                     Settings(row.result, "ip", "netmask", "gateway"));
+        return row.clash.isEmpty() ? settings : row.clash + QLatin1Char('\n') + settings;
+    }
+    if (role == Qt::AccessibleTextRole && index.column() == Result && !row.clash.isEmpty()) {
+        return QStringLiteral("%1: %2").arg(data(index).toString(), row.clash);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
     }
     switch (index.column()) {
     case Mac:
@@ -84,6 +115,9 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
     case Product:
         return CellToQString(row.product);
     case AddressNow:
+        if (const std::string* answered = TextOf(row.result, "ip")) {
+            return CellToQString(*answered);
+        }
         return row.before.empty() ? QString()
                                   : CellToQString(row.before[SettingsOf(*row.wanted.family).ip]);
     case AddressToBe:

@@ -10,6 +10,7 @@
 #include <vector>
 
 class ConfigurationRun;
+class ReplyRouter;
 
 // One device of a commissioning: what it is and has, what it is to get, and what came of the
 // last run that took it.
@@ -20,10 +21,13 @@ struct CommissionRow
     std::vector<std::string> before; // its cells before the first run; empty: not listed
     std::optional<Verdict> verdict;  // of the last run that took it; not-found when not listed
     Record result;                   // that run's result record; empty before
+    QString clash; // why its last answer clashes with another device or this computer, as the
+                   // list flags it; empty: it does not
 };
 
-// The rows of a commissioning as its table shows them: MAC, product, address now, address to
-// be, result. The result's tool tip gives the settings before and after.
+// The rows of a commissioning as its table shows them: MAC, product, address now (as the device
+// last answered), address to be, result. The result's tool tip gives the settings before and
+// after and the clash.
 class CommissionRows final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -39,6 +43,9 @@ public:
         ColumnCount,
     };
 
+    // A row's clash, for every column.
+    static constexpr int kClashRole = Qt::UserRole + 1;
+
     explicit CommissionRows(QObject* parent = nullptr);
 
     void SetRows(std::vector<CommissionRow> rows);
@@ -46,8 +53,10 @@ public:
     const CommissionRow& Row(std::size_t row) const { return m_rows[row]; }
     // The new settings of one row, the table told.
     void SetWanted(std::size_t row, const WantedDevice& wanted);
-    // What `run` says of its device `device`, for row `row`.
-    void TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device);
+    // What `run` says of its device `device`, for row `row`; `router` holds the rows and flags
+    // the run listens with.
+    void TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device,
+                    const ReplyRouter& router);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

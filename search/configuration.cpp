@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -175,13 +176,15 @@ std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* ar
         refuse(Kind::HoldsComma, SettingField::Mac,
                QStringLiteral("MAC \"%1\" holds a comma").arg(Text(device.mac)));
     }
-    const bool heardAsTyped =
-        around != nullptr && std::any_of(around->heard.begin(), around->heard.end(),
-                                         [&device](const Surroundings::Heard& heard) {
-                                             return heard.mac == device.mac;
-                                         });
-    if (!device.mac.empty() && !comma && !MacBytes(device.mac) && !heardAsTyped &&
-        (around != nullptr || device.family)) {
+    const auto heardAsTyped = [around, &device] {
+        return around != nullptr && std::any_of(around->heard.begin(), around->heard.end(),
+                                                [&device](const Surroundings::Heard& heard) {
+                                                    return heard.mac == device.mac;
+                                                });
+    };
+    // Looked for last: a plan of a thousand would otherwise look a million times.
+    if (!device.mac.empty() && !comma && !MacBytes(device.mac) &&
+        (around != nullptr || device.family) && !heardAsTyped()) {
         refuse(Kind::NotAMac, SettingField::Mac, NotAMacText(device));
     }
     if (device.family == DeviceFamily::Text && device.dhcp) {
@@ -259,6 +262,69 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
     return refusals;
 }
 
+// Who answered with which address, in the order heard.
+using Holders = std::unordered_map<std::uint32_t, std::vector<const Surroundings::Heard*>>;
+
+Holders HoldersOf(const Surroundings& around)
+{
+    Holders holders;
+    for (const Surroundings::Heard& heard : around.heard) {
+        if (const std::optional<std::uint32_t> ip = DottedQuadValue(heard.ip)) {
+            holders[*ip].push_back(&heard);
+        }
+    }
+    return holders;
+}
+
+void AddQuestions(const WantedDevice& device, const Surroundings& around, const Holders& holders,
+                  std::vector<Question>& questions)
+{
+    const auto ask = [&](Question::Kind kind, SettingField field, const QString& text) {
+        questions.push_back({kind, field, Where(device) + text});
+    };
+    const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
+    if (!ip) {
+        return;
+    }
+    if (std::find(around.hostAddresses.begin(), around.hostAddresses.end(), *ip) !=
+        around.hostAddresses.end()) {
+        ask(Question::Kind::HostsAddress, SettingField::Ip,
+            QStringLiteral("IP %1 is this computer's own address").arg(Quad(*ip)));
+    }
+    if (const auto held = holders.find(*ip); held != holders.end()) {
+        const auto other = std::find_if(held->second.begin(), held->second.end(),
+                                        [&device](const Surroundings::Heard* heard) {
+                                            return !SameMac(device.mac, heard->mac);
+                                        });
+        if (other != held->second.end()) {
+            ask(Question::Kind::HeldByAnother, SettingField::Ip,
+                QStringLiteral("IP %1 is held by %2, heard in the last search")
+                    .arg(Quad(*ip), Text((*other)->mac)));
+        }
+    }
+    if (mask && Contiguous(*mask) && gateway && *gateway != 0 &&
+        (*gateway & *mask) != (*ip & *mask)) {
+        ask(Question::Kind::GatewayOutside, SettingField::Gateway,
+            QStringLiteral("Gateway \"%1\" is outside the network of %2/%3")
+                .arg(Text(device.gateway), Text(device.ip), Text(device.netmask)));
+    }
+    if (!around.adapterNetworks.empty() &&
+        std::none_of(around.adapterNetworks.begin(), around.adapterNetworks.end(),
+                     [ip](const auto& network) {
+                         const std::uint32_t bits = PrefixMask(network.second);
+                         return (*ip & bits) == (network.first & bits);
+                     })) {
+        const auto& [address, prefix] = around.adapterNetworks.front();
+        ask(Question::Kind::OutsideAdapter, SettingField::Ip,
+            QStringLiteral("IP %1 is outside %2's network %3/%4: the device will not be reachable "
+                           "from here")
+                .arg(Quad(*ip), around.adapter, Quad(address & PrefixMask(prefix)))
+                .arg(prefix));
+    }
+}
+
 } // namespace
 
 std::vector<Refusal> RefusalsOf(const WantedDevice& device)
@@ -285,46 +351,17 @@ std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices,
 std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around)
 {
     std::vector<Question> questions;
-    const auto ask = [&](Question::Kind kind, SettingField field, const QString& text) {
-        questions.push_back({kind, field, Where(device) + text});
-    };
-    const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
-    const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
-    const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
-    if (!ip) {
-        return questions;
-    }
-    if (std::find(around.hostAddresses.begin(), around.hostAddresses.end(), *ip) !=
-        around.hostAddresses.end()) {
-        ask(Question::Kind::HostsAddress, SettingField::Ip,
-            QStringLiteral("IP %1 is this computer's own address").arg(Quad(*ip)));
-    }
-    for (const Surroundings::Heard& heard : around.heard) {
-        if (DottedQuadValue(heard.ip) == ip && !SameMac(device.mac, heard.mac)) {
-            ask(Question::Kind::HeldByAnother, SettingField::Ip,
-                QStringLiteral("IP %1 is held by %2, heard in the last search")
-                    .arg(Quad(*ip), Text(heard.mac)));
-            break;
-        }
-    }
-    if (mask && Contiguous(*mask) && gateway && *gateway != 0 &&
-        (*gateway & *mask) != (*ip & *mask)) {
-        ask(Question::Kind::GatewayOutside, SettingField::Gateway,
-            QStringLiteral("Gateway \"%1\" is outside the network of %2/%3")
-                .arg(Text(device.gateway), Text(device.ip), Text(device.netmask)));
-    }
-    if (!around.adapterNetworks.empty() &&
-        std::none_of(around.adapterNetworks.begin(), around.adapterNetworks.end(),
-                     [ip](const auto& network) {
-                         const std::uint32_t bits = PrefixMask(network.second);
-                         return (*ip & bits) == (network.first & bits);
-                     })) {
-        const auto& [address, prefix] = around.adapterNetworks.front();
-        ask(Question::Kind::OutsideAdapter, SettingField::Ip,
-            QStringLiteral("IP %1 is outside %2's network %3/%4: the device will not be reachable "
-                           "from here")
-                .arg(Quad(*ip), around.adapter, Quad(address & PrefixMask(prefix)))
-                .arg(prefix));
+    AddQuestions(device, around, HoldersOf(around), questions);
+    return questions;
+}
+
+std::vector<Question> QuestionsOf(const std::vector<WantedDevice>& devices,
+                                  const Surroundings& around)
+{
+    const Holders holders = HoldersOf(around);
+    std::vector<Question> questions;
+    for (const WantedDevice& device : devices) {
+        AddQuestions(device, around, holders, questions);
     }
     return questions;
 }

@@ -117,6 +117,9 @@ struct Question
 };
 
 std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around);
+// Every device's questions, in order.
+std::vector<Question> QuestionsOf(const std::vector<WantedDevice>& devices,
+                                  const Surroundings& around);
 
 // The payload of the configuration request for a device of `family`, whose MAC text is exactly
 // the device's own.

@@ -25,6 +25,7 @@ ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedD
         if (!device.found) {
             continue;
         }
+        ++m_found;
         // Listed already: what it answered with last is what it has now.
         const RowStore& rows = m_search.Rows(*device.wanted.family);
         if (const std::optional<std::size_t> row = rows.RowOf(device.wanted.mac)) {
@@ -38,16 +39,12 @@ ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedD
     m_deadline.setTimerType(Qt::PreciseTimer);
     m_rediscovery.setSingleShot(true);
     m_rediscovery.setTimerType(Qt::PreciseTimer);
+    m_sending.setSingleShot(true);
+    m_sending.setTimerType(Qt::PreciseTimer);
     m_search.Router().AddObserver(*this);
 }
 
 ConfigurationRun::~ConfigurationRun() = default;
-
-std::size_t ConfigurationRun::Count(bool Device::*holds) const
-{
-    return static_cast<std::size_t>(std::count_if(m_devices.begin(), m_devices.end(),
-                                                  [holds](const Device& d) { return d.*holds; }));
-}
 
 ConfigurationRun::Device* ConfigurationRun::About(const HeardReply& reply)
 {
@@ -69,13 +66,14 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     if (m_phase == Phase::Learning && !device->found) {
         // Its family, its MAC text exactly as it sends it for the payload, and what it has now.
         device->found = true;
+        ++m_found;
         device->wanted.family = reply.family;
         device->wanted.mac = rows.Cell(reply.row, KeyColumn(reply.family));
         for (std::size_t column = 0; column < rows.Columns(); ++column) {
             device->before.emplace_back(rows.Cell(reply.row, column));
         }
         emit DeviceChanged(index);
-        if (Count(&Device::found) == m_devices.size()) {
+        if (m_found == m_devices.size()) {
             // Not from inside the reply road: sending changes what it listens for.
             m_deadline.start(0);
         }
@@ -89,11 +87,13 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     for (std::size_t column = 0; column < rows.Columns(); ++column) {
         device->cells.emplace_back(rows.Cell(reply.row, column));
     }
-    device->verified =
+    const bool verified =
         Carries(reply.family, device->wanted,
                 [device](std::size_t column) -> std::string_view { return device->cells[column]; });
+    m_verified = m_verified + (verified ? 1U : 0U) - (device->verified ? 1U : 0U);
+    device->verified = verified;
     emit DeviceChanged(index);
-    if (device->verified && Count(&Device::verified) == Count(&Device::sent)) {
+    if (verified && m_verified == m_sent && !Sending()) {
         m_deadline.start(0);
     }
 }
@@ -127,10 +127,8 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
     if (sendQuestioned) {
         return;
     }
-    for (const WantedDevice& device : wanted) {
-        for (const Question& question : QuestionsOf(device, around)) {
-            reasons << question.text;
-        }
+    for (const Question& question : QuestionsOf(wanted, around)) {
+        reasons << question.text;
     }
     if (!reasons.isEmpty()) {
         reasons.back() += QStringLiteral(" (--force sends them all the same)");
@@ -156,7 +154,8 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
         }
     });
     connect(&m_rediscovery, &QTimer::timeout, this, &ConfigurationRun::Rediscover);
-    if (Count(&Device::found) < m_devices.size()) {
+    connect(&m_sending, &QTimer::timeout, this, &ConfigurationRun::SendSome);
+    if (m_found < m_devices.size()) {
         m_phase = Phase::Learning;
         m_search.Discover();
         m_deadline.start(timing.discoveryMs);
@@ -168,20 +167,42 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 void ConfigurationRun::Send()
 {
     Check(m_checks.around, m_checks.sendQuestioned);
+    for (Device& device : m_devices) {
+        // Sending a device what it has would gain nothing: a plan can be run again safely.
+        device.alreadySet = !m_checks.sendAlreadySet && !device.before.empty() &&
+                            Carries(*device.wanted.family, device.wanted,
+                                    [&device](std::size_t column) -> std::string_view {
+                                        return device.before[column];
+                                    });
+    }
+    if (m_checks.dryRun) {
+        End();
+        return;
+    }
+    // Answers to what was sent are taken in while the rest is being sent.
+    m_phase = Phase::Verifying;
+    SendSome();
+}
+
+void ConfigurationRun::SendSome()
+{
+    if (m_phase != Phase::Verifying) {
+        return;
+    }
+    // Every device hears every request: faster, a small device's receive queue overflows and
+    // the request it needed is lost with the others.
+    constexpr std::size_t kRequestsPerMs = 16;
     try {
-        for (std::size_t index = 0; index < m_devices.size(); ++index) {
-            Device& device = m_devices[index];
-            // Sending a device what it has would gain nothing: a plan can be run again safely.
-            device.alreadySet = !m_checks.sendAlreadySet && !device.before.empty() &&
-                                Carries(*device.wanted.family, device.wanted,
-                                        [&device](std::size_t column) -> std::string_view {
-                                            return device.before[column];
-                                        });
-            if (device.found && !device.alreadySet && !m_checks.dryRun) {
-                m_search.SendConfiguration(
+        m_search.CheckAnswerable();
+        for (std::size_t burst = 0; burst < kRequestsPerMs && Sending(); ++m_nextToSend) {
+            Device& device = m_devices[m_nextToSend];
+            if (device.found && !device.alreadySet) {
+                m_search.SendCheckedConfiguration(
                     ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
                 device.sent = true;
-                emit DeviceChanged(index);
+                ++m_sent;
+                ++burst;
+                emit DeviceChanged(m_nextToSend);
             }
         }
     } catch (...) {
@@ -190,11 +211,14 @@ void ConfigurationRun::Send()
         End();
         return;
     }
-    if (m_timing.verifyMs <= 0 || m_checks.dryRun || Count(&Device::sent) == 0) {
+    if (Sending()) {
+        m_sending.start(1);
+        return;
+    }
+    if (m_timing.verifyMs <= 0 || m_sent == 0 || m_verified == m_sent) {
         End();
         return;
     }
-    m_phase = Phase::Verifying;
     m_deadline.start(m_timing.verifyMs);
     m_rediscovery.start(std::min(m_timing.rediscoverMs, m_timing.verifyMs));
 }
@@ -231,6 +255,7 @@ void ConfigurationRun::End()
     m_phase = Phase::Over;
     m_deadline.stop();
     m_rediscovery.stop();
+    m_sending.stop();
     emit Over();
 }
 

@@ -108,8 +108,11 @@ private:
     void Heard(const HeardReply& reply) override;
     Device* About(const HeardReply& reply);
     void Check(Surroundings around, bool sendQuestioned) const;
-    std::size_t Count(bool Device::*holds) const;
     void Send();
+    // A few requests each millisecond: sent at once, a thousand would hold up every answer
+    // and the window with them, and overflow the devices.
+    void SendSome();
+    bool Sending() const { return m_nextToSend < m_devices.size(); }
     void Rediscover();
     void End();
     // Cancelled or failed: what was sent and not verified was not waited for.
@@ -118,6 +121,10 @@ private:
     SearchController& m_search;
     std::vector<Device> m_devices;
     std::unordered_map<std::string, std::size_t> m_byMac; // MacKey to device
+    std::size_t m_found = 0;
+    std::size_t m_sent = 0;
+    std::size_t m_verified = 0;
+    std::size_t m_nextToSend = 0; // the devices before it were sent, or had no need to be
     Listening m_mode;
     Timing m_timing;
     Checks m_checks;
@@ -126,6 +133,7 @@ private:
     std::exception_ptr m_failure;
     QTimer m_deadline;    // of the discovery, then of the verification
     QTimer m_rediscovery; // while verifying
+    QTimer m_sending;     // the next few requests
 };
 
 // Adds every device the router's rows hold, of either family, to what settings are checked

@@ -119,6 +119,12 @@ void SearchController::Discover()
 
 void SearchController::SendConfiguration(std::string_view payload, Listening mode)
 {
+    CheckAnswerable();
+    SendCheckedConfiguration(payload, mode);
+}
+
+void SearchController::CheckAnswerable() const
+{
     if (!m_listener->IsActive()) {
         throw EndpointError(EndpointError::Kind::NotListening,
                             QStringLiteral("nothing listens for the device's answer, so nothing "
@@ -140,6 +146,10 @@ void SearchController::SendConfiguration(std::string_view payload, Listening mod
             }
         }
     }
+}
+
+void SearchController::SendCheckedConfiguration(std::string_view payload, Listening mode)
+{
     Broadcast(cmdConfigure, payload);
     m_router.SetMode(mode);
 }

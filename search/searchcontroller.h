@@ -52,9 +52,15 @@ public:
     void Discover();
 
     // Broadcasts a configuration request with this payload from every place, then listens for
-    // `mode`. Throws EndpointError or FrameError, the mode then unchanged; refuses while the
-    // listener is not active, for then nothing would hear the device's answer.
+    // `mode`. Throws EndpointError or FrameError, the mode then unchanged; refuses as
+    // CheckAnswerable does.
     void SendConfiguration(std::string_view payload, Listening mode);
+    // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
+    // adapter no longer has the address the search listened on.
+    void CheckAnswerable() const;
+    // SendConfiguration for one request of many, after CheckAnswerable in the same turn of the
+    // event loop: asking the system for its addresses costs more than the send.
+    void SendCheckedConfiguration(std::string_view payload, Listening mode);
 
 private:
     void Bind(const std::vector<SearchPlace>& places, Listening mode);

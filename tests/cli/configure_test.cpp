@@ -347,6 +347,33 @@ TEST_F(CliConfigureTest, ABatchOfFiftyIsVerifiedDeviceByDeviceInFileOrder)
     }
 }
 
+// Every device hears every request of a batch: sent all at once, hundreds would overflow the
+// devices' receive queues and some would never see theirs.
+TEST_F(CliConfigureTest, ABatchOfHundredsReachesEveryDevice)
+{
+    constexpr int kCount = 600;
+    const auto json = Devices(1, {"--family", "json", "--count", std::to_string(kCount)});
+    std::string csv = "mac,ip,netmask,gateway\n";
+    for (int i = 1; i <= kCount; ++i) {
+        char row[96];
+        std::snprintf(row, sizeof row,
+                      "02-00-00-00-%02X-%02X,10.202.%d.%d,255.255.0.0,10.202.0.1\n", i >> 8,
+                      i & 0xFF, 1 + i / 250, i % 250 + 1);
+        csv += row;
+    }
+    const Run run =
+        Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(File(csv)),
+             "--force", "--verify", "20", "--format", "jsonl"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = run.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("\"result\":\"verified\"") != std::string::npos;
+                            }),
+              kCount)
+        << run.err;
+}
+
 TEST_F(CliConfigureTest, ABatchWithOneBadRowIsRefusedWholeAndNothingIsSent)
 {
     const auto json = Devices(1, {"--family", "json", "--count", "25"});

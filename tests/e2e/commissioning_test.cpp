@@ -108,6 +108,18 @@ protected:
                               ConfigurationPayload(ThisTab().family, wanted)));
     }
 
+    // Opens the plan `text` through Import plan, from a file in `folder`.
+    void Import(const QTemporaryDir& folder, const char* text)
+    {
+        const QString path = folder.filePath("plan.csv");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        SetOpenPathQuestion([path](QWidget*, const QString&) { return path; });
+        Trigger("ImportPlan");
+    }
+
     QStringList m_asked;
 
 private:
@@ -188,6 +200,8 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
                rows.CellAt(*rows.RowOf("02-00-00-00-00-02"), ip) == "10.201.1.24";
     }));
     EXPECT_TRUE(ButtonOf(dialog, "SendAgainButton").isEnabled()); // the stubborn one
+    // The table shows where each device answers from now.
+    EXPECT_EQ(dialog.Rows().index(1, CommissionRows::AddressNow).data().toString(), "10.201.1.24");
 
     // Results export with the settings from before.
     QTemporaryDir folder;
@@ -207,7 +221,7 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     // Ten chosen devices go back to where they were.
     auto& table = *dialog.findChild<QTableView*>("PlanView");
     table.selectionModel()->select(
-        QItemSelection(dialog.Rows().index(0, 0), dialog.Rows().index(9, 0)),
+        QItemSelection(table.model()->index(0, 0), table.model()->index(9, 0)),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(ButtonOf(dialog, "RestoreButton").isEnabled());
     QTest::mouseClick(&ButtonOf(dialog, "RestoreButton"), Qt::LeftButton);
@@ -282,14 +296,8 @@ TEST_P(CommissioningTest, AnImportedPlanIsCheckedWholeAndSendsOnlyToListedDevice
         SCOPED_TRACE(c.name);
         SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 2);
         ASSERT_TRUE(WaitForSearchOver());
-        const QString path = folder.filePath("plan.csv");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.plan);
-        file.close();
-        SetOpenPathQuestion([&path](QWidget*, const QString&) { return path; });
         const std::size_t sentBefore = ConfigurationsReceived(*devices).size();
-        Trigger("ImportPlan");
+        Import(folder, c.plan);
         CommissionDialog& dialog = Dialog();
         auto& send = ButtonOf(dialog, "SendButton");
         if (*c.refusal != '\0') {
@@ -307,6 +315,40 @@ TEST_P(CommissioningTest, AnImportedPlanIsCheckedWholeAndSendsOnlyToListedDevice
         EXPECT_EQ(ConfigurationsReceived(*devices).size(),
                   sentBefore + (*c.refusal != '\0' ? 0 : 1));
     }
+}
+
+// A device that answers from its new address while another still holds it is marked at once, as
+// the list marks it, and the results say so.
+TEST_P(CommissioningTest, AnAnswerFromAnAddressStillHeldIsMarked)
+{
+    const auto moving = Devices(1, {"--family", ThisTab().simulated});
+    const auto stubborn =
+        Devices(1, {"--family", ThisTab().simulated, "--first-mac", "02-00-00-00-01-01",
+                    "--first-ip", "10.201.1.160", "--ignore-configure"});
+    SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 2);
+    ASSERT_TRUE(WaitForSearchOver());
+    QTemporaryDir folder;
+    // A swap the stubborn device does not take part in.
+    Import(folder, "mac,ip,netmask,gateway\n"
+                   "02-00-00-00-00-01,10.201.1.160,255.255.255.0,10.201.1.1\n"
+                   "02-00-00-00-01-01,10.201.1.45,255.255.255.0,10.201.1.1\n");
+    CommissionDialog& dialog = Dialog();
+    QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
+    const QAbstractItemModel& table = *dialog.findChild<QTableView*>("PlanView")->model();
+    const QModelIndex moved = table.index(0, CommissionRows::Result);
+    ASSERT_TRUE(WaitFor([&] { return !table.data(moved, Qt::DecorationRole).isNull(); }))
+        << "the clash is marked while the run still waits";
+    EXPECT_FALSE(dialog.Run()->IsOver());
+    EXPECT_EQ(table.data(moved).toString(), "verified");
+    EXPECT_EQ(table.data(moved, Qt::AccessibleTextRole).toString(),
+              "verified: Same IP address as 02-00-00-00-01-01");
+    EXPECT_TRUE(table.data(moved, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("Same IP address as 02-00-00-00-01-01\nBefore: 10.201.1.100"));
+    EXPECT_EQ(table.data(table.index(0, CommissionRows::AddressNow)).toString(), "10.201.1.160");
+    ASSERT_TRUE(WaitForRun(dialog));
+    EXPECT_EQ(dialog.findChild<QLabel*>("MessageLabel")->text(),
+              "1 verified, 1 answered-unchanged · 2 answer with an address in use");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, CommissioningTest, testing::Values(kJsonTab, kTextTab),

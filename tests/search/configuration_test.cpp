@@ -86,6 +86,40 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"outside_the_adapter", "192.168.7.5", "192.168.7.1", {Kind::OutsideAdapter}}),
     [](const testing::TestParamInfo<QuestionCase>& run) { return std::string{run.param.name}; });
 
+// A plan is asked, device by device, what each would be asked alone; a device heard with its own
+// address, in another spelling, is not the one that holds it.
+TEST(Questions, APlanIsAskedWhatEachDeviceWouldBe)
+{
+    Surroundings around;
+    around.adapter = "nfeth0";
+    around.adapterNetworks = {{*DottedQuadValue("10.201.1.1"), 24}};
+    around.heard = {{"02:00:00:00:00:01", "10.201.1.100"},
+                    {"02-00-00-00-00-02", "10.201.1.100"},
+                    {"02-00-00-00-00-03", "10.201.1.103"}};
+    const std::vector<WantedDevice> plan{
+        {"02-00-00-00-00-01", "10.201.1.100", "255.255.255.0", "10.201.1.1", {}, {}, 2},
+        {"02-00-00-00-00-04", "10.201.1.50", "255.255.255.0", "10.9.9.9", {}, {}, 3},
+        {"02-00-00-00-00-05", "10.201.1.103", "255.255.255.0", "10.201.1.1", {}, {}, 4}};
+    std::vector<std::string> alone;
+    for (const WantedDevice& device : plan) {
+        for (const Question& question : QuestionsOf(device, around)) {
+            alone.push_back(question.text.toStdString());
+        }
+    }
+    std::vector<std::string> together;
+    for (const Question& question : QuestionsOf(plan, around)) {
+        together.push_back(question.text.toStdString());
+    }
+    EXPECT_EQ(together, alone);
+    EXPECT_EQ(
+        together,
+        (std::vector<std::string>{
+            "line 2: IP 10.201.1.100 is held by 02-00-00-00-00-02, heard in the last search",
+            "line 3: Gateway \"10.9.9.9\" is outside the network of 10.201.1.50/255.255.255.0",
+            "line 4: IP 10.201.1.103 is held by 02-00-00-00-00-03, heard in the last "
+            "search"}));
+}
+
 // What one device is asked about, a plan of many refuses, by row: an address held by a device
 // the plan does not move, this computer's own. Devices the plan moves free their addresses.
 TEST(Refusals, APlanTakesNoAddressThatStaysInUse)
