@@ -3,10 +3,11 @@
 
 namespace {
 
+// A text that begins with the guard itself is guarded too, so that reading back is exact.
 bool NeedsFormulaGuard(std::string_view text)
 {
     return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+           std::string_view("=+-@\t\r'").find(text.front()) != std::string_view::npos;
 }
 
 bool NeedsQuotes(std::string_view text)
@@ -16,6 +17,13 @@ bool NeedsQuotes(std::string_view text)
 }
 
 } // namespace
+
+std::string_view Unguarded(std::string_view field)
+{
+    return field.size() > 1 && field.front() == '\'' && NeedsFormulaGuard(field.substr(1))
+               ? field.substr(1)
+               : field;
+}
 
 std::string CsvField(std::string_view text)
 {

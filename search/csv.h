@@ -11,10 +11,12 @@
 // that come in.
 
 // One field, quoted when it holds a comma, a quotation mark, a line break or leading or
-// trailing space. A field that begins with "=", "+", "-", "@", a tab or a carriage return gets
-// a leading "'" first: device texts come from the network, and a spreadsheet must not take
+// trailing space. A field that begins with "=", "+", "-", "@", a tab, a carriage return or "'"
+// gets a leading "'" first: device texts come from the network, and a spreadsheet must not take
 // one as a formula.
 std::string CsvField(std::string_view text);
+// A field read back as the text it was, without the guard CsvField put before it.
+std::string_view Unguarded(std::string_view field);
 
 // The fields joined by commas, ended by CRLF.
 std::string CsvLine(std::span<const std::string> fields);

@@ -11,28 +11,6 @@
 
 namespace {
 
-// A value as a table or CSV cell shows it.
-std::string CellText(const Value& value)
-{
-    struct Visitor
-    {
-        std::string operator()(Null) const { return {}; }
-        std::string operator()(bool truth) const { return truth ? "true" : "false"; }
-        std::string operator()(std::int64_t number) const { return std::to_string(number); }
-        std::string operator()(const std::string& text) const { return text; }
-        std::string operator()(const TextList& list) const
-        {
-            std::string joined;
-            for (const std::string& item : list) {
-                joined += joined.empty() ? "" : ";";
-                joined += item;
-            }
-            return joined;
-        }
-    };
-    return std::visit(Visitor{}, value);
-}
-
 // Characters a terminal shows in one column, near enough: UTF-8 continuation bytes take none.
 std::size_t Width(const std::string& text)
 {
@@ -76,6 +54,23 @@ template <typename Writer> void WriteValue(Writer& writer, const Value& value)
             }
             writer.EndArray();
         }
+        void operator()(const TextPairs& pairs) const
+        {
+            writer.StartObject();
+            for (const TextPair& pair : pairs) {
+                writer.Key(pair.name.data(), static_cast<rapidjson::SizeType>(pair.name.size()));
+                writer.StartArray();
+                for (const std::string* text : {&pair.first, &pair.second}) {
+                    if (text->empty()) {
+                        writer.Null();
+                    } else {
+                        (*this)(*text);
+                    }
+                }
+                writer.EndArray();
+            }
+            writer.EndObject();
+        }
     };
     std::visit(Visitor{writer}, value);
 }
@@ -91,6 +86,36 @@ template <typename Writer> void WriteObject(Writer& writer, const Record& record
 }
 
 } // namespace
+
+std::string ValueText(const Value& value)
+{
+    struct Visitor
+    {
+        std::string operator()(Null) const { return {}; }
+        std::string operator()(bool truth) const { return truth ? "true" : "false"; }
+        std::string operator()(std::int64_t number) const { return std::to_string(number); }
+        std::string operator()(const std::string& text) const { return text; }
+        std::string operator()(const TextList& list) const
+        {
+            std::string joined;
+            for (const std::string& item : list) {
+                joined += joined.empty() ? "" : ";";
+                joined += item;
+            }
+            return joined;
+        }
+        std::string operator()(const TextPairs& pairs) const
+        {
+            std::string joined;
+            for (const TextPair& pair : pairs) {
+                joined += joined.empty() ? "" : "; ";
+                joined += pair.name + ": " + pair.first + " → " + pair.second;
+            }
+            return joined;
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
 
 // The JSON writers and their buffer: one array across all records, or one object a line.
 class RecordWriter::Json final
@@ -165,14 +190,14 @@ void RecordWriter::Write(const Record& record)
     case Format::Table: {
         std::vector<std::string>& row = m_rows.emplace_back();
         for (const Field& field : record) {
-            row.push_back(Printable(CellText(field.value)));
+            row.push_back(Printable(ValueText(field.value)));
         }
         return;
     }
     case Format::Csv: {
         std::vector<std::string> row;
         for (const Field& field : record) {
-            row.push_back(CellText(field.value));
+            row.push_back(ValueText(field.value));
         }
         m_text += CsvLine(row);
         break;

@@ -25,8 +25,21 @@ struct Null
 {
 };
 using TextList = std::vector<std::string>;
+// Named pairs of texts, a field's old and new value: {"ip": ["10.0.0.1", "10.0.0.2"]} in JSON,
+// an empty text as null; "ip: 10.0.0.1 → 10.0.0.2" in a cell.
+struct TextPair
+{
+    std::string name;
+    std::string first;
+    std::string second;
+};
+using TextPairs = std::vector<TextPair>;
 // Texts are UTF-8.
-using Value = std::variant<Null, bool, std::int64_t, std::string, TextList>;
+using Value = std::variant<Null, bool, std::int64_t, std::string, TextList, TextPairs>;
+
+// A value as a table or CSV cell shows it: null as empty, truth values as true and false, lists
+// joined by ";".
+std::string ValueText(const Value& value);
 
 struct Field
 {

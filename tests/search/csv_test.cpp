@@ -27,11 +27,19 @@ TEST(Csv, FieldsAreQuotedOnlyWhenNeededAndFormulasDefused)
         {"\rx", "\"'\rx\""},
         {"=A1,B1", "\"'=A1,B1\""},
         {"a=b", "a=b"},
+        {"'quoted", "''quoted"},
+        {"'", "''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CsvField(c.text), c.field);
+        // Read back, the guard goes and the text is as it was.
+        std::string problem;
+        const auto records = ParseCsv(c.field + "\n", problem);
+        ASSERT_TRUE(records) << problem;
+        EXPECT_EQ(Unguarded(records->empty() ? "" : records->front().fields.front()), c.text);
     }
+    EXPECT_EQ(Unguarded("'plain"), "'plain"); // not written by CsvField: left as it is
 }
 
 TEST(Csv, WhatIsWrittenReadsBackAsItWas)
