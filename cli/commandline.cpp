@@ -14,10 +14,12 @@ namespace {
 
 constexpr const char* kExitCodes = R"(
 Exit codes:
-  0  success: search found a device; configure: every device verified or already set
+  0  success: search found a device; configure: every device verified or already set; diff:
+     nothing changed
   1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
-  2  a usage error (unknown option, bad value, bad CSV) or refused settings; nothing was sent
-  3  search found nothing, or some device did not verify)";
+  2  a usage error (unknown option, bad value, bad CSV, a file that is no inventory) or refused
+     settings; nothing was sent
+  3  search found nothing, some device did not verify, or diff or --compare found changes)";
 
 const char* const kFormatHelp = "table, csv, json or jsonl (default: table on a terminal, else "
                                 "jsonl).";
@@ -71,14 +73,35 @@ Format ParseFormat(const QString& text, bool terminal, bool recordsOnly)
     return found->second;
 }
 
-// The search library's words for a bad value, as a usage error.
+// The search library's words for a bad value or file, as a usage error.
 template <typename Read> auto Usage(Read&& read)
 {
     try {
         return std::forward<Read>(read)();
     } catch (const PlanError& error) {
         throw UsageError(error.what());
+    } catch (const InventoryError& error) {
+        throw UsageError(error.what());
     }
+}
+
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    }
+    return bytes.toStdString();
+}
+
+Inventory ReadInventoryFile(const QString& path)
+{
+    const std::string text = ReadFile(path);
+    return Usage([&] { return ReadInventory(text, path); });
 }
 
 std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
@@ -116,8 +139,10 @@ QCommandLineOption AdapterOption()
             "adapter"};
 }
 
-// Parses `arguments` with `parser`, which knows a command's options; --help is handled.
-bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage)
+// Parses `arguments` with `parser`, which knows a command's options and its `positionals`
+// arguments; --help is handled.
+bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
+                  qsizetype positionals = 0)
 {
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
     parser.addOption(help);
@@ -130,9 +155,14 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
               QLatin1Char('\n'));
         return false;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        Refuse(
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+    const QStringList given = parser.positionalArguments();
+    if (given.size() > positionals) {
+        Refuse(QStringLiteral("unexpected argument '%1'").arg(given[positionals]));
+    }
+    if (given.size() < positionals) {
+        Refuse(QStringLiteral("%1 arguments are needed: %2")
+                   .arg(positionals)
+                   .arg(usage.section(QLatin1Char(' '), 1, static_cast<int>(positionals))));
     }
     // A second value would silently win over the first.
     for (const QString& name : parser.optionNames()) {
@@ -181,10 +211,14 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
     parser.addOption({"family", "json, text or both (default).", "family"});
     parser.addOption(
         {"wait", "Seconds to listen after the last request, 0.1 to 60 (default 2).", "seconds"});
+    parser.addOption({"compare",
+                      "Print how the devices found differ from this inventory (as diff does) "
+                      "rather than the devices.",
+                      "file"});
     parser.addOption(FormatOption(false));
     if (!ParseCommand(parser, arguments,
                       "search --adapter A [--family json|text|both] [--wait SECONDS] "
-                      "[--format table|csv|json|jsonl]")) {
+                      "[--compare FILE] [--format table|csv|json|jsonl]")) {
         return std::nullopt;
     }
     SearchCommand command;
@@ -193,6 +227,29 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
     if (parser.isSet("wait")) {
         command.waitMs = ParseSeconds("wait", parser.value("wait"), 0.1, 60);
     }
+    command.format = ParseFormat(parser.value("format"), terminal, false);
+    if (parser.isSet("compare")) {
+        command.compare = ReadInventoryFile(parser.value("compare"));
+    }
+    return command;
+}
+
+std::optional<Command> ParseDiff(const QStringList& arguments, bool terminal)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument("OLD", "An inventory: what search printed or the window "
+                                        "exported, as CSV, JSON or JSON lines.");
+    parser.addPositionalArgument("NEW", "Another, to compare with the first.");
+    parser.addOption({"all", "The devices that did not change too, as 'same'."});
+    parser.addOption(FormatOption(false));
+    if (!ParseCommand(parser, arguments, "diff OLD NEW [--all] [--format table|csv|json|jsonl]",
+                      2)) {
+        return std::nullopt;
+    }
+    DiffCommand command;
+    command.was = ReadInventoryFile(parser.positionalArguments()[0]);
+    command.now = ReadInventoryFile(parser.positionalArguments()[1]);
+    command.all = parser.isSet("all");
     command.format = ParseFormat(parser.value("format"), terminal, false);
     return command;
 }
@@ -259,15 +316,7 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
             }
         }
         const QString path = parser.value("from");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        }
-        const std::string text = bytes.toStdString();
+        const std::string text = ReadFile(path);
         command.devices =
             Usage([&] { return ReadPlan(text, path, parser.isSet("restore"), &command.leftOut); });
     } else {
@@ -293,7 +342,7 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    parser.addPositionalArgument("command", "adapters, search or configure");
+    parser.addPositionalArgument("command", "adapters, search, configure or diff");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
     parser.addOption(help);
@@ -308,8 +357,8 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     const QStringList rest = parser.positionalArguments();
     if (parser.isSet(help) || rest.isEmpty()) {
         if (!parser.isSet(help)) {
-            Refuse(QStringLiteral("a command is needed: adapters, search or configure (see "
-                                  "--help)"));
+            Refuse(QStringLiteral("a command is needed: adapters, search, configure or diff "
+                                  "(see --help)"));
         }
         Print(QStringLiteral(
                   "Usage: netfindra-cli COMMAND [OPTION]...\n"
@@ -318,7 +367,8 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
                   "Commands:\n"
                   "  adapters   list this host's network adapters\n"
                   "  search     list the devices that answer on an adapter\n"
-                  "  configure  send new settings to devices and verify that they took them\n\n"
+                  "  configure  send new settings to devices and verify that they took them\n"
+                  "  diff       compare two inventories: new, missing and changed devices\n\n"
                   "Options:\n"
                   "  -h, --help  show this help; after a command, that command's options\n"
                   "  --version   show the version\n\n"
@@ -339,7 +389,10 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     if (name == QLatin1String("configure")) {
         return ParseConfigure(commandArguments, terminal);
     }
-    Refuse(QStringLiteral("unknown command '%1': adapters, search or configure").arg(name));
+    if (name == QLatin1String("diff")) {
+        return ParseDiff(commandArguments, terminal);
+    }
+    Refuse(QStringLiteral("unknown command '%1': adapters, search, configure or diff").arg(name));
 }
 
 void CheckDevices(const std::vector<WantedDevice>& devices)

@@ -3,6 +3,7 @@
 
 #include "protocol/columns.h"
 #include "search/configuration.h"
+#include "search/inventory.h"
 #include "search/records.h"
 
 #include <optional>
@@ -31,6 +32,15 @@ struct SearchCommand
     std::optional<DeviceFamily> family; // both when unset
     int waitMs = 2000;
     Format format = Format::Table;
+    std::optional<Inventory> compare; // print the changes against it rather than the devices
+};
+
+struct DiffCommand
+{
+    Inventory was;
+    Inventory now;
+    bool all = false; // the devices that did not change too
+    Format format = Format::Table;
 };
 
 struct ConfigureCommand
@@ -46,7 +56,7 @@ struct ConfigureCommand
     Format format = Format::Table;
 };
 
-using Command = std::variant<AdaptersCommand, SearchCommand, ConfigureCommand>;
+using Command = std::variant<AdaptersCommand, SearchCommand, ConfigureCommand, DiffCommand>;
 
 // The command `arguments` (the program's name first) ask for, or nothing when they asked for
 // --help or --version, which has then been printed. `terminal`: whether standard output is a

@@ -101,6 +101,24 @@ QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<H
     return QStringLiteral("no device answered on %1: %2").arg(where, cause);
 }
 
+// Prints the changes, with the devices that did not change when `all`; 3 when any changed.
+int PrintChanges(const std::vector<InventoryChange>& changes, Format format, bool all)
+{
+    const bool perField = format == Format::Csv || format == Format::Table;
+    RecordWriter writer(FileSink(stdout), format, ChangeRecordFields(perField));
+    for (const InventoryChange& change : changes) {
+        if (all || change.kind != InventoryChange::Kind::Same) {
+            for (const Record& record : ChangeRecords(change, perField)) {
+                writer.Write(record);
+            }
+        }
+    }
+    writer.Finish();
+    const QString summary = ChangeSummary(changes);
+    Say(summary.isEmpty() ? QStringLiteral("nothing changed") : summary);
+    return AnyChange(changes) ? 3 : 0;
+}
+
 } // namespace
 
 void Say(const QString& text)
@@ -143,16 +161,27 @@ int RunSearch(const SearchCommand& command)
     // Whatever has been received by now is still taken in.
     search.Listener().Deactivate();
 
+    if (hearing.Order().empty()) {
+        // Said first: with --compare the changes follow, all of them missing devices.
+        Say(NoneAnswered(places, host, search.Drops(), command.family));
+    }
+    if (command.compare) {
+        const int changed =
+            PrintChanges(Compare(*command.compare, InventoryOf(search.Router(), hearing.Order())),
+                         command.format, false);
+        return hearing.Order().empty() ? 3 : changed;
+    }
     RecordWriter writer(FileSink(stdout), command.format, DeviceFields());
     for (const RowId& row : hearing.Order()) {
         writer.Write(DeviceRecord(search.Router(), row));
     }
     writer.Finish();
-    if (hearing.Order().empty()) {
-        Say(NoneAnswered(places, host, search.Drops(), command.family));
-        return 3;
-    }
-    return 0;
+    return hearing.Order().empty() ? 3 : 0;
+}
+
+int RunDiff(const DiffCommand& command)
+{
+    return PrintChanges(Compare(command.was, command.now), command.format, command.all);
 }
 
 int RunConfigure(const ConfigureCommand& command)

@@ -18,8 +18,9 @@ public:
 void Say(const QString& text);
 
 // Each prints its records on standard output and returns the exit code: 0 success, 3 nothing
-// found or not every device verified. They throw UsageError, RunError and the search library's
-// EndpointError and FrameError.
+// found, not every device verified, or changes found. They throw UsageError, RunError and the
+// search library's EndpointError and FrameError.
 int RunAdapters(const AdaptersCommand& command);
 int RunSearch(const SearchCommand& command);
 int RunConfigure(const ConfigureCommand& command);
+int RunDiff(const DiffCommand& command);

@@ -40,8 +40,10 @@ int main(int argc, char** argv)
                     return RunAdapters(chosen);
                 } else if constexpr (std::is_same_v<Chosen, SearchCommand>) {
                     return RunSearch(chosen);
-                } else {
+                } else if constexpr (std::is_same_v<Chosen, ConfigureCommand>) {
                     return RunConfigure(chosen);
+                } else {
+                    return RunDiff(chosen);
                 }
             },
             *command);

@@ -7,6 +7,7 @@
 #include "search/replyrouter.h"
 
 #include <algorithm>
+#include <QStringList>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <set>
@@ -439,4 +440,28 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
         records.push_back(std::move(record));
     }
     return records;
+}
+
+QString ChangeSummary(const std::vector<InventoryChange>& changes)
+{
+    using Kind = InventoryChange::Kind;
+    QStringList counts;
+    for (const Kind kind : {Kind::New, Kind::Changed, Kind::Missing}) {
+        const auto count =
+            std::count_if(changes.begin(), changes.end(),
+                          [kind](const InventoryChange& c) { return c.kind == kind; });
+        if (count > 0) {
+            const std::string_view name = ChangeName(kind);
+            counts << QStringLiteral("%1 %2").arg(count).arg(
+                QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
+        }
+    }
+    return counts.join(QStringLiteral(", "));
+}
+
+bool AnyChange(const std::vector<InventoryChange>& changes)
+{
+    return std::any_of(changes.begin(), changes.end(), [](const InventoryChange& change) {
+        return change.kind != InventoryChange::Kind::Same;
+    });
 }

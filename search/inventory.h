@@ -107,3 +107,9 @@ std::string_view ChangeName(InventoryChange::Kind kind);
 // changed; otherwise one record with changes {field: [old, new]}.
 const std::vector<const char*>& ChangeRecordFields(bool perField);
 std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField);
+
+// How many devices are new, changed and missing: "3 new, 1 changed, 2 missing", the counts that
+// are not nought; empty when nothing changed.
+QString ChangeSummary(const std::vector<InventoryChange>& changes);
+// Whether any device is new, changed or missing.
+bool AnyChange(const std::vector<InventoryChange>& changes);
