@@ -167,13 +167,17 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 void ConfigurationRun::Send()
 {
     Check(m_checks.around, m_checks.sendQuestioned);
-    for (Device& device : m_devices) {
+    for (std::size_t index = 0; index < m_devices.size(); ++index) {
+        Device& device = m_devices[index];
         // Sending a device what it has would gain nothing: a plan can be run again safely.
         device.alreadySet = !m_checks.sendAlreadySet && !device.before.empty() &&
                             Carries(*device.wanted.family, device.wanted,
                                     [&device](std::size_t column) -> std::string_view {
                                         return device.before[column];
                                     });
+        if (device.found && !device.alreadySet) {
+            m_toSend.push_back(index);
+        }
     }
     if (m_checks.dryRun) {
         End();
@@ -194,15 +198,15 @@ void ConfigurationRun::SendSome()
     constexpr std::size_t kRequestsPerMs = 16;
     try {
         m_search.CheckAnswerable();
-        for (std::size_t burst = 0; burst < kRequestsPerMs && Sending(); ++m_nextToSend) {
-            Device& device = m_devices[m_nextToSend];
-            if (device.found && !device.alreadySet) {
-                m_search.SendCheckedConfiguration(
-                    ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
+        for (std::size_t burst = 0; burst < kRequestsPerMs && Sending(); ++burst) {
+            const std::size_t index = m_toSend[m_nextToSend++];
+            Device& device = m_devices[index];
+            m_search.SendCheckedConfiguration(
+                ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
+            if (!device.sent) {
                 device.sent = true;
                 ++m_sent;
-                ++burst;
-                emit DeviceChanged(m_nextToSend);
+                emit DeviceChanged(index);
             }
         }
     } catch (...) {
@@ -219,14 +223,32 @@ void ConfigurationRun::SendSome()
         End();
         return;
     }
-    m_deadline.start(m_timing.verifyMs);
-    m_rediscovery.start(std::min(m_timing.rediscoverMs, m_timing.verifyMs));
+    if (!m_allSent) {
+        m_allSent = true;
+        m_deadline.start(m_timing.verifyMs);
+        m_rediscovery.start(std::min(m_timing.rediscoverMs, m_timing.verifyMs));
+    }
 }
 
 void ConfigurationRun::Rediscover()
 {
     if (m_phase != Phase::Verifying) {
         return;
+    }
+    // Heard since, without the settings: the request may have been lost.
+    const bool sending = Sending();
+    for (std::size_t index = 0; index < m_devices.size(); ++index) {
+        Device& device = m_devices[index];
+        if (device.answered && !device.verified && !device.sentAgain) {
+            device.sentAgain = true;
+            m_toSend.push_back(index);
+        }
+    }
+    if (!sending && Sending()) {
+        SendSome();
+        if (m_phase != Phase::Verifying) {
+            return;
+        }
     }
     try {
         m_search.Discover();

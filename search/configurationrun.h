@@ -28,7 +28,8 @@ public:
 // Configures many devices at once where a search controller listens: learns the family, the
 // exact MAC text and the settings of every device not given its family by a discovery, sends
 // each its settings unless it has them already, then asks again until each has answered with
-// them, the time is up or the run is cancelled. Everything runs on the controller's thread, from
+// them, the time is up or the run is cancelled; a device that answers without them is sent its
+// settings once more. Everything runs on the controller's thread, from
 // its event loop.
 class ConfigurationRun final : public QObject, private ReplyObserver
 {
@@ -58,7 +59,8 @@ public:
         WantedDevice wanted; // its MAC and family as the device answered, once found
         bool found = false;  // its family is known
         bool sent = false;
-        bool answered = false; // it answered after the request was sent
+        bool answered = false;  // it answered after the request was sent
+        bool sentAgain = false; // it answered without the settings, and was sent them again
         bool verified = false;
         bool alreadySet = false;         // it answered with the settings before: not sent
         std::vector<std::string> before; // its answer before anything was sent; empty: unknown
@@ -112,7 +114,7 @@ private:
     // A few requests each millisecond: sent at once, a thousand would hold up every answer
     // and the window with them, and overflow the devices.
     void SendSome();
-    bool Sending() const { return m_nextToSend < m_devices.size(); }
+    bool Sending() const { return m_nextToSend < m_toSend.size(); }
     void Rediscover();
     void End();
     // Cancelled or failed: what was sent and not verified was not waited for.
@@ -124,7 +126,11 @@ private:
     std::size_t m_found = 0;
     std::size_t m_sent = 0;
     std::size_t m_verified = 0;
-    std::size_t m_nextToSend = 0; // the devices before it were sent, or had no need to be
+    // The devices to send, in order; then those that answered without their settings, once
+    // more each, for a request can be lost on the way.
+    std::vector<std::size_t> m_toSend;
+    std::size_t m_nextToSend = 0; // into m_toSend
+    bool m_allSent = false;       // every device was sent its request once
     Listening m_mode;
     Timing m_timing;
     Checks m_checks;

@@ -264,14 +264,16 @@ TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify
         std::vector<std::string> simulator;
         std::string mac;
         const char* result;
-        std::size_t configurations; // received by the simulator
+        // Received by the simulator: once more after an answer without the settings, which
+        // a JSON device gives at once and a text device to the discovery a second later.
+        std::size_t configurations;
     };
     const Case cases[] = {
         {"json device ignores it",
          {"--family", "json", "--ignore-configure"},
          "02-00-00-00-00-01",
          "answered-unchanged",
-         1},
+         2},
         {"text device ignores it",
          {"--family", "text", "--ignore-configure"},
          "02-00-00-00-00-01",
@@ -348,7 +350,7 @@ TEST_F(CliConfigureTest, ABatchOfFiftyIsVerifiedDeviceByDeviceInFileOrder)
 }
 
 // Every device hears every request of a batch: sent all at once, hundreds would overflow the
-// devices' receive queues and some would never see theirs.
+// devices' receive queues and some would never see theirs; one that is lost is sent again.
 TEST_F(CliConfigureTest, ABatchOfHundredsReachesEveryDevice)
 {
     constexpr int kCount = 600;

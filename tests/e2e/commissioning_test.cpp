@@ -178,10 +178,14 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     for (const auto& [mac, result] : results) {
         EXPECT_EQ(result, "verified") << mac;
     }
-    // What was sent is what the preview showed, each device once.
-    std::set<std::string> expected;
+    // What was sent is what the preview showed, each device once; the stubborn one, which
+    // answered without its settings, twice.
+    std::multiset<std::string> expected;
     for (const WantedDevice& wanted : preview) {
         expected.insert(ConfigurationHex(wanted));
+        if (wanted.mac == "02-00-00-00-01-01") {
+            expected.insert(ConfigurationHex(wanted));
+        }
     }
     // Each device answered after its configuration had arrived, so the log holds them all; the
     // simulators of dev1 all hear every broadcast.
@@ -191,7 +195,7 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
             received.insert(line);
         }
     }
-    EXPECT_EQ(received, std::multiset<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(received, expected);
     // The list shows the new addresses as the devices answered with them.
     const DeviceListModel& rows = Rows(ThisTab().list);
     const std::size_t ip = SettingsOf(ThisTab().family).ip;
