@@ -254,6 +254,47 @@ std::optional<Command> ParseDiff(const QStringList& arguments, bool terminal)
     return command;
 }
 
+std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
+{
+    QCommandLineParser parser;
+    parser.addOption(AdapterOption());
+    parser.addOption({"family", "json, text or both (default).", "family"});
+    parser.addOption(
+        {"every", "Seconds between two searches, 0.2 to 3600 (default 5).", "seconds"});
+    parser.addOption({"gone-after",
+                      "Searches without an answer after which a device is gone, 1 to 1000 "
+                      "(default 3).",
+                      "rounds"});
+    parser.addOption(
+        {"format", "table, csv or jsonl (default: table on a terminal, else jsonl).", "format"});
+    if (!ParseCommand(parser, arguments,
+                      "watch --adapter A [--family json|text|both] [--every SECONDS] "
+                      "[--gone-after ROUNDS] [--format table|csv|jsonl]")) {
+        return std::nullopt;
+    }
+    WatchCommand command;
+    command.adapter = Required(parser, "adapter");
+    command.family = ParseFamily(parser.value("family"), true);
+    if (parser.isSet("every")) {
+        command.everyMs = ParseSeconds("every", parser.value("every"), 0.2, 3600);
+    }
+    if (parser.isSet("gone-after")) {
+        bool ok = false;
+        command.goneAfter = parser.value("gone-after").toInt(&ok);
+        if (!ok || command.goneAfter < 1 || command.goneAfter > 1000) {
+            Refuse(QStringLiteral("--gone-after wants a number of searches from 1 to 1000, not "
+                                  "'%1'")
+                       .arg(parser.value("gone-after")));
+        }
+    }
+    // A JSON array is only whole once it ends, and a watch ends when it is stopped.
+    command.format = ParseFormat(parser.value("format"), terminal, false);
+    if (command.format == Format::Json) {
+        Refuse(QStringLiteral("--format wants table, csv or jsonl for watch, not 'json'"));
+    }
+    return command;
+}
+
 std::optional<Command> ParseConfigure(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
@@ -342,7 +383,7 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    parser.addPositionalArgument("command", "adapters, search, configure or diff");
+    parser.addPositionalArgument("command", "adapters, search, configure, diff or watch");
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
     parser.addOption(help);
@@ -357,8 +398,8 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     const QStringList rest = parser.positionalArguments();
     if (parser.isSet(help) || rest.isEmpty()) {
         if (!parser.isSet(help)) {
-            Refuse(QStringLiteral("a command is needed: adapters, search, configure or diff "
-                                  "(see --help)"));
+            Refuse(QStringLiteral("a command is needed: adapters, search, configure, diff or "
+                                  "watch (see --help)"));
         }
         Print(QStringLiteral(
                   "Usage: netfindra-cli COMMAND [OPTION]...\n"
@@ -368,7 +409,8 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
                   "  adapters   list this host's network adapters\n"
                   "  search     list the devices that answer on an adapter\n"
                   "  configure  send new settings to devices and verify that they took them\n"
-                  "  diff       compare two inventories: new, missing and changed devices\n\n"
+                  "  diff       compare two inventories: new, missing and changed devices\n"
+                  "  watch      search again and again, saying what appears, changes and goes\n\n"
                   "Options:\n"
                   "  -h, --help  show this help; after a command, that command's options\n"
                   "  --version   show the version\n\n"
@@ -392,7 +434,11 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     if (name == QLatin1String("diff")) {
         return ParseDiff(commandArguments, terminal);
     }
-    Refuse(QStringLiteral("unknown command '%1': adapters, search, configure or diff").arg(name));
+    if (name == QLatin1String("watch")) {
+        return ParseWatch(commandArguments, terminal);
+    }
+    Refuse(QStringLiteral("unknown command '%1': adapters, search, configure, diff or watch")
+               .arg(name));
 }
 
 void CheckDevices(const std::vector<WantedDevice>& devices)

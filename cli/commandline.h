@@ -56,7 +56,17 @@ struct ConfigureCommand
     Format format = Format::Table;
 };
 
-using Command = std::variant<AdaptersCommand, SearchCommand, ConfigureCommand, DiffCommand>;
+struct WatchCommand
+{
+    QString adapter;
+    std::optional<DeviceFamily> family; // both when unset
+    int everyMs = 5000;
+    int goneAfter = 3; // rounds
+    Format format = Format::Table;
+};
+
+using Command =
+    std::variant<AdaptersCommand, SearchCommand, ConfigureCommand, DiffCommand, WatchCommand>;
 
 // The command `arguments` (the program's name first) ask for, or nothing when they asked for
 // --help or --version, which has then been printed. `terminal`: whether standard output is a

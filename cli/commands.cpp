@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include "cli/stopsignals.h"
 #include "search/celltext.h"
 #include "search/configurationrun.h"
 #include "search/devicerecord.h"
 #include "search/searchcontroller.h"
 #include "search/searchplace.h"
 #include "search/silence.h"
+#include "search/watch.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -213,4 +216,52 @@ int RunConfigure(const ConfigureCommand& command)
     // One line for people; the records stay on standard output.
     Say(VerdictSummary(run));
     return run.AllGood() ? 0 : 3;
+}
+
+int RunWatch(const WatchCommand& command)
+{
+    const std::vector<HostAdapter> host = TakeHostAdapters();
+    const std::vector<SearchPlace> places = Choose(command.adapter, host);
+    SearchController search;
+    search.DrawInstance();
+    StopSignals stop;
+    QEventLoop loop;
+    QObject::connect(&stop, &StopSignals::Stopped, &loop, &QEventLoop::quit);
+
+    std::vector<const char*> fields{"time", "event", "changes"};
+    fields.insert(fields.end(), DeviceFields().begin(), DeviceFields().end());
+    RecordWriter writer(FileSink(stdout), command.format, fields);
+    // Wide enough for the usual cells: a table printed as it goes cannot measure them.
+    writer.GoLive({25, 8, 12, 6, 10, 9, 5, 15, 15, 15, 17, 9, 9, 10, 10, 8, 15});
+    const auto event = [&](const char* name, RowId row, TextPairs changes) {
+        const QDateTime now = QDateTime::currentDateTime();
+        Record record{
+            {"time", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString()},
+            {"event", std::string{name}},
+            {"changes", std::move(changes)}};
+        for (Field& field : DeviceRecord(search.Router(), row)) {
+            record.push_back(std::move(field));
+        }
+        writer.Write(record);
+    };
+    search.Search(places, ListeningFor(command.family));
+    DeviceWatch watch(search, {command.everyMs, command.goneAfter});
+    QObject::connect(&watch, &DeviceWatch::Appeared, &loop,
+                     [&](RowId row) { event("appeared", row, {}); });
+    QObject::connect(&watch, &DeviceWatch::Changed, &loop,
+                     [&](RowId row, const std::vector<FieldChange>& changes) {
+                         TextPairs pairs;
+                         for (const FieldChange& change : changes) {
+                             pairs.push_back({change.field, change.was, change.now});
+                         }
+                         event("changed", row, std::move(pairs));
+                     });
+    QObject::connect(&watch, &DeviceWatch::Gone, &loop, [&](RowId row) { event("gone", row, {}); });
+    QObject::connect(&watch, &DeviceWatch::Back, &loop, [&](RowId row) { event("back", row, {}); });
+    QObject::connect(&watch, &DeviceWatch::DiscoveryFailed, &loop, [](const QString& clause) {
+        Say(QStringLiteral("this search was not sent, the next will be tried: %1").arg(clause));
+    });
+    loop.exec();
+    writer.Finish();
+    return 0;
 }

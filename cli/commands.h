@@ -24,3 +24,5 @@ int RunAdapters(const AdaptersCommand& command);
 int RunSearch(const SearchCommand& command);
 int RunConfigure(const ConfigureCommand& command);
 int RunDiff(const DiffCommand& command);
+// Runs until SIGINT or SIGTERM, then returns 0 after the last record it began.
+int RunWatch(const WatchCommand& command);

@@ -42,8 +42,10 @@ int main(int argc, char** argv)
                     return RunSearch(chosen);
                 } else if constexpr (std::is_same_v<Chosen, ConfigureCommand>) {
                     return RunConfigure(chosen);
-                } else {
+                } else if constexpr (std::is_same_v<Chosen, DiffCommand>) {
                     return RunDiff(chosen);
+                } else {
+                    return RunWatch(chosen);
                 }
             },
             *command);

@@ -164,7 +164,11 @@ private:
 
 TextSink FileSink(std::FILE* out)
 {
-    return [out](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); };
+    // The writer gathers its pieces: each goes out whole, so a reader of a live output sees it.
+    return [out](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+    };
 }
 
 TextSink StringSink(std::string& out)
@@ -184,14 +188,42 @@ RecordWriter::RecordWriter(TextSink out, Format format, std::vector<const char*>
 
 RecordWriter::~RecordWriter() = default;
 
+void RecordWriter::GoLive(std::vector<std::size_t> tableWidths)
+{
+    m_live = true;
+    if (m_format == Format::Table) {
+        m_liveWidths = std::move(tableWidths);
+        m_liveWidths.resize(m_names.size());
+        TableLine(std::vector<std::string>(m_names.begin(), m_names.end()), m_liveWidths);
+    }
+    Flush(true);
+}
+
+void RecordWriter::TableLine(const std::vector<std::string>& cells,
+                             const std::vector<std::size_t>& widths)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        m_text += cells[i];
+        if (i + 1 < cells.size()) {
+            m_text.append(std::max(widths[i], Width(cells[i])) - Width(cells[i]) + 2, ' ');
+        }
+    }
+    m_text += '\n';
+}
+
 void RecordWriter::Write(const Record& record)
 {
     switch (m_format) {
     case Format::Table: {
-        std::vector<std::string>& row = m_rows.emplace_back();
+        std::vector<std::string> row;
         for (const Field& field : record) {
             row.push_back(Printable(ValueText(field.value)));
         }
+        if (m_live) {
+            TableLine(row, m_liveWidths);
+            break;
+        }
+        m_rows.push_back(std::move(row));
         return;
     }
     case Format::Csv: {
@@ -208,7 +240,7 @@ void RecordWriter::Write(const Record& record)
         m_json->MoveTo(m_text);
         break;
     }
-    Flush(false);
+    Flush(m_live);
 }
 
 void RecordWriter::Finish()
@@ -220,9 +252,10 @@ void RecordWriter::Finish()
         m_json->Finish();
         m_json->MoveTo(m_text);
     }
-    if (m_format == Format::Table) {
+    if (m_format == Format::Table && !m_live) {
+        const std::vector<std::string> header(m_names.begin(), m_names.end());
         std::vector<std::size_t> widths;
-        for (const char* name : m_names) {
+        for (const std::string& name : header) {
             widths.push_back(Width(name));
         }
         for (const auto& row : m_rows) {
@@ -230,19 +263,9 @@ void RecordWriter::Finish()
                 widths[i] = std::max(widths[i], Width(row[i]));
             }
         }
-        const auto line = [&](const auto& row) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const std::string cell = row[i];
-                m_text += cell;
-                if (i + 1 < row.size()) {
-                    m_text.append(widths[i] - Width(cell) + 2, ' ');
-                }
-            }
-            m_text += '\n';
-        };
-        line(m_names);
+        TableLine(header, widths);
         for (const auto& row : m_rows) {
-            line(row);
+            TableLine(row, widths);
         }
     }
     Flush(true);

@@ -64,6 +64,11 @@ public:
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
+    // From now on each record is put out as it is written, for output that runs until it is
+    // stopped. A table's columns then get the widths `tableWidths`, one a field (a wider cell
+    // pushes the rest along), its header first.
+    void GoLive(std::vector<std::size_t> tableWidths = {});
+
     void Write(const Record& record);
     // Ends the output; nothing is written after.
     void Finish();
@@ -72,6 +77,7 @@ private:
     class Json;
 
     void Flush(bool always);
+    void TableLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths);
 
     TextSink m_out;
     Format m_format;
@@ -79,6 +85,8 @@ private:
     std::string m_text;                           // written, not yet flushed
     std::vector<std::vector<std::string>> m_rows; // of a table
     std::unique_ptr<Json> m_json;
+    bool m_live = false;
+    std::vector<std::size_t> m_liveWidths; // of a live table
     bool m_finished = false;
 };
 

@@ -55,7 +55,16 @@ TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
         std::string refusal;
     };
     const Case cases[] = {
-        {{}, "a command is needed: adapters, search or configure (see --help)"},
+        {{}, "a command is needed: adapters, search, configure, diff or watch (see --help)"},
+        {{"watch", "--adapter", "a", "--every", "0.1"},
+         "--every wants seconds from 0.2 to 3600, not '0.1'"},
+        {{"watch", "--adapter", "a", "--gone-after", "0"},
+         "--gone-after wants a number of searches from 1 to 1000, not '0'"},
+        {{"watch", "--adapter", "a", "--format", "json"},
+         "--format wants table, csv or jsonl for watch, not 'json'"},
+        {{"diff", "a.csv", "b.csv", "c.csv"}, "unexpected argument 'c.csv'"},
+        {{"diff", "/nonexistent/a.csv", "b.csv"},
+         "cannot read /nonexistent/a.csv: No such file or directory"},
         {{"search", "--adapter", "a", "--wait", "0.05"},
          "--wait wants seconds from 0.1 to 60, not '0.05'"},
         {{"search", "--adapter", "a", "--wait", "nan"},
