@@ -2,7 +2,9 @@
 #pragma once
 
 #include "lists/devicelistmodel.h"
+#include "lists/inventorymarks.h"
 #include "lists/shownrows.h"
+#include "search/watch.h"
 
 #include <algorithm>
 #include <QAbstractItemView>
@@ -13,36 +15,47 @@
 #include <QIdentityProxyModel>
 #include <QPalette>
 #include <QPersistentModelIndex>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <vector>
 
-// What marks a flagged row: a warning icon in the flagged cell and a tint over the row.
+// A mix of the palette's base colour and another, for a tint that reads in light and dark
+// palettes alike.
+inline QColor TintOf(const QColor& colour)
+{
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    return QColor::fromRgbF((base.redF() * 3 + colour.redF()) / 4,
+                            (base.greenF() * 3 + colour.greenF()) / 4,
+                            (base.blueF() * 3 + colour.blueF()) / 4);
+}
+
+// What marks a flagged row: a warning icon in the flagged cell and an amber tint over the row.
 inline QIcon FlagIcon()
 {
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
 }
 
-// A mix of the palette's base colour and amber, so it reads in light and dark palettes alike.
 inline QColor FlagTint()
 {
-    const QColor base = QApplication::palette().color(QPalette::Base);
-    const QColor amber(255, 176, 0);
-    return QColor::fromRgbF((base.redF() * 3 + amber.redF()) / 4,
-                            (base.greenF() * 3 + amber.greenF()) / 4,
-                            (base.blueF() * 3 + amber.blueF()) / 4);
+    return TintOf(QColor(255, 176, 0));
 }
 
-// Draws the list's address flags.
+// Draws what a list's rows deserve a look for: the address flags (a warning icon in the
+// flagged cell and an amber tint), what changed since a saved inventory (an icon in the first
+// cell, a tint and the fields in the tool tip) with the inventory's missing devices as rows of
+// their own after the others, greyed, and the devices a watch has not heard for a while,
+// greyed.
 class FlaggedRows final : public QIdentityProxyModel
 {
     Q_OBJECT
 
 public:
     FlaggedRows(ShownRows& shown, QObject* parent)
-        : QIdentityProxyModel(parent), m_rows(shown.Rows())
+        : QIdentityProxyModel(parent), m_shown(shown), m_rows(shown.Rows())
     {
         setSourceModel(&shown);
+        connect(&shown, &QAbstractItemModel::modelReset, this, &FlaggedRows::ReconcileSoon);
     }
 
     // Lights a row up for a moment: the device whose configuration was just verified. The light
@@ -60,36 +73,191 @@ public:
         });
     }
 
+    // Marks the rows as `marks` judges them, and shows its missing devices; none: the plain
+    // list. The marks are the caller's and must outlive their use here.
+    void SetMarks(InventoryMarks* marks)
+    {
+        if (m_marks != nullptr) {
+            disconnect(m_marks, nullptr, this, nullptr);
+        }
+        m_marks = marks;
+        if (m_marks != nullptr) {
+            connect(m_marks, &InventoryMarks::Changed, this, &FlaggedRows::ReconcileSoon);
+        }
+        Reconcile();
+        RepaintAll();
+    }
+    InventoryMarks* Marks() const { return m_marks; }
+
+    // Greys the rows whose devices `watch` says are gone; none: no row is.
+    void SetWatch(const DeviceWatch* watch)
+    {
+        m_watch = watch;
+        RepaintAll();
+    }
+    // A row's device was found gone or back.
+    void RepaintRow(std::size_t row)
+    {
+        const QModelIndex shown = m_shown.mapFromSource(m_rows.index(static_cast<int>(row), 0));
+        if (shown.isValid()) {
+            emit dataChanged(index(shown.row(), 0), index(shown.row(), columnCount() - 1));
+        }
+    }
+
+    // The missing device a row shows; none for a row of the list.
+    const InventoryDevice* MissingAt(int row) const
+    {
+        const int missing = row - m_shown.rowCount();
+        return missing >= 0 && static_cast<std::size_t>(missing) < m_missing.size()
+                   ? m_missing[static_cast<std::size_t>(missing)]
+                   : nullptr;
+    }
+
     // Answered here rather than through the mapping: a view asks for every row at every layout.
-    // The indexes are those the identity mapping makes of the shown rows' own.
+    // The indexes are those the identity mapping makes of the shown rows' own, then the missing
+    // devices'.
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
     {
         return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_shown.rowCount() + static_cast<int>(m_missing.size());
+    }
+    bool hasChildren(const QModelIndex& parent = {}) const override
+    {
+        return !parent.isValid() && rowCount() > 0;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         return index.isValid() ? ShownRows::kRowFlags : Qt::NoItemFlags;
     }
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override
+    {
+        return proxyIndex.isValid() && proxyIndex.row() < m_shown.rowCount()
+                   ? m_shown.index(proxyIndex.row(), proxyIndex.column())
+                   : QModelIndex();
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DecorationRole && role != Qt::BackgroundRole) {
+        if (const InventoryDevice* missing = MissingAt(index.row())) {
+            return MissingData(*missing, index.column(), role);
+        }
+        if (role != Qt::DecorationRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole &&
+            role != Qt::ForegroundRole) {
             return QIdentityProxyModel::data(index, role);
         }
         if (role == Qt::BackgroundRole && m_flashed.isValid() && index.row() == m_flashed.row()) {
             return QApplication::palette().color(QPalette::Highlight).lighter(160);
         }
-        if (QIdentityProxyModel::data(index, DeviceListModel::kFlagsRole).toInt() == 0) {
-            return {};
+        const auto row = static_cast<std::size_t>(m_shown.SourceRow(index.row()));
+        if (role == Qt::ForegroundRole) {
+            return m_watch != nullptr && m_watch->IsGone({m_rows.Family(), row})
+                       ? QApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                       : QIdentityProxyModel::data(index, role);
+        }
+        const bool flagged =
+            QIdentityProxyModel::data(index, DeviceListModel::kFlagsRole).toInt() != 0;
+        const InventoryMarks::Mark* mark =
+            m_marks != nullptr && m_marks->Of(row).kind != InventoryChange::Kind::Same
+                ? &m_marks->Of(row)
+                : nullptr;
+        if (role == Qt::ToolTipRole) {
+            QStringList why;
+            const QString own = QIdentityProxyModel::data(index, role).toString();
+            if (!own.isEmpty()) {
+                why << own;
+            }
+            if (mark != nullptr) {
+                why << m_marks->Why(row);
+            }
+            if (m_watch != nullptr && m_watch->IsGone({m_rows.Family(), row})) {
+                why << QStringLiteral("Not heard since %1")
+                           .arg(m_watch->LastHeard({m_rows.Family(), row})
+                                    .toString(QStringLiteral("HH:mm:ss")));
+            }
+            return why.isEmpty() ? QVariant() : QVariant(why.join(QLatin1Char('\n')));
         }
         if (role == Qt::DecorationRole) {
-            return index.column() == m_rows.FlaggedColumn() ? FlagIcon() : QVariant();
+            if (flagged && index.column() == m_rows.FlaggedColumn()) {
+                return FlagIcon();
+            }
+            if (mark != nullptr && index.column() == 0) {
+                return QApplication::style()->standardIcon(mark->kind == InventoryChange::Kind::New
+                                                               ? QStyle::SP_DialogYesButton
+                                                               : QStyle::SP_BrowserReload);
+            }
+            return {};
         }
-        return FlagTint();
+        if (flagged) {
+            return FlagTint();
+        }
+        if (mark != nullptr) {
+            return TintOf(mark->kind == InventoryChange::Kind::New ? QColor(56, 176, 0)
+                                                                   : QColor(0, 120, 215));
+        }
+        return {};
     }
 
 private:
     static constexpr int kFlashMs = 1500;
+
+    QVariant MissingData(const InventoryDevice& device, int column, int role) const
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(
+                InventoryCell(device, m_rows.Family(), static_cast<std::size_t>(column)));
+        case Qt::ForegroundRole:
+            return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return QStringLiteral("not heard · in inventory of %1").arg(m_marks->Date());
+        default:
+            return {};
+        }
+    }
+
+    void ReconcileSoon()
+    {
+        if (!m_reconcileQueued) {
+            m_reconcileQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_reconcileQueued = false;
+                Reconcile();
+            });
+        }
+    }
+
+    // The missing rows follow the marks: those heard since go, and after a new search every
+    // device of the inventory is missing again until it answers.
+    void Reconcile()
+    {
+        const std::vector<const InventoryDevice*> wanted =
+            m_marks != nullptr ? m_marks->Missing() : std::vector<const InventoryDevice*>{};
+        const int first = m_shown.rowCount();
+        for (auto at = static_cast<int>(m_missing.size()) - 1; at >= 0; --at) {
+            if (std::find(wanted.begin(), wanted.end(), m_missing[static_cast<std::size_t>(at)]) ==
+                wanted.end()) {
+                beginRemoveRows({}, first + at, first + at);
+                m_missing.erase(m_missing.begin() + at);
+                endRemoveRows();
+            }
+        }
+        std::vector<const InventoryDevice*> added;
+        for (const InventoryDevice* device : wanted) {
+            if (std::find(m_missing.begin(), m_missing.end(), device) == m_missing.end()) {
+                added.push_back(device);
+            }
+        }
+        if (!added.empty()) {
+            const int at = first + static_cast<int>(m_missing.size());
+            beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
+            m_missing.insert(m_missing.end(), added.begin(), added.end());
+            endInsertRows();
+        }
+    }
 
     void Repaint(const QPersistentModelIndex& row)
     {
@@ -99,8 +267,20 @@ private:
         }
     }
 
+    void RepaintAll()
+    {
+        if (m_shown.rowCount() > 0) {
+            emit dataChanged(index(0, 0), index(m_shown.rowCount() - 1, columnCount() - 1));
+        }
+    }
+
+    ShownRows& m_shown;
     DeviceListModel& m_rows;
     QPersistentModelIndex m_flashed;
+    InventoryMarks* m_marks = nullptr;
+    const DeviceWatch* m_watch = nullptr;
+    std::vector<const InventoryDevice*> m_missing; // shown after the rows, in this order
+    bool m_reconcileQueued = false;
 };
 
 // The rows a list shows, under whatever proxies stand between them and the view.

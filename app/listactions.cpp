@@ -92,6 +92,20 @@ void ListActions::AddCommissioning(std::function<void()> assign, std::function<v
     UpdateEntries();
 }
 
+void ListActions::AddInventory(std::function<void()> compare, std::function<void()> clear,
+                               std::function<bool()> compared)
+{
+    m_menu->addSeparator();
+    Entry("CompareInventory", QStringLiteral("Compare with inventory…"), std::move(compare))
+        .setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_clearComparison =
+        &Entry("ClearComparison", QStringLiteral("Clear comparison"), std::move(clear));
+    m_clearComparison->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    m_compared = std::move(compared);
+    DescribeKeys();
+    UpdateEntries();
+}
+
 QAction& ListActions::Entry(const char* name, const QString& text, std::function<void()> handler)
 {
     auto* entry = new QAction(text, &m_view);
@@ -129,6 +143,9 @@ void ListActions::UpdateEntries()
     }
     if (m_assign != nullptr) {
         m_assign->setEnabled(m_view.selectionModel()->hasSelection());
+    }
+    if (m_clearComparison != nullptr) {
+        m_clearComparison->setEnabled(m_compared());
     }
     for (const bool secure : {false, true}) {
         QAction* entry = secure ? m_openSecurePage : m_openPage;

@@ -30,6 +30,10 @@ public:
     // Entries for many devices at once, after the others: Assign addresses (AssignAddresses,
     // Ctrl+Shift+A) for the selected rows and Import plan (ImportPlan, Ctrl+O).
     void AddCommissioning(std::function<void()> assign, std::function<void()> import);
+    // Entries for a saved inventory, last: Compare with inventory (CompareInventory, Ctrl+I) and
+    // Clear comparison (ClearComparison, Ctrl+Alt+I), enabled while `compared` says so.
+    void AddInventory(std::function<void()> compare, std::function<void()> clear,
+                      std::function<bool()> compared);
 
     void SetShown(bool shown);
     QMenu& Menu() const { return *m_menu; }
@@ -42,11 +46,12 @@ public:
     void CopyRow();
     void CopyCell(std::size_t column);
     void ExportList();
+    // Enables the entries that fit the picked row, the selection and the comparison.
+    void UpdateEntries();
 
 private:
     QAction& Entry(const char* name, const QString& text, std::function<void()> handler);
     WebPage PageOf(int row, bool secure) const;
-    void UpdateEntries();
     // The list's accessible description tells every entry's key.
     void DescribeKeys();
 
@@ -62,4 +67,6 @@ private:
     QAction* m_export;
     QAction* m_assign = nullptr;
     QAction* m_import = nullptr;
+    QAction* m_clearComparison = nullptr;
+    std::function<bool()> m_compared;
 };

@@ -69,11 +69,38 @@ void StatusLine::Place()
 QString StatusLine::Text(DeviceFamily family) const
 {
     const Line& line = LineOf(family);
-    if (line.selected < 2) {
-        return line.text;
+    QStringList parts;
+    const QString& main =
+        line.watching.isEmpty() || line.saidOverWatching ? line.text : line.watching;
+    if (!main.isEmpty()) {
+        parts << main;
     }
-    const QString selected = QStringLiteral("%1 selected").arg(line.selected);
-    return line.text.isEmpty() ? selected : line.text + QStringLiteral(" · ") + selected;
+    if (!line.comparison.isEmpty()) {
+        parts << line.comparison;
+    }
+    if (line.selected > 1) {
+        parts << QStringLiteral("%1 selected").arg(line.selected);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+void StatusLine::SetComparison(DeviceFamily family, const QString& changes)
+{
+    if (LineOf(family).comparison != changes) {
+        LineOf(family).comparison = changes;
+        if (family == m_shown) {
+            Place();
+        }
+    }
+}
+
+void StatusLine::SetWatching(DeviceFamily family, const QString& text)
+{
+    LineOf(family).watching = text;
+    LineOf(family).saidOverWatching = false;
+    if (family == m_shown) {
+        Place();
+    }
 }
 
 void StatusLine::SetSelected(DeviceFamily family, qsizetype selected)
@@ -141,6 +168,7 @@ void StatusLine::Say(DeviceFamily family, const QString& text)
     Line& line = LineOf(family);
     line.running.reset();
     line.sent.reset();
+    line.saidOverWatching = true;
     Show(family, text);
 }
 
@@ -189,9 +217,8 @@ bool StatusLine::Tick(DeviceFamily family)
         if (line.sinceSent.elapsed() < m_timings.answerMs) {
             return true;
         }
-        Show(family, QStringLiteral("✗ No answer from %1 within %2 s: if its new address is "
-                                    "outside this network, it may still have taken it — press "
-                                    "Refresh")
+        Show(family, QStringLiteral("✗ No answer from %1 within %2 s: it may have taken an "
+                                    "address outside this network — press Refresh")
                          .arg(CellToQString(line.sent->mac))
                          .arg(static_cast<double>(m_timings.answerMs) / 1000));
         line.sent.reset();
@@ -271,9 +298,8 @@ void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
     line.sent.reset();
     const QString mac = CellToQString(sent.mac);
     if (!row) {
-        Show(family, QStringLiteral("✗ %1 is not listed after the new search: if its new address "
-                                    "is outside this network, it may still have taken it — press "
-                                    "Refresh")
+        Show(family, QStringLiteral("✗ %1 is not listed after the new search: it may have taken "
+                                    "an address outside this network — press Refresh")
                          .arg(mac));
         return;
     }

@@ -51,6 +51,12 @@ public:
 
     // How many of a tab's rows are selected: said after its line when more than one is.
     void SetSelected(DeviceFamily family, qsizetype selected);
+    // How the tab's list differs from a saved inventory ("3 new, 1 changed, 2 missing"), said
+    // after its line; empty: no comparison or no difference.
+    void SetComparison(DeviceFamily family, const QString& changes);
+    // While the lists are watched, what the line says instead of the last search's count, until
+    // something is said; empty: not watched.
+    void SetWatching(DeviceFamily family, const QString& text);
 
     // The whole line of a tab, as its tool tip and screen readers have it.
     QString Text(DeviceFamily family) const;
@@ -73,6 +79,9 @@ private:
         QString text;
         QString more; // the tool tip's further lines
         qsizetype selected = 0;
+        QString comparison;
+        QString watching;
+        bool saidOverWatching = false; // a refusal or failure said since, shown instead
         std::optional<Running> running;
         std::optional<WantedDevice> sent;
         QElapsedTimer sinceSent;

@@ -12,18 +12,22 @@
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "lists/devicelistmodel.h"
+#include "lists/inventorymarks.h"
 #include "lists/shownrows.h"
 #include "search/celltext.h"
 #include "search/configuration.h"
 #include "search/configurationrun.h"
+#include "search/inventory.h"
 #include "search/plan.h"
 #include "search/searchcontroller.h"
 #include "search/searchplace.h"
+#include "search/watch.h"
 #include "ui_utility.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -233,14 +237,27 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);
     KeepPicking(*m_ui->SPListView, DeviceFamily::Text, &TForm1::SPListViewClick);
     // The status line takes the rest of the top panel, right of the filter.
-    m_status = new StatusLine(*new QLabel(m_ui->Panel1), m_ui->FilterEdit->geometry().right() + 17,
+    m_keepSearching = m_ui->KeepSearchingCheck;
+    m_status = new StatusLine(*new QLabel(m_ui->Panel1), m_keepSearching->geometry().right() + 12,
                               *m_search, *m_ui->Production_List, *m_ui->SPListView);
     m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         m_actions[static_cast<std::size_t>(family)]->AddCommissioning(
             [this, family] { AssignAddresses(family); }, [this, family] { ImportPlan(family); });
+        m_actions[static_cast<std::size_t>(family)]->AddInventory(
+            [this] { CompareWithInventory(); }, [this] { ClearComparison(); },
+            [this] { return m_marks[0] != nullptr; });
     }
+    connect(m_keepSearching, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            ReportingErrors([this] { StartWatching(); });
+        } else {
+            StopWatching();
+        }
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, m_keepSearching,
+            &QCheckBox::toggle);
     ConnectListKeys();
     // The MAC boxes too: whether another device holds the IP depends on which device it is.
     for (QLineEdit* box : {m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit,
@@ -448,6 +465,12 @@ void TForm1::ShowCounts(DeviceFamily family)
     if (selected > 1) {
         counts << QStringLiteral("%1 selected").arg(selected);
     }
+    const InventoryMarks* marks = m_marks[static_cast<std::size_t>(family)].get();
+    const QString changes = marks != nullptr ? marks->Summary() : QString();
+    if (!changes.isEmpty()) {
+        counts << changes;
+    }
+    m_status->SetComparison(family, changes);
     if (!counts.isEmpty()) {
         caption += QStringLiteral(" (%1)").arg(counts.join(QStringLiteral(", ")));
     }
@@ -527,7 +550,14 @@ void TForm1::CheckAddressBoxes()
           DeviceFamily::Text);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The lists outlive the marks and the watch they draw.
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        FlaggedOf(family).SetMarks(nullptr);
+        FlaggedOf(family).SetWatch(nullptr);
+    }
+}
 
 void TForm1::ConnectHandlers()
 {
@@ -659,6 +689,8 @@ void TForm1::SPRefreshClick()
 
 void TForm1::Search(DeviceFamily family)
 {
+    // Refresh empties the list and searches once: the watch ends with it.
+    StopWatching();
     try {
         const HostAdapter& adapter = ChosenAdapter();
         m_search->Search({PlaceOf(adapter)},
@@ -708,6 +740,160 @@ void TForm1::ConfigureClick()
     Configure(boxes.Wanted(DeviceFamily::Json, m_ui->DHCPEdit->isChecked()), boxes);
 }
 
+FlaggedRows& TForm1::FlaggedOf(DeviceFamily family) const
+{
+    return *static_cast<FlaggedRows*>(ListOf(family).model());
+}
+
+QString TForm1::StaleTarget(DeviceFamily family, const std::string& mac) const
+{
+    // A missing device is never a target: picking one leaves the tab without one.
+    if (m_watch == nullptr) {
+        return {};
+    }
+    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
+    if (!row || !m_watch->IsGone({family, *row})) {
+        return {};
+    }
+    return QStringLiteral("%1 has not answered since %2")
+        .arg(CellToQString(mac),
+             m_watch->LastHeard({family, *row}).toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString TForm1::StaleRows(DeviceFamily family) const
+{
+    const QTreeView& list = ListOf(family);
+    const DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
+    for (const QModelIndex& index : list.selectionModel()->selectedRows()) {
+        if (const InventoryDevice* missing = FlaggedOf(family).MissingAt(index.row())) {
+            return QStringLiteral("%1 was not heard: it is only in the inventory of %2")
+                .arg(CellToQString(missing->mac), FlaggedOf(family).Marks()->Date());
+        }
+        const int row = SourceRowOf(index);
+        if (m_watch != nullptr && row >= 0 &&
+            m_watch->IsGone({family, static_cast<std::size_t>(row)})) {
+            return QStringLiteral("%1 has not answered since %2")
+                .arg(CellToQString(rows.Cell(row, static_cast<int>(KeyColumn(family)))),
+                     m_watch->LastHeard({family, static_cast<std::size_t>(row)})
+                         .toString(QStringLiteral("HH:mm:ss")));
+        }
+    }
+    return {};
+}
+
+void TForm1::CompareWithInventory()
+{
+    const QString path = AskOpenPath(this, QStringLiteral("Compare with inventory"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportError(QStringLiteral("The lists were not compared: cannot read %1: %2")
+                        .arg(path, file.errorString()));
+        return;
+    }
+    std::shared_ptr<const Inventory> inventory;
+    try {
+        inventory = std::make_shared<const Inventory>(
+            ReadInventory(file.readAll().toStdString(), QFileInfo(path).fileName()));
+    } catch (const InventoryError& error) {
+        qCDebug(lcWindow) << "no inventory:" << error.what();
+        ReportError(QStringLiteral("The lists were not compared: %1").arg(error.what()));
+        return;
+    }
+    const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        const auto slot = static_cast<std::size_t>(family);
+        FlaggedOf(family).SetMarks(nullptr);
+        m_marks[slot] = std::make_unique<InventoryMarks>(*m_rows[slot], inventory, date);
+        connect(m_marks[slot].get(), &InventoryMarks::Changed, this,
+                [this, family] { ShowCounts(family); });
+        FlaggedOf(family).SetMarks(m_marks[slot].get());
+        ShowCounts(family);
+        m_actions[slot]->UpdateEntries();
+    }
+}
+
+void TForm1::ClearComparison()
+{
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        const auto slot = static_cast<std::size_t>(family);
+        FlaggedOf(family).SetMarks(nullptr);
+        m_marks[slot].reset();
+        ShowCounts(family);
+        m_actions[slot]->UpdateEntries();
+    }
+}
+
+void TForm1::StartWatching()
+{
+    const auto family =
+        m_ui->PageControl1->currentIndex() == 0 ? DeviceFamily::Json : DeviceFamily::Text;
+    if (!m_search->Listener().IsActive() || m_search->Places().empty()) {
+        Search(family);
+    }
+    m_watch = std::make_unique<DeviceWatch>(*m_search,
+                                            DeviceWatch::Timing{m_watchEveryMs, m_watchGoneAfter});
+    for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
+        FlaggedOf(each).SetWatch(m_watch.get());
+        ShowWatching(each);
+    }
+    const auto repaint = [this](RowId row) {
+        FlaggedOf(row.family).RepaintRow(row.row);
+        ShowWatching(row.family);
+    };
+    connect(m_watch.get(), &DeviceWatch::Gone, this, repaint);
+    connect(m_watch.get(), &DeviceWatch::Back, this, repaint);
+    connect(m_watch.get(), &DeviceWatch::Appeared, this,
+            [this](RowId row) { ShowWatching(row.family); });
+    connect(m_watch.get(), &DeviceWatch::DiscoveryFailed, this, [this](const QString& clause) {
+        for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
+            m_status->SetWatching(each, QStringLiteral("Watching: a search was not sent, the next "
+                                                       "is tried in 5 s: %1")
+                                            .arg(clause));
+        }
+    });
+}
+
+void TForm1::SetWatchTiming(int everyMs, int goneAfter)
+{
+    m_watchEveryMs = everyMs;
+    m_watchGoneAfter = goneAfter;
+}
+
+void TForm1::StopWatching()
+{
+    if (m_watch == nullptr) {
+        return;
+    }
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        FlaggedOf(family).SetWatch(nullptr);
+        m_status->SetWatching(family, {});
+    }
+    m_watch.reset();
+    const QSignalBlocker quiet(m_keepSearching);
+    m_keepSearching->setChecked(false);
+}
+
+void TForm1::ShowWatching(DeviceFamily family)
+{
+    if (m_watch == nullptr) {
+        return;
+    }
+    QStringList names;
+    for (const SearchPlace& place : m_search->Places()) {
+        names << place.name;
+    }
+    QString text = QStringLiteral("Watching %1 · %2 devices")
+                       .arg(names.join(QStringLiteral(", ")))
+                       .arg(m_rows[static_cast<std::size_t>(family)]->Size());
+    if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
+        text += QStringLiteral(" · %1 gone").arg(gone);
+    }
+    m_status->SetWatching(family, text);
+}
+
 void TForm1::SPListViewClick()
 {
     const int row = PickedRowOf(*m_ui->SPListView);
@@ -740,6 +926,10 @@ Surroundings TForm1::Around() const
 
 bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
 {
+    if (const QString stale = StaleTarget(*wanted.family, wanted.mac); !stale.isEmpty()) {
+        m_status->Say(*wanted.family, stale + QStringLiteral(": nothing sent"));
+        return false;
+    }
     const Surroundings around = Around();
     const std::vector<Refusal> refusals = RefusalsOf(wanted, around);
     if (!refusals.empty()) {
@@ -785,6 +975,10 @@ CommissionRow TForm1::Listed(DeviceFamily family, int row) const
 
 void TForm1::AssignAddresses(DeviceFamily family)
 {
+    if (const QString stale = StaleRows(family); !stale.isEmpty()) {
+        m_status->Say(family, stale + QStringLiteral(": no addresses assigned"));
+        return;
+    }
     std::vector<CommissionRow> rows;
     for (const int row : SelectedRowsOf(ListOf(family))) {
         rows.push_back(Listed(family, row));
@@ -830,6 +1024,13 @@ void TForm1::ImportPlan(DeviceFamily family)
         const auto found = byMac.find(MacKey(wanted.mac));
         CommissionRow& row = rows.emplace_back();
         if (found != byMac.end() && wanted.family.value_or(family) == family) {
+            const RowId id{family, static_cast<std::size_t>(found->second)};
+            if (m_watch != nullptr && m_watch->IsGone(id)) {
+                refusals << QStringLiteral("line %1: %2 has not answered since %3")
+                                .arg(wanted.line)
+                                .arg(CellToQString(wanted.mac),
+                                     m_watch->LastHeard(id).toString(QStringLiteral("HH:mm:ss")));
+            }
             row = Listed(family, found->second);
             const std::string mac = row.wanted.mac;
             row.wanted = wanted;

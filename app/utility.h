@@ -19,7 +19,12 @@ namespace Ui {
 class TForm1;
 }
 class DeviceListModel;
+class DeviceWatch;
+class FlaggedRows;
+class InventoryMarks;
+struct Inventory;
 class ListActions;
+class QCheckBox;
 struct CommissionRow;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +52,10 @@ public:
 
     std::vector<TAdapterInfo> Adapters; // entry i belongs to item i of AdapterList
     std::int32_t AdapterCount = 0;
+
+    // How often Keep searching searches, and after how many searches without an answer a
+    // device is greyed; tests make it quick.
+    void SetWatchTiming(int everyMs, int goneAfter);
 
     // Carried in every request, compared with every reply.
     std::int32_t InstanceID() const;
@@ -123,6 +132,18 @@ private:
     CommissionRow Listed(DeviceFamily family, int row) const;
     // The status line and the tab say how many rows are selected when more than one is.
     void ShowSelected(DeviceFamily family);
+    // Marks both lists against a saved inventory, or brings the plain lists back.
+    void CompareWithInventory();
+    void ClearComparison();
+    // Keep searching: a discovery every few seconds, the lists kept, devices not heard greyed.
+    void StartWatching();
+    void StopWatching();
+    void ShowWatching(DeviceFamily family);
+    // Why the device `mac`, or a selected row, must not be sent anything: a device not heard
+    // for a while, or one that is only in a saved inventory. Empty when there is no reason.
+    QString StaleTarget(DeviceFamily family, const std::string& mac) const;
+    QString StaleRows(DeviceFamily family) const;
+    FlaggedRows& FlaggedOf(DeviceFamily family) const;
 
     QTreeView& ListOf(DeviceFamily family) const;
 
@@ -132,7 +153,12 @@ private:
     std::array<DeviceListModel*, 2> m_rows{}; // per family
     std::array<ShownRows*, 2> m_shown{};      // per family, as its list shows its rows
     std::array<ListActions*, 2> m_actions{};  // per family
-    std::array<std::string, 2> m_picked;      // the MAC last picked in each family's list
+    std::array<std::unique_ptr<InventoryMarks>, 2> m_marks; // per family, while compared
+    std::unique_ptr<DeviceWatch> m_watch;                   // while Keep searching is on
+    int m_watchEveryMs = 5000;
+    int m_watchGoneAfter = 3;
+    QCheckBox* m_keepSearching;
+    std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
     bool m_repicking = false;
     bool m_painted = false;
     AdapterInventory m_inventory;

@@ -334,6 +334,28 @@ Inventory InventoryOf(const ReplyRouter& router, const std::vector<RowId>& rows)
     return inventory;
 }
 
+std::string InventoryCell(const InventoryDevice& device, DeviceFamily family, std::size_t column)
+{
+    static const char* const kJson[] = {"product",   "firmware",   "dhcp",      "ip",
+                                        "netmask",   "gateway",    "mac",       "http_open",
+                                        "http_port", "https_open", "https_port"};
+    static const char* const kText[] = {"product", "firmware", "ip", "netmask", "gateway", "mac"};
+    const bool json = family == DeviceFamily::Json;
+    if (column >= (json ? std::size(kJson) : std::size(kText))) {
+        return {};
+    }
+    const std::string_view name = json ? kJson[column] : kText[column];
+    if (name == "mac") {
+        return device.mac;
+    }
+    const std::string& text = device.values[*ComparedIndex(name)];
+    // The list shows a truth value as the device sends it.
+    if (name == "dhcp" || name == "http_open" || name == "https_open") {
+        return text == "true" ? "True" : text == "false" ? "False" : text;
+    }
+    return text;
+}
+
 std::vector<FieldChange> ChangesBetween(const InventoryDevice& was, const InventoryDevice& now,
                                         const std::vector<bool>& holds)
 {
@@ -444,15 +466,26 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
 
 QString ChangeSummary(const std::vector<InventoryChange>& changes)
 {
-    using Kind = InventoryChange::Kind;
-    QStringList counts;
-    for (const Kind kind : {Kind::New, Kind::Changed, Kind::Missing}) {
-        const auto count =
+    const auto count = [&changes](InventoryChange::Kind kind) {
+        return static_cast<std::size_t>(
             std::count_if(changes.begin(), changes.end(),
-                          [kind](const InventoryChange& c) { return c.kind == kind; });
-        if (count > 0) {
+                          [kind](const InventoryChange& change) { return change.kind == kind; }));
+    };
+    return ChangeCounts(count(InventoryChange::Kind::New), count(InventoryChange::Kind::Changed),
+                        count(InventoryChange::Kind::Missing));
+}
+
+QString ChangeCounts(std::size_t added, std::size_t changed, std::size_t missing)
+{
+    QStringList counts;
+    const std::pair<std::size_t, InventoryChange::Kind> kinds[] = {
+        {added, InventoryChange::Kind::New},
+        {changed, InventoryChange::Kind::Changed},
+        {missing, InventoryChange::Kind::Missing}};
+    for (const auto& [number, kind] : kinds) {
+        if (number > 0) {
             const std::string_view name = ChangeName(kind);
-            counts << QStringLiteral("%1 %2").arg(count).arg(
+            counts << QStringLiteral("%1 %2").arg(number).arg(
                 QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "protocol/columns.h"
 #include "search/clause.h"
 #include "search/records.h"
 #include "search/rowindex.h"
@@ -68,6 +69,10 @@ Inventory ReadInventory(std::string_view text, const QString& source);
 Inventory InventoryOf(const ReplyRouter& router, const std::vector<RowId>& rows = {});
 InventoryDevice InventoryDeviceOf(const Record& record);
 
+// What an inventory holds for a list's column of `family`, as the list would show it: the row
+// of a device that was not heard.
+std::string InventoryCell(const InventoryDevice& device, DeviceFamily family, std::size_t column);
+
 struct FieldChange
 {
     const char* field;
@@ -111,5 +116,6 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField);
 // How many devices are new, changed and missing: "3 new, 1 changed, 2 missing", the counts that
 // are not nought; empty when nothing changed.
 QString ChangeSummary(const std::vector<InventoryChange>& changes);
+QString ChangeCounts(std::size_t added, std::size_t changed, std::size_t missing);
 // Whether any device is new, changed or missing.
 bool AnyChange(const std::vector<InventoryChange>& changes);

@@ -62,7 +62,7 @@ void DeviceWatch::Heard(const HeardReply& reply)
     device.lastHeard = QDateTime::currentDateTime();
     if (device.gone) {
         device.gone = false;
-        --m_gone;
+        --m_gone[reply.family == DeviceFamily::Json ? 0 : 1];
         emit Back(row);
     }
     std::vector<FieldChange> changes = ChangesBetween(device.device, now, m_holds);
@@ -74,9 +74,7 @@ void DeviceWatch::Heard(const HeardReply& reply)
 
 void DeviceWatch::Cleared(DeviceFamily family)
 {
-    for (const Seen& device : Of(family)) {
-        m_gone -= device.gone ? 1 : 0;
-    }
+    m_gone[family == DeviceFamily::Json ? 0 : 1] = 0;
     Of(family).clear();
 }
 
@@ -89,7 +87,7 @@ void DeviceWatch::EndRound()
             if (!device.gone &&
                 m_round - device.lastRound >= static_cast<std::size_t>(m_timing.goneAfter)) {
                 device.gone = true;
-                ++m_gone;
+                ++m_gone[family == DeviceFamily::Json ? 0 : 1];
                 emit Gone({family, row});
             }
         }

@@ -37,7 +37,10 @@ public:
     bool IsGone(RowId row) const;
     // When the row's device was last heard; invalid for a row the watch does not know.
     QDateTime LastHeard(RowId row) const;
-    std::size_t GoneCount() const { return m_gone; }
+    std::size_t GoneCount(DeviceFamily family) const
+    {
+        return m_gone[family == DeviceFamily::Json ? 0 : 1];
+    }
 
 signals:
     void Appeared(RowId row);
@@ -67,6 +70,6 @@ private:
     std::array<std::vector<Seen>, 2> m_seen; // per family, per row
     std::vector<bool> m_holds;               // every compared field
     std::size_t m_round = 0;
-    std::size_t m_gone = 0;
+    std::array<std::size_t, 2> m_gone{}; // per family
     QTimer m_rounds;
 };

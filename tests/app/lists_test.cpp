@@ -249,14 +249,16 @@ TEST_F(ListsTest, TheRowMenusEntriesReachScreenReaders)
         {"Production_List",
          JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"),
          {"Open web page", "Open secure web page", "Copy", "Copy MAC address", "Copy IP address",
-          "Export list…", "Assign addresses…", "Import plan…"},
+          "Export list…", "Assign addresses…", "Import plan…", "Compare with inventory…",
+          "Clear comparison"},
          {"Shift+Return", "Ctrl+Return", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S",
-          "Ctrl+Shift+A", "Ctrl+O"}},
+          "Ctrl+Shift+A", "Ctrl+O", "Ctrl+I", "Ctrl+Alt+I"}},
         {"SPListView",
          TextDevice("00-02", "10.0.0.2"),
          {"Copy", "Copy MAC address", "Copy IP address", "Export list…", "Assign addresses…",
-          "Import plan…"},
-         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S", "Ctrl+Shift+A", "Ctrl+O"}},
+          "Import plan…", "Compare with inventory…", "Clear comparison"},
+         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S", "Ctrl+Shift+A", "Ctrl+O", "Ctrl+I",
+          "Ctrl+Alt+I"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

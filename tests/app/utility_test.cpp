@@ -193,7 +193,8 @@ const Placed kLayout[] = {
     {"Panel1", "Form1", {0, 0, 977, 41}, nullptr},
     {"Label5", "Panel1", {10, 16, 40, 13}, "Adapter:"},
     {"AdapterList", "Panel1", {56, 11, 298, 21}, nullptr},
-    {"FilterEdit", "Panel1", {370, 11, 200, 21}, ""},
+    {"FilterEdit", "Panel1", {370, 11, 150, 21}, ""},
+    {"KeepSearchingCheck", "Panel1", {530, 12, 112, 19}, "Keep searching"},
     {"PageControl1", "Form1", {0, 41, 977, 389}, nullptr},
     {"Production_List", "TabSheet1", {10, 30, 951, 219}, nullptr},
     {"Refresh", "TabSheet1", {12, 270, 75, 25}, "Refresh"},
@@ -340,11 +341,11 @@ TEST_F(FormTest, KeyboardOrderFollowsTheScreen)
     };
     const Case cases[] = {
         {0,
-         {"AdapterList", "FilterEdit", "PageControl1", "Production_List", "DHCPEdit", "IPEdit",
-          "NetMaskEdit", "GWEdit", "MACEdit", "Refresh", "Configure"}},
+         {"AdapterList", "FilterEdit", "KeepSearchingCheck", "PageControl1", "Production_List",
+          "DHCPEdit", "IPEdit", "NetMaskEdit", "GWEdit", "MACEdit", "Refresh", "Configure"}},
         {1,
-         {"AdapterList", "FilterEdit", "PageControl1", "SPListView", "SPIPEdit", "SPNetMaskEdit",
-          "SPGWEdit", "SPMACEdit", "SPRefresh", "SPConfigure"}},
+         {"AdapterList", "FilterEdit", "KeepSearchingCheck", "PageControl1", "SPListView",
+          "SPIPEdit", "SPNetMaskEdit", "SPGWEdit", "SPMACEdit", "SPRefresh", "SPConfigure"}},
     };
     // Disabled buttons are passed over; enabled, they take their place in the order.
     Find("Configure").setEnabled(true);

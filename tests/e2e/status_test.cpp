@@ -221,8 +221,7 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
          {"--family", "json"},
          true,
          "✗ No answer from " + mac +
-             " within 3 s: if its new address is outside this network, it may still have taken "
-             "it — press Refresh"},
+             " within 3 s: it may have taken an address outside this network — press Refresh"},
         {"text, verified",
          1,
          {"--family", "text"},
@@ -238,8 +237,8 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
          {"--family", "text"},
          true,
          "✗ " + mac +
-             " is not listed after the new search: if its new address is outside this "
-             "network, it may still have taken it — press Refresh"},
+             " is not listed after the new search: it may have taken an address outside this "
+             "network — press Refresh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
