@@ -22,8 +22,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
     "usage: netfindra-bench [--repeats N] [burst] [throughput] [lists] [cli] [flood] [startup]\n"
-    "       [commission]\n"
-    "Runs the named parts (all by default) inside scripts/testnet and prints the figures.\n";
+    "       [commission] [soak]\n"
+    "Runs the named parts (all but soak, which takes six minutes, by default) inside\n"
+    "scripts/testnet and prints the figures.\n";
 
 std::string Env(const char* name)
 {
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
             } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" ||
-                       arg == "flood" || arg == "startup" || arg == "commission") {
+                       arg == "flood" || arg == "startup" || arg == "commission" || arg == "soak") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
             }
         }
         const auto wanted = [&parts](const char* part) {
-            return parts.empty() || parts.count(part) != 0;
+            return (parts.empty() && std::string_view{part} != "soak") || parts.count(part) != 0;
         };
         SetErrorSink([](const QString& text) {
             std::fprintf(stderr, "netfindra-bench: the window reported: %s\n", qPrintable(text));
@@ -104,6 +105,9 @@ int main(int argc, char** argv)
         }
         if (wanted("commission")) {
             RunCommission(testbed, idle, report);
+        }
+        if (wanted("soak")) {
+            RunSoak(testbed, report);
         }
         report.Print();
         return 0;

@@ -63,9 +63,9 @@ double ThreadCpuSeconds()
     return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
-double ResidentMegabytes()
+double ResidentMegabytes(const std::string& process)
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + process + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("VmRSS:")) {
             return static_cast<double>(Number(Words(line).at(1))) / 1024.0;

@@ -15,8 +15,8 @@ double Milliseconds(Clock::duration span);
 double ProcessCpuSeconds();
 double ThreadCpuSeconds();
 
-// Resident memory of this process, in MiB.
-double ResidentMegabytes();
+// Resident memory of a process ("self": this one), in MiB.
+double ResidentMegabytes(const std::string& process = "self");
 
 // The UDP counters of this network namespace (/proc/net/snmp). InDatagrams counts what
 // sockets read; RcvbufErrors what the kernel dropped because a receive buffer was full.

@@ -38,3 +38,8 @@ void RunStartup(const Testbed& testbed, Report& report);
 // Every device of a fleet given a range from the window's commissioning dialog, against the
 // same plan through netfindra-cli configure --from; and the window's longest stall meanwhile.
 void RunCommission(const Testbed& testbed, double idleStallMs, Report& report);
+
+// netfindra-cli watch over thousands of devices for minutes, a tenth of them changing or
+// vanishing each minute: every event exactly once, and the resident memory after the first
+// minute against the end.
+void RunSoak(const Testbed& testbed, Report& report);
