@@ -11,7 +11,9 @@
 #include "search/watch.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
@@ -206,7 +208,24 @@ int RunConfigure(const ConfigureCommand& command)
     checks.sendAlreadySet = command.force;
     checks.dryRun = command.dryRun;
     checks.around = SurroundingsOf(host, places);
-    run.Run(timing, checks);
+    // Stopped or failed part way, what was sent is still told: it cannot be taken back.
+    StopSignals stop;
+    int stoppedBy = 0;
+    QObject::connect(&stop, &StopSignals::Stopped, &run, [&](int signal) {
+        stoppedBy = signal;
+        run.Cancel();
+    });
+    std::exception_ptr failure;
+    try {
+        run.Run(timing, checks);
+    } catch (...) {
+        const auto& devices = run.Devices();
+        if (std::none_of(devices.begin(), devices.end(),
+                         [](const ConfigurationRun::Device& device) { return device.sent; })) {
+            throw; // refused, or failed before anything was sent
+        }
+        failure = std::current_exception();
+    }
 
     std::vector<Record> records;
     for (const ConfigurationRun::Device& device : run.Devices()) {
@@ -215,6 +234,14 @@ int RunConfigure(const ConfigureCommand& command)
     WriteRecords(FileSink(stdout), command.format, ResultFields(), records);
     // One line for people; the records stay on standard output.
     Say(VerdictSummary(run));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (stoppedBy != 0) {
+        Say(QStringLiteral("stopped by %1: nothing more was sent")
+                .arg(stoppedBy == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM")));
+        return 128 + stoppedBy;
+    }
     return run.AllGood() ? 0 : 3;
 }
 
@@ -226,11 +253,12 @@ int RunWatch(const WatchCommand& command)
     search.DrawInstance();
     StopSignals stop;
     QEventLoop loop;
-    QObject::connect(&stop, &StopSignals::Stopped, &loop, &QEventLoop::quit);
+    QObject::connect(&stop, &StopSignals::Stopped, &loop, [&loop] { loop.quit(); });
 
     std::vector<const char*> fields{"time", "event", "changes"};
     fields.insert(fields.end(), DeviceFields().begin(), DeviceFields().end());
     RecordWriter writer(FileSink(stdout), command.format, fields);
+    std::exception_ptr failure;
     // Wide enough for the usual cells: a table printed as it goes cannot measure them.
     writer.GoLive({25, 8, 12, 6, 10, 9, 5, 15, 15, 15, 17, 9, 9, 10, 10, 8, 15});
     const auto event = [&](const char* name, RowId row, TextPairs changes) {
@@ -242,7 +270,13 @@ int RunWatch(const WatchCommand& command)
         for (Field& field : DeviceRecord(search.Router(), row)) {
             record.push_back(std::move(field));
         }
-        writer.Write(record);
+        // Not through the event loop: the output that cannot be written ends the watch.
+        try {
+            writer.Write(record);
+        } catch (const OutputError&) {
+            failure = std::current_exception();
+            loop.quit();
+        }
     };
     search.Search(places, ListeningFor(command.family));
     DeviceWatch watch(search, {command.everyMs, command.goneAfter});
@@ -262,6 +296,9 @@ int RunWatch(const WatchCommand& command)
         Say(QStringLiteral("this search was not sent, the next will be tried: %1").arg(clause));
     });
     loop.exec();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     writer.Finish();
     return 0;
 }

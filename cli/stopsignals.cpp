@@ -37,9 +37,13 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (read(m_pipe[0], bytes, sizeof bytes) > 0) {
+        int signal = 0;
+        for (ssize_t got; (got = read(m_pipe[0], bytes, sizeof bytes)) > 0;) {
+            signal = static_cast<unsigned char>(bytes[got - 1]);
         }
-        emit Stopped();
+        if (signal != 0) {
+            emit Stopped(signal);
+        }
     });
     Handle(SIGINT, Notify);
     Handle(SIGTERM, Notify);

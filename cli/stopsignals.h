@@ -17,7 +17,8 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
 signals:
-    void Stopped();
+    // SIGINT or SIGTERM.
+    void Stopped(int signal);
 
 private:
     int m_pipe[2] = {-1, -1};

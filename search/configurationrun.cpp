@@ -166,6 +166,7 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 
 void ConfigurationRun::Send()
 {
+    m_learnt = true;
     Check(m_checks.around, m_checks.sendQuestioned);
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
@@ -299,11 +300,12 @@ void ConfigurationRun::Run(const Timing& timing, const Checks& checks)
 Verdict ConfigurationRun::VerdictOf(const Device& device) const
 {
     const bool verifying = m_timing.verifyMs > 0;
-    return !device.found             ? Verdict::NotFound
-           : device.alreadySet       ? Verdict::AlreadySet
-           : m_checks.dryRun         ? Verdict::WouldSend
-           : !device.sent            ? Verdict::NotSent
-           : device.verified         ? Verdict::Verified
+    // Stopped while the devices were looked for, a device not heard yet may well be there.
+    return !device.found       ? (Stopped() && !m_learnt ? Verdict::NotSent : Verdict::NotFound)
+           : device.alreadySet ? Verdict::AlreadySet
+           : m_checks.dryRun   ? Verdict::WouldSend
+           : !device.sent      ? Verdict::NotSent
+           : device.verified   ? Verdict::Verified
            : !verifying || Stopped() ? Verdict::Sent
            : device.answered         ? Verdict::AnsweredUnchanged
                                      : Verdict::NoAnswer;

@@ -131,6 +131,7 @@ private:
     std::vector<std::size_t> m_toSend;
     std::size_t m_nextToSend = 0; // into m_toSend
     bool m_allSent = false;       // every device was sent its request once
+    bool m_learnt = false;        // the discovery that finds the devices is over
     Listening m_mode;
     Timing m_timing;
     Checks m_checks;

@@ -31,6 +31,8 @@ public:
         SendFailed,    // a request was not sent whole
         NotListening,  // nothing would hear an answer
         AddressGone,   // an address the search listened on has left the adapter
+        AdapterDown,   // the adapter the search went out of is down
+        AdapterGone,   // the adapter the search went out of is no longer there
         Other,
     };
 

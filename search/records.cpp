@@ -4,6 +4,8 @@
 #include "search/csv.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -166,8 +168,12 @@ TextSink FileSink(std::FILE* out)
 {
     // The writer gathers its pieces: each goes out whole, so a reader of a live output sees it.
     return [out](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fflush(out);
+        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+            const int error = errno;
+            std::clearerr(out);
+            throw OutputError(QStringLiteral("cannot write the output: %1")
+                                  .arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
     };
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "search/clause.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -49,8 +51,17 @@ struct Field
 
 using Record = std::vector<Field>;
 
+// Output that could not be written: a full disk, a closed pipe, /dev/full. What was written
+// before stays; the text says why, in the system's words.
+class OutputError final : public ClauseError
+{
+public:
+    explicit OutputError(const QString& clause) : ClauseError(clause, Opening::Word) {}
+};
+
 // Where written text goes, in pieces.
 using TextSink = std::function<void(std::string_view)>;
+// Each piece written and flushed at once; throws OutputError when it cannot be.
 TextSink FileSink(std::FILE* out);
 TextSink StringSink(std::string& out);
 

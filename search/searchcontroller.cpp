@@ -130,10 +130,27 @@ void SearchController::CheckAnswerable() const
                             QStringLiteral("nothing listens for the device's answer, so nothing "
                                            "was sent: press Refresh first"));
     }
-    // A socket outlives its address: the request would still leave, but the answer to the
-    // address that has gone would reach nobody.
+    // A socket outlives its adapter and its address: the request would still leave, or fail
+    // in the socket's words, and the answer would reach nobody.
     const QList<QHostAddress> own = QNetworkInterface::allAddresses();
     for (const SearchPlace& place : Places()) {
+        if (place.interfaceIndex > 0) {
+            const QNetworkInterface adapter =
+                QNetworkInterface::interfaceFromIndex(place.interfaceIndex);
+            if (!adapter.isValid()) {
+                throw EndpointError(EndpointError::Kind::AdapterGone,
+                                    QStringLiteral("%1 is no longer on this computer, so nothing "
+                                                   "was sent")
+                                        .arg(place.name),
+                                    ClauseError::Opening::Name);
+            }
+            if (!adapter.flags().testFlag(QNetworkInterface::IsUp)) {
+                throw EndpointError(
+                    EndpointError::Kind::AdapterDown,
+                    QStringLiteral("%1 is down, so the request was not sent").arg(place.name),
+                    ClauseError::Opening::Name);
+            }
+        }
         for (const AdapterAddress& address : place.addresses) {
             const QString text = QString::fromStdString(address.ip);
             if (!MeansAllAddresses(text) && !own.contains(QHostAddress(text))) {

@@ -27,16 +27,23 @@ protected:
 
     const QAbstractItemModel& View() { return *Find<QTreeView>("Production_List").model(); }
 
-    // The cell of the shown row whose MAC is `mac`, in `role`.
-    QVariant Shown(const char* mac, int column, int role = Qt::DisplayRole)
+    // The shown row whose MAC is `mac`, or -1.
+    int RowOf(const char* mac)
     {
         for (int row = 0; row < View().rowCount(); ++row) {
             if (View().index(row, 6).data().toString() == QLatin1String(mac)) {
-                return View().index(row, column).data(role);
+                return row;
             }
         }
-        ADD_FAILURE() << "no row " << mac;
-        return {};
+        return -1;
+    }
+
+    // The cell of the shown row whose MAC is `mac`, in `role`.
+    QVariant Shown(const char* mac, int column, int role = Qt::DisplayRole)
+    {
+        const int row = RowOf(mac);
+        EXPECT_GE(row, 0) << "no row " << mac;
+        return View().index(row, column).data(role);
     }
 
     bool Greyed(const char* mac)
@@ -164,7 +171,7 @@ TEST_F(AuditTest, KeepSearchingGreysADeviceThatStopsAnsweringAndRestoresItWhenIt
     EXPECT_TRUE(
         Shown("02-00-00-00-01-01", 1, Qt::ToolTipRole).toString().startsWith("Not heard since "));
     EXPECT_EQ(StatusText(), "Watching nfeth0 · 2 devices · 1 gone");
-    ClickRow("Production_List", 1);
+    ClickRow("Production_List", RowOf("02-00-00-00-01-01"));
     ASSERT_EQ(Edit("MACEdit").text(), "02-00-00-00-01-01");
     Click("Configure");
     EXPECT_TRUE(StatusText().startsWith("02-00-00-00-01-01 has not answered since "))
