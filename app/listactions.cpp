@@ -247,10 +247,15 @@ void ListActions::ExportList()
         return;
     }
     if (const std::optional<QString> problem = SaveList(path, ShownRowsOf(m_view))) {
-        ReportError(QStringLiteral("The list was not exported to %1: %2").arg(path, *problem));
+        // The line would go on telling the last success: screen readers read it.
+        const QString text =
+            QStringLiteral("The list was not exported to %1: %2").arg(path, *problem);
+        m_status.Say(m_family, text);
+        ReportError(text);
         return;
     }
-    const int rows = m_view.model()->rowCount();
+    // The rows exported: a missing device's row is no device of the list.
+    const int rows = ShownRowsOf(m_view).rowCount();
     m_status.Say(m_family, (rows == 1 ? QStringLiteral("1 row exported to %2")
                                       : QStringLiteral("%1 rows exported to %2").arg(rows))
                                .arg(path));

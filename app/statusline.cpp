@@ -236,8 +236,9 @@ bool StatusLine::Tick(DeviceFamily family)
         return false;
     }
     const SearchFacts facts = Facts(family);
-    const std::size_t seen = facts.devices + facts.drops.otherFamily + facts.drops.otherInstance +
-                             facts.drops.unreadable;
+    // Frames of another copy answer no request of this one: a flood of them keeps no search
+    // open.
+    const std::size_t seen = facts.devices + facts.drops.otherFamily + facts.drops.unreadable;
     if (seen != running.seen) {
         running.seen = seen;
         running.quiet.restart();

@@ -948,8 +948,15 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
     // The JSON family's answer is judged as it comes; the text family's Configure is followed by
     // a search of its own, which sets the mode.
     const DeviceFamily family = *wanted.family;
-    m_search->SendConfiguration(ConfigurationPayload(family, wanted),
-                                family == DeviceFamily::Json ? Listening::Json : m_search->Mode());
+    try {
+        m_search->SendConfiguration(ConfigurationPayload(family, wanted),
+                                    family == DeviceFamily::Json ? Listening::Json
+                                                                 : m_search->Mode());
+    } catch (const std::exception& error) {
+        // The line would go on telling the last verdict; the box comes from the caller.
+        m_status->Say(family, QStringLiteral("Nothing was sent: %1").arg(Sentence(error)));
+        throw;
+    }
     m_status->ConfigurationSent(wanted);
     return true;
 }

@@ -34,9 +34,12 @@ std::vector<SearchPlace> Choose(const QString& wanted, const std::vector<HostAda
         for (const HostAdapter& adapter : host) {
             names << CellToQString(adapter.info.Description);
         }
+        const QString unknown = QString::fromStdString(error.what());
         throw UsageError(
-            QStringLiteral("%1 (adapters: %2; or all)")
-                .arg(QString::fromStdString(error.what()), names.join(QStringLiteral(", ")))
+            (names.isEmpty()
+                 ? QStringLiteral("%1: it has no network adapter but loopback").arg(unknown)
+                 : QStringLiteral("%1 (adapters: %2; or all)")
+                       .arg(unknown, names.join(QStringLiteral(", "))))
                 .toStdString());
     }
 }

@@ -5,6 +5,8 @@
 #include "search/devicerecord.h"
 
 #include <QAbstractItemModel>
+#include <cerrno>
+#include <cstring>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -53,14 +55,25 @@ std::optional<QString> SaveList(const QString& path, const ShownRows& shown)
 std::optional<QString> SaveText(const QString& path, const std::string& bytes)
 {
     QSaveFile file(path);
-    // Unbuffered: a write that fails while a buffer is flushed at commit is not seen by
-    // QSaveFile, which would then put a cut-off file in the old one's place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    const auto reason = [&file] {
         return file.errorString().isEmpty() ? QStringLiteral("it could not be written")
                                             : file.errorString();
+    };
+    // Unbuffered: a write that fails while a buffer is flushed at commit is not seen by
+    // QSaveFile, which would then put a cut-off file in the old one's place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return reason();
+    }
+    errno = 0;
+    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    const int error = errno;
+    if (written != static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        // A write cut short by a full disk leaves Qt with no words but "Unknown error".
+        return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : reason();
+    }
+    if (!file.commit()) {
+        return reason();
     }
     return std::nullopt;
 }

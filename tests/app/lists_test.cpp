@@ -483,8 +483,10 @@ TEST_F(ExportTest, AFailedExportSaysWhereAndWhyAndLeavesTheOldFileAsItWas)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
     ASSERT_EQ(m_errors.Texts().size(), 1);
-    EXPECT_TRUE(
-        m_errors.Texts().front().startsWith("The list was not exported to " + m_path + ": "));
+    EXPECT_EQ(m_errors.Texts().front(),
+              "The list was not exported to " + m_path + ": File too large");
+    // The status line says so too, rather than the last export's success.
+    EXPECT_EQ(Find<QLabel>("StatusLabel").accessibleDescription(), m_errors.Texts().front());
     EXPECT_EQ(Read(m_path), "the old list\r\n");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"old.csv", "plain"}))
         << "no half-written file is left";

@@ -111,4 +111,17 @@ TEST_F(CliFaultsTest, ABatchStoppedPartWayStillSaysWhatWasSent)
     }
 }
 
+// A host with loopback alone has nothing to offer in place of a name that is not there.
+TEST_F(CliFaultsTest, OnAHostWithOnlyLoopbackAnUnknownAdapterIsSaidPlainly)
+{
+    QProcess cli;
+    cli.start(QStringLiteral("unshare"),
+              {"--net", QStringLiteral(NETFINDRA_CLI_PATH), "search", "--adapter", "lo"});
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+              "netfindra-cli: lo is not on this computer: it has no network adapter but "
+              "loopback\n");
+}
+
 } // namespace

@@ -208,9 +208,43 @@ TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListe
     EXPECT_EQ(m_errors.Texts(),
               QStringList{"nfeth0 no longer has the address 10.201.1.1 the search listened on, so "
                           "nothing was sent: press Refresh"});
+    // The line says it too, rather than the verdict before.
+    EXPECT_EQ(StatusText(), "Nothing was sent: nfeth0 no longer has the address 10.201.1.1 the "
+                            "search listened on, so nothing was sent: press Refresh");
     // With the address back, a marker reaches the device: nothing came before it.
     Ip("addr add 10.201.1.1/24 dev nfeth0");
     EXPECT_EQ(ReceivedBy(*first, Env("NETFINDRA_DEV1_ADDR")).size(), 2u);
+}
+
+// An adapter that went down or away after the search is said to be so, in the box and on the
+// line, and nothing is sent.
+TEST_F(AdapterListTest, ConfigureAfterTheAdapterWentDownOrAwaySaysSo)
+{
+    struct Case
+    {
+        const char* command;
+        QString said;
+    };
+    const Case cases[] = {
+        {"link set nfeth0 down", "nfeth0 is down, so the request was not sent"},
+        {"link del nfeth0", "nfeth0 is no longer on this computer, so nothing was sent"},
+    };
+    const auto devices = Devices(1, {"--family", "json"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SearchFor(0, "Refresh", "Production_List", 1);
+        ASSERT_TRUE(WaitForSearchOver());
+        ClickRow("Production_List", 0);
+        Ip(c.command);
+        m_errors.Clear();
+        Click("Configure");
+        EXPECT_EQ(m_errors.Texts(), QStringList{c.said});
+        EXPECT_EQ(StatusText(), "Nothing was sent: " + c.said);
+        if (std::string_view{c.command}.ends_with("down")) {
+            Ip("link set nfeth0 up");
+            Ip("route add default dev nfeth0");
+        }
+    }
 }
 
 } // namespace

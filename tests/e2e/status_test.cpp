@@ -109,6 +109,24 @@ TEST_F(StatusTest, UnreadableRepliesAndWhatWasIgnoredAreCounted)
         << Status().toolTip().toStdString();
 }
 
+// Another copy's frames answer none of this copy's requests: however many keep coming, the
+// search is over once this copy's devices are quiet, and they are counted as ignored.
+TEST_F(StatusTest, AFloodOfAnotherCopysFramesKeepsNoSearchOpen)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
+    const std::string other = BuildFrame(cmdDiscover, instance ^ 0x40000000u, "{}");
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, [&other] { SendToListener(other, "10.201.1.1"); });
+    flood.start(10);
+    Refresh(0);
+    ASSERT_TRUE(WaitForStatus("1 device on nfeth0", 2000)) << StatusText().toStdString();
+    EXPECT_TRUE(flood.isActive());
+    flood.stop();
+    EXPECT_TRUE(Status().toolTip().contains(" for another copy"))
+        << Status().toolTip().toStdString();
+}
+
 TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
 {
     const auto first = Devices(1, {"--family", "json"});
