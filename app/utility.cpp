@@ -745,37 +745,35 @@ FlaggedRows& TForm1::FlaggedOf(DeviceFamily family) const
     return *static_cast<FlaggedRows*>(ListOf(family).model());
 }
 
-QString TForm1::StaleTarget(DeviceFamily family, const std::string& mac) const
+QString TForm1::GoneReason(RowId row) const
 {
-    // A missing device is never a target: picking one leaves the tab without one.
-    if (m_watch == nullptr) {
-        return {};
-    }
-    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
-    if (!row || !m_watch->IsGone({family, *row})) {
+    if (m_watch == nullptr || !m_watch->IsGone(row)) {
         return {};
     }
     return QStringLiteral("%1 has not answered since %2")
-        .arg(CellToQString(mac),
-             m_watch->LastHeard({family, *row}).toString(QStringLiteral("HH:mm:ss")));
+        .arg(CellToQString(m_search->Rows(row.family).Cell(row.row, KeyColumn(row.family))),
+             m_watch->LastHeard(row).toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString TForm1::StaleTarget(DeviceFamily family, const std::string& mac) const
+{
+    // A missing device is never a target: picking one leaves the tab without one.
+    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
+    return row ? GoneReason({family, *row}) : QString();
 }
 
 QString TForm1::StaleRows(DeviceFamily family) const
 {
-    const QTreeView& list = ListOf(family);
-    const DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
-    for (const QModelIndex& index : list.selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : ListOf(family).selectionModel()->selectedRows()) {
         if (const InventoryDevice* missing = FlaggedOf(family).MissingAt(index.row())) {
             return QStringLiteral("%1 was not heard: it is only in the inventory of %2")
                 .arg(CellToQString(missing->mac), FlaggedOf(family).Marks()->Date());
         }
-        const int row = SourceRowOf(index);
-        if (m_watch != nullptr && row >= 0 &&
-            m_watch->IsGone({family, static_cast<std::size_t>(row)})) {
-            return QStringLiteral("%1 has not answered since %2")
-                .arg(CellToQString(rows.Cell(row, static_cast<int>(KeyColumn(family)))),
-                     m_watch->LastHeard({family, static_cast<std::size_t>(row)})
-                         .toString(QStringLiteral("HH:mm:ss")));
+        if (const int row = SourceRowOf(index); row >= 0) {
+            if (QString gone = GoneReason({family, static_cast<std::size_t>(row)});
+                !gone.isEmpty()) {
+                return gone;
+            }
         }
     }
     return {};
@@ -1031,12 +1029,9 @@ void TForm1::ImportPlan(DeviceFamily family)
         const auto found = byMac.find(MacKey(wanted.mac));
         CommissionRow& row = rows.emplace_back();
         if (found != byMac.end() && wanted.family.value_or(family) == family) {
-            const RowId id{family, static_cast<std::size_t>(found->second)};
-            if (m_watch != nullptr && m_watch->IsGone(id)) {
-                refusals << QStringLiteral("line %1: %2 has not answered since %3")
-                                .arg(wanted.line)
-                                .arg(CellToQString(wanted.mac),
-                                     m_watch->LastHeard(id).toString(QStringLiteral("HH:mm:ss")));
+            if (const QString gone = GoneReason({family, static_cast<std::size_t>(found->second)});
+                !gone.isEmpty()) {
+                refusals << QStringLiteral("line %1: %2").arg(wanted.line).arg(gone);
             }
             row = Listed(family, found->second);
             const std::string mac = row.wanted.mac;

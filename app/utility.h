@@ -142,6 +142,8 @@ private:
     // Why the device `mac`, or a selected row, must not be sent anything: a device not heard
     // for a while, or one that is only in a saved inventory. Empty when there is no reason.
     QString StaleTarget(DeviceFamily family, const std::string& mac) const;
+    // "02-… has not answered since 14:03:07" for a row Keep searching has greyed; else empty.
+    QString GoneReason(RowId row) const;
     QString StaleRows(DeviceFamily family) const;
     FlaggedRows& FlaggedOf(DeviceFamily family) const;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's audits: the lists compared with a saved inventory, and kept searching.
+#include "app/commissiondialog.h"
 #include "app/errorreport.h"
 #include "app/savedialog.h"
 #include "tests/e2e/windowfixture.h"
@@ -177,6 +178,26 @@ TEST_F(AuditTest, KeepSearchingGreysADeviceThatStopsAnsweringAndRestoresItWhenIt
     EXPECT_TRUE(StatusText().startsWith("02-00-00-00-01-01 has not answered since "))
         << StatusText().toStdString();
     EXPECT_TRUE(StatusText().endsWith(": nothing sent")) << StatusText().toStdString();
+    // Nor is it given an address, alone or in a plan.
+    Trigger("AssignAddresses");
+    EXPECT_TRUE(StatusText().endsWith(": no addresses assigned")) << StatusText().toStdString();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("plan.csv");
+    QFile plan(path);
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write("mac,ip,netmask,gateway\n02-00-00-00-01-01,10.201.1.60,255.255.255.0,10.201.1.1\n");
+    plan.close();
+    SetOpenPathQuestion([&path](QWidget*, const QString&) { return path; });
+    Trigger("ImportPlan");
+    auto* dialog = Form().findChild<CommissionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->findChild<QLabel*>("MessageLabel")
+                    ->text()
+                    .startsWith("The plan is refused, nothing will be sent: line 2: "
+                                "02-00-00-00-01-01 has not answered since "))
+        << dialog->findChild<QLabel*>("MessageLabel")->text().toStdString();
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("SendButton")->isEnabled());
+    dialog->close();
 
     second = Devices(
         1, {"--family", "json", "--first-mac", "02-00-00-00-01-01", "--first-ip", "10.201.1.150"});
