@@ -19,7 +19,8 @@ Exit codes:
   1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
   2  a usage error (unknown option, bad value, bad CSV, a file that is no inventory) or refused
      settings; nothing was sent
-  3  search found nothing, some device did not verify, or diff or --compare found changes)";
+  3  search found nothing, some device did not verify, or diff or --compare found changes
+  130, 143  configure stopped by SIGINT or SIGTERM, every result printed first)";
 
 const char* const kFormatHelp = "table, csv, json or jsonl (default: table on a terminal, else "
                                 "jsonl).";
