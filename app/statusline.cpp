@@ -263,6 +263,12 @@ void StatusLine::SayFinished(DeviceFamily family)
     Running& running = *LineOf(family).running;
     running.finished = true;
     running.changed = false;
+    // Cut short is not "none answered": the cause is known.
+    if (const std::optional<SearchController::AdapterTrouble> trouble =
+            m_search.TroubleWithAdapters()) {
+        Show(family, QStringLiteral("✗ ") + DuringTheSearch(*trouble));
+        return;
+    }
     const SearchFacts facts = Facts(family);
     Show(family, FinishedText(facts),
          facts.devices + facts.late > 0 ? IgnoredText(facts.drops) : QString());

@@ -168,23 +168,30 @@ int RunSearch(const SearchCommand& command)
     loop.exec();
     // Whatever has been received by now is still taken in.
     search.Listener().Deactivate();
+    // An adapter that went down or away cut the search short: what it heard is no inventory.
+    const std::optional<SearchController::AdapterTrouble> trouble = search.TroubleWithAdapters();
 
-    if (hearing.Order().empty()) {
+    if (hearing.Order().empty() && !trouble) {
         // Said first: with --compare the changes follow, all of them missing devices.
         Say(NoneAnswered(places, host, search.Drops(), command.family));
     }
+    int code = hearing.Order().empty() ? 3 : 0;
     if (command.compare) {
         const int changed =
             PrintChanges(Compare(*command.compare, InventoryOf(search.Router(), hearing.Order())),
                          command.format, false);
-        return hearing.Order().empty() ? 3 : changed;
+        code = hearing.Order().empty() ? 3 : changed;
+    } else {
+        RecordWriter writer(FileSink(stdout), command.format, DeviceFields());
+        for (const RowId& row : hearing.Order()) {
+            writer.Write(DeviceRecord(search.Router(), row));
+        }
+        writer.Finish();
     }
-    RecordWriter writer(FileSink(stdout), command.format, DeviceFields());
-    for (const RowId& row : hearing.Order()) {
-        writer.Write(DeviceRecord(search.Router(), row));
+    if (trouble) {
+        throw RunError(DuringTheSearch(*trouble).toStdString());
     }
-    writer.Finish();
-    return hearing.Order().empty() ? 3 : 0;
+    return code;
 }
 
 int RunDiff(const DiffCommand& command)

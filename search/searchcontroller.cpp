@@ -123,6 +123,34 @@ void SearchController::SendConfiguration(std::string_view payload, Listening mod
     SendCheckedConfiguration(payload, mode);
 }
 
+std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAdapters() const
+{
+    for (const SearchPlace& place : Places()) {
+        if (place.interfaceIndex <= 0) {
+            continue;
+        }
+        const QNetworkInterface adapter =
+            QNetworkInterface::interfaceFromIndex(place.interfaceIndex);
+        if (!adapter.isValid()) {
+            return AdapterTrouble{EndpointError::Kind::AdapterGone, place.name};
+        }
+        if (!adapter.flags().testFlag(QNetworkInterface::IsUp)) {
+            return AdapterTrouble{EndpointError::Kind::AdapterDown, place.name};
+        }
+    }
+    return std::nullopt;
+}
+
+QString DuringTheSearch(const SearchController::AdapterTrouble& trouble)
+{
+    return (trouble.kind == EndpointError::Kind::AdapterGone
+                ? QStringLiteral("%1 left this computer during the search, so devices may be "
+                                 "missing from the list")
+                : QStringLiteral("%1 went down during the search, so devices may be missing "
+                                 "from the list"))
+        .arg(trouble.adapter);
+}
+
 void SearchController::CheckAnswerable() const
 {
     if (!m_listener->IsActive()) {
@@ -132,25 +160,18 @@ void SearchController::CheckAnswerable() const
     }
     // A socket outlives its adapter and its address: the request would still leave, or fail
     // in the socket's words, and the answer would reach nobody.
+    if (const std::optional<AdapterTrouble> trouble = TroubleWithAdapters()) {
+        throw EndpointError(
+            trouble->kind,
+            trouble->kind == EndpointError::Kind::AdapterGone
+                ? QStringLiteral("%1 is no longer on this computer, so nothing "
+                                 "was sent")
+                      .arg(trouble->adapter)
+                : QStringLiteral("%1 is down, so the request was not sent").arg(trouble->adapter),
+            ClauseError::Opening::Name);
+    }
     const QList<QHostAddress> own = QNetworkInterface::allAddresses();
     for (const SearchPlace& place : Places()) {
-        if (place.interfaceIndex > 0) {
-            const QNetworkInterface adapter =
-                QNetworkInterface::interfaceFromIndex(place.interfaceIndex);
-            if (!adapter.isValid()) {
-                throw EndpointError(EndpointError::Kind::AdapterGone,
-                                    QStringLiteral("%1 is no longer on this computer, so nothing "
-                                                   "was sent")
-                                        .arg(place.name),
-                                    ClauseError::Opening::Name);
-            }
-            if (!adapter.flags().testFlag(QNetworkInterface::IsUp)) {
-                throw EndpointError(
-                    EndpointError::Kind::AdapterDown,
-                    QStringLiteral("%1 is down, so the request was not sent").arg(place.name),
-                    ClauseError::Opening::Name);
-            }
-        }
         for (const AdapterAddress& address : place.addresses) {
             const QString text = QString::fromStdString(address.ip);
             if (!MeansAllAddresses(text) && !own.contains(QHostAddress(text))) {

@@ -6,6 +6,7 @@
 #include "search/searchplace.h"
 
 #include <cstdint>
+#include <optional>
 #include <QObject>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,15 @@ public:
     // CheckAnswerable does.
     void SendConfiguration(std::string_view payload, Listening mode);
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
-    // adapter no longer has the address the search listened on.
+    // adapter is down, gone or no longer has the address the search listened on.
     void CheckAnswerable() const;
+    // The first adapter of the last search that is down (AdapterDown) or gone (AdapterGone).
+    struct AdapterTrouble
+    {
+        EndpointError::Kind kind;
+        QString adapter;
+    };
+    std::optional<AdapterTrouble> TroubleWithAdapters() const;
     // SendConfiguration for one request of many, after CheckAnswerable in the same turn of the
     // event loop: asking the system for its addresses costs more than the send.
     void SendCheckedConfiguration(std::string_view payload, Listening mode);
@@ -70,3 +78,7 @@ private:
     ReplyListener* m_listener;
     std::vector<RequestBroadcaster*> m_broadcasters; // never empty; children of this object
 };
+
+// "nfeth0 went down during the search, so devices may be missing from the list": a search's
+// list is cut short, not empty of devices.
+QString DuringTheSearch(const SearchController::AdapterTrouble& trouble);

@@ -124,4 +124,25 @@ TEST_F(CliFaultsTest, OnAHostWithOnlyLoopbackAnUnknownAdapterIsSaidPlainly)
               "loopback\n");
 }
 
+// A search cut short by its adapter going down is no inventory: what it heard is printed, and it
+// fails saying why rather than taking the silence for devices that are not there.
+TEST_F(CliFaultsTest, ASearchWhoseAdapterGoesDownSaysSoAndPrintsWhatItHeard)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    QProcess cli;
+    cli.start(QStringLiteral(NETFINDRA_CLI_PATH),
+              {"search", "--adapter", "nfeth0", "--wait", "3", "--format", "jsonl"});
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    ASSERT_TRUE(
+        WaitForLog(*devices, [](const std::vector<std::string>& lines) { return !lines.empty(); }));
+    ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "down"}), 0);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    const std::string out = cli.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("\"mac\":\"02-00-00-00-00-01\""), std::string::npos) << out;
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+              "netfindra-cli: nfeth0 went down during the search, so devices may be missing from "
+              "the list\n");
+}
+
 } // namespace

@@ -247,4 +247,17 @@ TEST_F(AdapterListTest, ConfigureAfterTheAdapterWentDownOrAwaySaysSo)
     }
 }
 
+// A search whose adapter goes down before it is over says so, not that no device answered.
+TEST_F(AdapterListTest, ASearchCutShortByItsAdapterSaysSo)
+{
+    const auto devices = Devices(1, {"--family", "json", "--delay-ms", "1000"});
+    ChooseAdapter("nfeth0");
+    Click("Refresh");
+    ASSERT_TRUE(WaitFor([&] { return !devices->LogLines().empty(); }));
+    Ip("link set nfeth0 down");
+    ASSERT_TRUE(WaitFor([&] { return !StatusText().startsWith("Searching on"); }));
+    EXPECT_EQ(StatusText(),
+              "✗ nfeth0 went down during the search, so devices may be missing from the list");
+}
+
 } // namespace
