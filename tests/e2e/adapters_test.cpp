@@ -260,4 +260,16 @@ TEST_F(AdapterListTest, ASearchCutShortByItsAdapterSaysSo)
               "✗ nfeth0 went down during the search, so devices may be missing from the list");
 }
 
+// A Refresh on an adapter that is down says that it is down, in the box and on the line.
+TEST_F(AdapterListTest, ARefreshOnADownAdapterSaysItIsDown)
+{
+    Ip("link set nfeth0 down");
+    ChooseAdapter("nfeth0");
+    m_errors.Clear();
+    Click("Refresh");
+    EXPECT_EQ(m_errors.Texts(), QStringList{"nfeth0 is down, so the request was not sent"});
+    EXPECT_EQ(StatusText(),
+              "The search did not start: nfeth0 is down, so the request was not sent");
+}
+
 } // namespace
