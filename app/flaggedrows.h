@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTimer>
+#include <unordered_set>
 #include <vector>
 
 // A mix of the palette's base colour and another, for a tint that reads in light and dark
@@ -236,18 +237,19 @@ private:
     {
         const std::vector<const InventoryDevice*> wanted =
             m_marks != nullptr ? m_marks->Missing() : std::vector<const InventoryDevice*>{};
+        const std::unordered_set<const InventoryDevice*> stay(wanted.begin(), wanted.end());
         const int first = m_shown.rowCount();
         for (auto at = static_cast<int>(m_missing.size()) - 1; at >= 0; --at) {
-            if (std::find(wanted.begin(), wanted.end(), m_missing[static_cast<std::size_t>(at)]) ==
-                wanted.end()) {
+            if (!stay.contains(m_missing[static_cast<std::size_t>(at)])) {
                 beginRemoveRows({}, first + at, first + at);
                 m_missing.erase(m_missing.begin() + at);
                 endRemoveRows();
             }
         }
+        const std::unordered_set<const InventoryDevice*> shown(m_missing.begin(), m_missing.end());
         std::vector<const InventoryDevice*> added;
         for (const InventoryDevice* device : wanted) {
-            if (std::find(m_missing.begin(), m_missing.end(), device) == m_missing.end()) {
+            if (!shown.contains(device)) {
                 added.push_back(device);
             }
         }

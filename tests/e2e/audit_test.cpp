@@ -52,15 +52,6 @@ protected:
         return Shown(mac, 0, Qt::ForegroundRole).value<QColor>() ==
                QApplication::palette().color(QPalette::Disabled, QPalette::Text);
     }
-
-    std::size_t ConfigurationsReceived(const DeviceSim& devices)
-    {
-        std::size_t frames = 0;
-        for (const std::string& line : ReceivedBy(devices, Env("NETFINDRA_DEV1_ADDR"))) {
-            frames += line.starts_with("02") ? 1U : 0U;
-        }
-        return frames;
-    }
 };
 
 constexpr const char* kHeader = "family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,"
@@ -118,7 +109,7 @@ TEST_F(AuditTest, AComparisonMarksNewAndChangedRowsShowsTheMissingAndSendsThemNo
     EXPECT_EQ(StatusText().left(StatusText().indexOf(" · ")),
               "02-00-00-00-00-09 was not heard: it is only in the inventory of 2026-11-02: no "
               "addresses assigned");
-    EXPECT_EQ(ConfigurationsReceived(*devices), 0U);
+    EXPECT_TRUE(ConfigurationsReceived(*devices).empty());
 
     // A new search keeps the comparison; the devices heard again leave the missing rows.
     Click("Refresh");

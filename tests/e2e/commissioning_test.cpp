@@ -88,20 +88,6 @@ protected:
         return results;
     }
 
-    // The configuration frames the only simulator of dev1 has received, as the hex lines of its
-    // log.
-    std::set<std::string> ConfigurationsReceived(const DeviceSim& devices)
-    {
-        std::set<std::string> frames;
-        const std::string discovery = DiscoveryHex();
-        for (const std::string& line : ReceivedBy(devices, Env("NETFINDRA_DEV1_ADDR"))) {
-            if (line != discovery) {
-                frames.insert(line);
-            }
-        }
-        return frames;
-    }
-
     std::string ConfigurationHex(const WantedDevice& wanted) const
     {
         return Hex(BuildFrame(cmdConfigure, static_cast<std::uint32_t>(Form().InstanceID()),

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUdpSocket>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,20 @@ protected:
         std::erase_if(lines,
                       [](const std::string& line) { return line.starts_with(Hex(kMarker)); });
         return lines;
+    }
+
+    // The configuration frames the only simulator of dev1 has received, as the hex lines of its
+    // log.
+    std::set<std::string> ConfigurationsReceived(const DeviceSim& devices)
+    {
+        std::set<std::string> frames;
+        const std::string discovery = DiscoveryHex();
+        for (const std::string& line : ReceivedBy(devices, Env("NETFINDRA_DEV1_ADDR"))) {
+            if (line != discovery) {
+                frames.insert(line);
+            }
+        }
+        return frames;
     }
 
     static constexpr const char* kMarker = "netfindra test marker ";
