@@ -288,7 +288,8 @@ std::vector<std::size_t> CommissionDialog::NotVerified() const
     for (std::size_t row = 0; row < m_rows.Rows().size(); ++row) {
         const std::optional<Verdict> verdict = m_rows.Row(row).verdict;
         if (verdict == Verdict::AnsweredUnchanged || verdict == Verdict::NoAnswer ||
-            verdict == Verdict::Sent || verdict == Verdict::NotSent) {
+            verdict == Verdict::Sent || verdict == Verdict::NotSent ||
+            verdict == Verdict::AdapterLost) {
             rows.push_back(row);
         }
     }

@@ -218,30 +218,49 @@ int RunConfigure(const ConfigureCommand& command)
     checks.sendAlreadySet = command.force;
     checks.dryRun = command.dryRun;
     checks.around = SurroundingsOf(host, places);
-    // Stopped or failed part way, what was sent is still told: it cannot be taken back.
+    // Each device's result goes out as soon as it is known: stopped or cut off part way, what
+    // was sent is still told, for it cannot be taken back.
+    RecordWriter writer(FileSink(stdout), command.format, ResultFields());
+    if (command.format == Format::Jsonl || command.format == Format::Csv) {
+        writer.GoLive();
+    }
+    std::exception_ptr failure;
+    QObject::connect(&run, &ConfigurationRun::Decided, &run, [&](std::size_t device) {
+        if (failure) {
+            return;
+        }
+        try {
+            writer.Write(ResultRecord(run, run.Devices()[device]));
+        } catch (const OutputError&) {
+            failure = std::current_exception();
+            run.Cancel();
+        }
+    });
     StopSignals stop;
     int stoppedBy = 0;
     QObject::connect(&stop, &StopSignals::Stopped, &run, [&](int signal) {
         stoppedBy = signal;
-        run.Cancel();
+        run.Interrupt();
     });
-    std::exception_ptr failure;
     try {
         run.Run(timing, checks);
     } catch (...) {
         const auto& devices = run.Devices();
         if (std::none_of(devices.begin(), devices.end(),
-                         [](const ConfigurationRun::Device& device) { return device.sent; })) {
-            throw; // refused, or failed before anything was sent
+                         [](const ConfigurationRun::Device& device) { return device.decided; })) {
+            throw; // refused, or failed before any device was judged
         }
-        failure = std::current_exception();
+        if (!failure) {
+            failure = std::current_exception();
+        }
     }
-
-    std::vector<Record> records;
-    for (const ConfigurationRun::Device& device : run.Devices()) {
-        records.push_back(ResultRecord(run, device));
+    if (!failure) {
+        try {
+            writer.Finish();
+        } catch (const OutputError&) {
+            failure = std::current_exception();
+        }
     }
-    WriteRecords(FileSink(stdout), command.format, ResultFields(), records);
     // One line for people; the records stay on standard output.
     Say(VerdictSummary(run));
     if (failure) {

@@ -452,6 +452,10 @@ std::string_view VerdictName(Verdict verdict)
         return "would-send";
     case Verdict::NotSent:
         return "not-sent";
+    case Verdict::Interrupted:
+        return "interrupted";
+    case Verdict::AdapterLost:
+        return "adapter-lost";
     }
     return {};
 }

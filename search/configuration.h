@@ -150,8 +150,10 @@ enum class Verdict
     AlreadySet,        // it already answered with the settings, so nothing was sent
     WouldSend,         // a dry run: it would have been sent them
     NotSent,           // the run was cancelled or failed before it was sent them
+    Interrupted,       // the run was stopped by a signal before it was sent them
+    AdapterLost,       // sent, but the adapter was lost before it could be heard with them
 };
 
 // "sent", "verified", "answered-unchanged", "no-answer", "not-found", "already-set",
-// "would-send", "not-sent".
+// "would-send", "not-sent", "interrupted", "adapter-lost".
 std::string_view VerdictName(Verdict verdict);

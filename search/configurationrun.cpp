@@ -41,6 +41,7 @@ ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedD
     m_rediscovery.setTimerType(Qt::PreciseTimer);
     m_sending.setSingleShot(true);
     m_sending.setTimerType(Qt::PreciseTimer);
+    m_adapterCheck.setSingleShot(true);
     m_search.Router().AddObserver(*this);
 }
 
@@ -79,7 +80,9 @@ void ConfigurationRun::Heard(const HeardReply& reply)
         }
         return;
     }
-    if (m_phase != Phase::Verifying || !device->sent || device->wanted.family != reply.family) {
+    // Once said verified, a device stays so: its record may be out already.
+    if (m_phase != Phase::Verifying || !device->sent || device->decided ||
+        device->wanted.family != reply.family) {
         return;
     }
     device->answered = true;
@@ -90,11 +93,21 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     const bool verified =
         Carries(reply.family, device->wanted,
                 [device](std::size_t column) -> std::string_view { return device->cells[column]; });
-    m_verified = m_verified + (verified ? 1U : 0U) - (device->verified ? 1U : 0U);
     device->verified = verified;
     emit DeviceChanged(index);
-    if (verified && m_verified == m_sent && !Sending()) {
-        m_deadline.start(0);
+    if (verified) {
+        ++m_verified;
+        Decide(index);
+        if (m_verified == m_sent && !Sending() && !m_adapterTrouble) {
+            m_deadline.start(0);
+        }
+    }
+}
+
+void ConfigurationRun::Decide(std::size_t index)
+{
+    if (!std::exchange(m_devices[index].decided, true)) {
+        emit Decided(index);
     }
 }
 
@@ -150,9 +163,14 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
                 End();
             }
         } else {
+            if (m_adapterTrouble) {
+                LoseTheAdapter(*m_adapterTrouble);
+                return;
+            }
             End();
         }
     });
+    connect(&m_adapterCheck, &QTimer::timeout, this, &ConfigurationRun::LookForTheAdapter);
     connect(&m_rediscovery, &QTimer::timeout, this, &ConfigurationRun::Rediscover);
     connect(&m_sending, &QTimer::timeout, this, &ConfigurationRun::SendSome);
     if (m_found < m_devices.size()) {
@@ -168,6 +186,7 @@ void ConfigurationRun::Send()
 {
     m_learnt = true;
     Check(m_checks.around, m_checks.sendQuestioned);
+    m_checked = true;
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
         // Sending a device what it has would gain nothing: a plan can be run again safely.
@@ -178,6 +197,9 @@ void ConfigurationRun::Send()
                                     });
         if (device.found && !device.alreadySet) {
             m_toSend.push_back(index);
+        }
+        if (!device.found || device.alreadySet || m_checks.dryRun) {
+            Decide(index);
         }
     }
     if (m_checks.dryRun) {
@@ -210,8 +232,11 @@ void ConfigurationRun::SendSome()
                 emit DeviceChanged(index);
             }
         }
+    } catch (const EndpointError&) {
+        // What was sent stays said; the rest waits for the adapter, or is not sent.
+        Trouble(std::current_exception());
+        return;
     } catch (...) {
-        // What was sent stays said; the rest is not sent.
         m_failure = std::current_exception();
         End();
         return;
@@ -252,13 +277,78 @@ void ConfigurationRun::Rediscover()
         }
     }
     try {
+        m_search.CheckAnswerable();
         m_search.Discover();
+    } catch (const EndpointError&) {
+        Trouble(std::current_exception());
+        return;
     } catch (...) {
         m_failure = std::current_exception();
         End();
         return;
     }
     m_rediscovery.start(m_timing.rediscoverMs);
+}
+
+void ConfigurationRun::Trouble(std::exception_ptr error)
+{
+    const std::optional<SearchController::AdapterTrouble> trouble = m_search.TroubleWithAdapters();
+    // A flap or an address given back may mend within the time for answers; a gone adapter's
+    // socket will not.
+    if (!trouble || m_timing.verifyMs <= 0 || trouble->kind == EndpointError::Kind::AdapterGone) {
+        if (trouble) {
+            LoseTheAdapter(*trouble);
+            return;
+        }
+        m_failure = error;
+        End();
+        return;
+    }
+    m_adapterTrouble = trouble;
+    m_sending.stop();
+    m_rediscovery.stop();
+    if (!m_deadline.isActive()) {
+        m_deadline.start(m_timing.verifyMs);
+    }
+    m_adapterCheck.start(kAdapterCheckMs);
+}
+
+void ConfigurationRun::LookForTheAdapter()
+{
+    if (m_phase != Phase::Verifying) {
+        return;
+    }
+    m_adapterTrouble = m_search.TroubleWithAdapters();
+    if (m_adapterTrouble) {
+        if (m_adapterTrouble->kind == EndpointError::Kind::AdapterGone) {
+            LoseTheAdapter(*m_adapterTrouble);
+            return;
+        }
+        m_adapterCheck.start(kAdapterCheckMs);
+        return;
+    }
+    // Back: the rest is sent, and the devices asked again, for their answers were not heard.
+    if (Sending()) {
+        SendSome();
+    } else {
+        Rediscover();
+    }
+}
+
+void ConfigurationRun::LoseTheAdapter(const SearchController::AdapterTrouble& trouble)
+{
+    m_adapterLost = true;
+    m_failure = std::make_exception_ptr(
+        EndpointError(trouble.kind, DuringTheRun(trouble), ClauseError::Opening::Name));
+    End();
+}
+
+void ConfigurationRun::Interrupt()
+{
+    if (m_phase != Phase::Over) {
+        m_interrupted = true;
+    }
+    Cancel();
 }
 
 void ConfigurationRun::Cancel()
@@ -279,6 +369,13 @@ void ConfigurationRun::End()
     m_deadline.stop();
     m_rediscovery.stop();
     m_sending.stop();
+    m_adapterCheck.stop();
+    // Refused, nothing was judged; otherwise every device now has its last word.
+    if (m_checked || m_cancelled) {
+        for (std::size_t index = 0; index < m_devices.size(); ++index) {
+            Decide(index);
+        }
+    }
     emit Over();
 }
 
@@ -301,11 +398,13 @@ Verdict ConfigurationRun::VerdictOf(const Device& device) const
 {
     const bool verifying = m_timing.verifyMs > 0;
     // Stopped while the devices were looked for, a device not heard yet may well be there.
-    return !device.found       ? (Stopped() && !m_learnt ? Verdict::NotSent : Verdict::NotFound)
+    const Verdict unsent = m_interrupted ? Verdict::Interrupted : Verdict::NotSent;
+    return !device.found       ? (Stopped() && !m_learnt ? unsent : Verdict::NotFound)
            : device.alreadySet ? Verdict::AlreadySet
            : m_checks.dryRun   ? Verdict::WouldSend
-           : !device.sent      ? Verdict::NotSent
+           : !device.sent      ? unsent
            : device.verified   ? Verdict::Verified
+           : m_adapterLost && verifying ? Verdict::AdapterLost
            : !verifying || Stopped() ? Verdict::Sent
            : device.answered         ? Verdict::AnsweredUnchanged
                                      : Verdict::NoAnswer;
@@ -392,7 +491,8 @@ QString VerdictSummary(const ConfigurationRun& run)
     QStringList summary;
     for (const Verdict verdict :
          {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
-          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::NotSent, Verdict::NotFound}) {
+          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::AdapterLost, Verdict::NotSent,
+          Verdict::Interrupted, Verdict::NotFound}) {
         if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
             const std::string_view name = VerdictName(verdict);
             summary << QStringLiteral("%1 %2")

@@ -4,6 +4,7 @@
 #include "search/configuration.h"
 #include "search/records.h"
 #include "search/replyrouter.h"
+#include "search/searchcontroller.h"
 
 #include <cstddef>
 #include <exception>
@@ -14,8 +15,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-class SearchController;
 
 // Settings the run would not send, for reasons found once the devices were heard: nothing was
 // sent. Its text lists every reason, one sentence each joined by "; ".
@@ -29,8 +28,9 @@ public:
 // exact MAC text and the settings of every device not given its family by a discovery, sends
 // each its settings unless it has them already, then asks again until each has answered with
 // them, the time is up or the run is cancelled; a device that answers without them is sent its
-// settings once more. Everything runs on the controller's thread, from
-// its event loop.
+// settings once more. An adapter that goes down or loses its address is waited for until the
+// time for answers is up; one that leaves the computer ends the run. Everything runs on the
+// controller's thread, from its event loop.
 class ConfigurationRun final : public QObject, private ReplyObserver
 {
     Q_OBJECT
@@ -63,6 +63,7 @@ public:
         bool sentAgain = false; // it answered without the settings, and was sent them again
         bool verified = false;
         bool alreadySet = false;         // it answered with the settings before: not sent
+        bool decided = false;            // its verdict is final
         std::vector<std::string> before; // its answer before anything was sent; empty: unknown
         std::vector<std::string> cells;  // its last answer
     };
@@ -84,6 +85,8 @@ public:
     void Run(const Timing& timing, const Checks& checks);
     // Stops waiting: nothing more is sent, what was sent is said to be sent.
     void Cancel();
+    // Cancel, for a signal: what was not sent is said interrupted.
+    void Interrupt();
 
     bool IsOver() const { return m_phase == Phase::Over; }
     std::exception_ptr Failure() const { return m_failure; }
@@ -96,6 +99,10 @@ public:
 signals:
     // A device was found, sent its settings, answered or verified.
     void DeviceChanged(std::size_t device);
+    // A device's verdict is final: once each, as soon as it is known (not found or already set
+    // after the checks, verified when heard so), the rest as the run ends or is cancelled.
+    // Never after a refusal.
+    void Decided(std::size_t device);
     void Over();
 
 private:
@@ -116,6 +123,11 @@ private:
     void SendSome();
     bool Sending() const { return m_nextToSend < m_toSend.size(); }
     void Rediscover();
+    void Decide(std::size_t device);
+    // An EndpointError while sending or asking: the adapter is waited for, or the run ends.
+    void Trouble(std::exception_ptr error);
+    void LookForTheAdapter();
+    void LoseTheAdapter(const SearchController::AdapterTrouble& trouble);
     void End();
     // Cancelled or failed: what was sent and not verified was not waited for.
     bool Stopped() const { return m_cancelled || m_failure != nullptr; }
@@ -137,10 +149,16 @@ private:
     Checks m_checks;
     Phase m_phase = Phase::Ready;
     bool m_cancelled = false;
+    bool m_interrupted = false;
+    bool m_checked = false;     // the settings passed the checks with what was heard
+    bool m_adapterLost = false; // the run ended without its adapter
+    std::optional<SearchController::AdapterTrouble> m_adapterTrouble; // waited for
     std::exception_ptr m_failure;
     QTimer m_deadline;    // of the discovery, then of the verification
     QTimer m_rediscovery; // while verifying
     QTimer m_sending;     // the next few requests
+    QTimer m_adapterCheck; // while the adapter is waited for
+    static constexpr int kAdapterCheckMs = 100;
 };
 
 // Adds every device the router's rows hold, of either family, to what settings are checked

@@ -132,23 +132,54 @@ std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAda
         const QNetworkInterface adapter =
             QNetworkInterface::interfaceFromIndex(place.interfaceIndex);
         if (!adapter.isValid()) {
-            return AdapterTrouble{EndpointError::Kind::AdapterGone, place.name};
+            return AdapterTrouble{EndpointError::Kind::AdapterGone, place.name, {}};
         }
         if (!adapter.flags().testFlag(QNetworkInterface::IsUp)) {
-            return AdapterTrouble{EndpointError::Kind::AdapterDown, place.name};
+            return AdapterTrouble{EndpointError::Kind::AdapterDown, place.name, {}};
+        }
+    }
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const SearchPlace& place : Places()) {
+        for (const AdapterAddress& address : place.addresses) {
+            const QString text = QString::fromStdString(address.ip);
+            if (!MeansAllAddresses(text) && !own.contains(QHostAddress(text))) {
+                return AdapterTrouble{EndpointError::Kind::AddressGone, place.name, text};
+            }
         }
     }
     return std::nullopt;
 }
 
+namespace {
+
+// "nfeth0 went down", "nfeth0 left this computer", "nfeth0 lost the address 10.201.1.1".
+QString WhatBecameOf(const SearchController::AdapterTrouble& trouble)
+{
+    switch (trouble.kind) {
+    case EndpointError::Kind::AdapterGone:
+        return QStringLiteral("%1 left this computer").arg(trouble.adapter);
+    case EndpointError::Kind::AddressGone:
+        return QStringLiteral("%1 lost the address %2").arg(trouble.adapter, trouble.address);
+    default:
+        return QStringLiteral("%1 went down").arg(trouble.adapter);
+    }
+}
+
+} // namespace
+
 QString DuringTheSearch(const SearchController::AdapterTrouble& trouble)
 {
-    return (trouble.kind == EndpointError::Kind::AdapterGone
-                ? QStringLiteral("%1 left this computer during the search, so devices may be "
-                                 "missing from the list")
-                : QStringLiteral("%1 went down during the search, so devices may be missing "
-                                 "from the list"))
-        .arg(trouble.adapter);
+    return QStringLiteral("%1 during the search, so devices may be missing from the list")
+        .arg(WhatBecameOf(trouble));
+}
+
+QString DuringTheRun(const SearchController::AdapterTrouble& trouble)
+{
+    return QStringLiteral("%1 during the run%2, so not every device could be sent its settings "
+                          "and heard with them")
+        .arg(WhatBecameOf(trouble), trouble.kind == EndpointError::Kind::AdapterGone
+                                        ? QString()
+                                        : QStringLiteral(" and was not back in time"));
 }
 
 void SearchController::CheckAnswerable() const
@@ -160,30 +191,26 @@ void SearchController::CheckAnswerable() const
     }
     // A socket outlives its adapter and its address: the request would still leave, or fail
     // in the socket's words, and the answer would reach nobody.
-    if (const std::optional<AdapterTrouble> trouble = TroubleWithAdapters()) {
-        throw EndpointError(
-            trouble->kind,
-            trouble->kind == EndpointError::Kind::AdapterGone
-                ? QStringLiteral("%1 is no longer on this computer, so nothing "
-                                 "was sent")
-                      .arg(trouble->adapter)
-                : QStringLiteral("%1 is down, so the request was not sent").arg(trouble->adapter),
-            ClauseError::Opening::Name);
+    const std::optional<AdapterTrouble> trouble = TroubleWithAdapters();
+    if (!trouble) {
+        return;
     }
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    for (const SearchPlace& place : Places()) {
-        for (const AdapterAddress& address : place.addresses) {
-            const QString text = QString::fromStdString(address.ip);
-            if (!MeansAllAddresses(text) && !own.contains(QHostAddress(text))) {
-                throw EndpointError(EndpointError::Kind::AddressGone,
-                                    QStringLiteral("%1 no longer has the address %2 the search "
-                                                   "listened on, so nothing was sent: press "
-                                                   "Refresh")
-                                        .arg(place.name, text),
-                                    ClauseError::Opening::Name);
-            }
-        }
+    QString clause;
+    switch (trouble->kind) {
+    case EndpointError::Kind::AdapterGone:
+        clause = QStringLiteral("%1 is no longer on this computer, so nothing was sent")
+                     .arg(trouble->adapter);
+        break;
+    case EndpointError::Kind::AddressGone:
+        clause = QStringLiteral("%1 no longer has the address %2 the search listened on, so "
+                                "nothing was sent: press Refresh")
+                     .arg(trouble->adapter, trouble->address);
+        break;
+    default:
+        clause = QStringLiteral("%1 is down, so the request was not sent").arg(trouble->adapter);
+        break;
     }
+    throw EndpointError(trouble->kind, clause, ClauseError::Opening::Name);
 }
 
 void SearchController::SendCheckedConfiguration(std::string_view payload, Listening mode)

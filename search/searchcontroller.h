@@ -59,11 +59,13 @@ public:
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
     // adapter is down, gone or no longer has the address the search listened on.
     void CheckAnswerable() const;
-    // The first adapter of the last search that is down (AdapterDown) or gone (AdapterGone).
+    // The first adapter of the last search that is down (AdapterDown), gone (AdapterGone) or
+    // no longer has the address the search listened on (AddressGone, with that address).
     struct AdapterTrouble
     {
         EndpointError::Kind kind;
         QString adapter;
+        QString address;
     };
     std::optional<AdapterTrouble> TroubleWithAdapters() const;
     // SendConfiguration for one request of many, after CheckAnswerable in the same turn of the
@@ -82,3 +84,6 @@ private:
 // "nfeth0 went down during the search, so devices may be missing from the list": a search's
 // list is cut short, not empty of devices.
 QString DuringTheSearch(const SearchController::AdapterTrouble& trouble);
+// "nfeth0 went down during the run and was not back in time, so ...": a configuration run
+// ended before every device it sent to could be heard.
+QString DuringTheRun(const SearchController::AdapterTrouble& trouble);

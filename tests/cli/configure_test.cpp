@@ -184,12 +184,22 @@ TEST_F(CliConfigureTest, APlanCanBeTriedRunAgainAndUndone)
     const Run back = Cli(
         {"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(saved), "--restore"});
     EXPECT_EQ(back.exitCode, 0) << back.err;
-    EXPECT_EQ(results(back), (std::vector<std::string>{
-                                 "02-00-00-00-00-01 verified", "02-00-00-00-00-02 already-set",
-                                 "02-00-00-00-00-03 verified", "02-00-00-00-09-01 verified"}));
-    EXPECT_NE(back.err.find("line 6: 02-00-00-00-07-07 has no previous settings, left out"),
-              std::string::npos)
-        << back.err;
+    // In the order each was known: the device already set at once, the others as they answer.
+    std::vector<std::string> restored = results(back);
+    ASSERT_FALSE(restored.empty());
+    EXPECT_EQ(restored.front(), "02-00-00-00-00-02 already-set");
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(restored, (std::vector<std::string>{
+                            "02-00-00-00-00-01 verified", "02-00-00-00-00-02 already-set",
+                            "02-00-00-00-00-03 verified", "02-00-00-00-09-01 verified"}));
+    const std::vector<std::string> savedLines = first.Lines();
+    const auto absent = std::find_if(savedLines.begin(), savedLines.end(), [](const auto& line) {
+        return line.starts_with("02-00-00-00-07-07,");
+    });
+    ASSERT_NE(absent, savedLines.end()) << first.out;
+    const std::string leftOut = "line " + std::to_string(absent - savedLines.begin() + 1) +
+                                ": 02-00-00-00-07-07 has no previous settings, left out";
+    EXPECT_NE(back.err.find(leftOut), std::string::npos) << back.err;
     const std::vector<std::string> now =
         Cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "0.5"}).Lines();
     for (const char* device : {"02-00-00-00-00-01,10.201.1.100", "02-00-00-00-00-03,10.201.1.102",

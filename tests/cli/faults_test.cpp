@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <QProcess>
 #include <thread>
 
@@ -53,61 +54,176 @@ TEST_F(CliFaultsTest, OutputThatCannotBeWrittenFailsAndSaysWhy)
     }
 }
 
-// Stopped by a signal or cut off from its adapter part way, a batch still says what it sent.
-TEST_F(CliFaultsTest, ABatchStoppedPartWayStillSaysWhatWasSent)
+// Counts the results named `result` in jsonl output.
+std::size_t Results(const std::string& out, const std::string& result)
+{
+    const std::string field = "\"result\":\"" + result + "\"";
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = out.find(field, at)) != std::string::npos; ++at) {
+        ++count;
+    }
+    return count;
+}
+
+bool SentToAll(const std::vector<std::string>& lines, long devices)
+{
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+               return line.starts_with("02");
+           }) >= devices;
+}
+
+// Stopped by a signal or cut off from its adapter part way, a batch still says what became of
+// every device; an adapter back within the time for answers costs nothing.
+TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
 {
     struct Case
     {
         const char* name;
+        std::vector<std::string> devices;
+        std::string plan;     // besides the three devices
+        QString verify;       // seconds
+        long sentBeforeStop;  // requests the devices have heard when it is stopped (discovery
+                              // requests carry no MAC)
         std::function<void(QProcess&)> stop;
         int exitCode;
+        std::map<std::string, std::size_t> results;
         std::string said; // the last line on standard error
     };
+    const std::string absent = "02-00-00-00-00-09,10.201.1.49,255.255.255.0,10.201.1.1\n";
+    const auto down = [](QProcess&) {
+        ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "down"}), 0);
+    };
+    // Down across the moment the requests are due (the end of the one-second discovery).
+    const auto flap = [](QProcess&) {
+        ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "down"}), 0);
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "up"}), 0);
+    };
     const Case cases[] = {
-        {"SIGINT", [](QProcess& cli) { ::kill(static_cast<pid_t>(cli.processId()), SIGINT); }, 130,
+        {"SIGINT while verifying",
+         {"--ignore-configure"},
+         "",
+         "30",
+         3,
+         [](QProcess& cli) { ::kill(static_cast<pid_t>(cli.processId()), SIGINT); },
+         130,
+         {{"sent", 3}},
          "netfindra-cli: stopped by SIGINT: nothing more was sent"},
-        {"SIGTERM", [](QProcess& cli) { cli.terminate(); }, 143,
+        {"SIGTERM while looking for the devices",
+         {},
+         absent,
+         "30",
+         0,
+         [](QProcess& cli) { cli.terminate(); },
+         143,
+         {{"interrupted", 4}},
          "netfindra-cli: stopped by SIGTERM: nothing more was sent"},
-        {"adapter down",
-         [](QProcess&) {
-             ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "down"}), 0);
-         },
-         1, "netfindra-cli: nfeth0 is down, so the request was not sent"},
+        {"down while verifying",
+         {"--ignore-configure"},
+         "",
+         "3",
+         3,
+         down,
+         1,
+         {{"adapter-lost", 3}},
+         "netfindra-cli: nfeth0 went down during the run and was not back in time, so not "
+         "every device could be sent its settings and heard with them"},
+        {"down for a moment when the requests are due",
+         {},
+         absent,
+         "10",
+         0,
+         flap,
+         3,
+         {{"verified", 3}, {"not-found", 1}},
+         "netfindra-cli: 3 verified, 1 not-found"},
+        // Last: the adapter does not come back.
+        {"deleted while verifying",
+         {"--ignore-configure"},
+         "",
+         "30",
+         3,
+         [](QProcess&) { ASSERT_EQ(QProcess::execute("ip", {"link", "del", "nfeth0"}), 0); },
+         1,
+         {{"adapter-lost", 3}},
+         "netfindra-cli: nfeth0 left this computer during the run, so not every device could be "
+         "sent its settings and heard with them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto devices = Devices(1, {"--family", "json", "--count", "3", "--ignore-configure"});
+        std::vector<std::string> options{"--family", "json", "--count", "3"};
+        options.insert(options.end(), c.devices.begin(), c.devices.end());
+        const auto devices = Devices(1, options);
         const std::string plan = File("mac,ip,netmask,gateway\n"
                                       "02-00-00-00-00-01,10.201.1.41,255.255.255.0,10.201.1.1\n"
                                       "02-00-00-00-00-02,10.201.1.42,255.255.255.0,10.201.1.1\n"
-                                      "02-00-00-00-00-03,10.201.1.43,255.255.255.0,10.201.1.1\n");
+                                      "02-00-00-00-00-03,10.201.1.43,255.255.255.0,10.201.1.1\n" +
+                                      c.plan);
         QProcess cli;
         cli.start(QStringLiteral(NETFINDRA_CLI_PATH),
                   {"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(plan),
-                   "--verify", "30", "--format", "jsonl"});
+                   "--wait", "1", "--verify", c.verify, "--format", "jsonl"});
         ASSERT_TRUE(cli.waitForStarted(10000));
-        // Sent, not verified: the devices keep their settings.
-        ASSERT_TRUE(WaitForLog(*devices, [](const std::vector<std::string>& lines) {
-            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                       return line.starts_with("02");
-                   }) >= 3;
+        // The discovery that finds the devices first, then their requests.
+        ASSERT_TRUE(WaitForLog(*devices, [&c](const std::vector<std::string>& lines) {
+            return !lines.empty() && SentToAll(lines, c.sentBeforeStop);
         }));
         c.stop(cli);
-        ASSERT_TRUE(cli.waitForFinished(10000));
+        ASSERT_TRUE(cli.waitForFinished(40000));
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), c.exitCode);
         const std::string out = cli.readAllStandardOutput().toStdString();
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
-        std::size_t sent = 0;
-        for (std::size_t at = 0; (at = out.find("\"result\":\"sent\"", at)) != std::string::npos;
-             ++at) {
-            ++sent;
+        std::size_t records = 0;
+        for (const auto& [result, count] : c.results) {
+            EXPECT_EQ(Results(out, result), count) << result << "\n" << out;
+            records += count;
         }
-        EXPECT_EQ(sent, 3u) << out;
-        QString err = QString::fromUtf8(cli.readAllStandardError()).trimmed();
-        EXPECT_EQ(err.section('\n', -1).toStdString(), c.said);
-        EXPECT_TRUE(err.contains("netfindra-cli: 3 sent")) << err.toStdString();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), records)
+            << out;
+        const QString err = QString::fromUtf8(cli.readAllStandardError()).trimmed();
+        EXPECT_EQ(err.section('\n', -1).toStdString(), c.said) << err.toStdString();
         QProcess::execute("ip", {"link", "set", "nfeth0", "up"});
+    }
+}
+
+// Each result is out as soon as it is known: a script reading along sees the verified device
+// while the run still waits for the others.
+TEST_F(CliFaultsTest, EachResultIsPrintedAsSoonAsItIsKnown)
+{
+    const auto taking = Devices(1, {"--family", "json"});
+    const auto stubborn =
+        Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-02", "--first-ip",
+                    "10.201.1.101", "--ignore-configure"});
+    QProcess cli;
+    for (const char* format : {"jsonl", "csv"}) {
+        SCOPED_TRACE(format);
+        const std::string plan = File("mac,ip,netmask,gateway\n"
+                                      "02-00-00-00-00-02,10.201.1.42,255.255.255.0,10.201.1.1\n"
+                                      "02-00-00-00-00-01,10.201.1.41,255.255.255.0,10.201.1.1\n");
+        cli.start(QStringLiteral(NETFINDRA_CLI_PATH),
+                  {"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(plan),
+                   "--verify", "30", "--format", format});
+        ASSERT_TRUE(cli.waitForStarted(10000));
+        std::string out;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (out.find("verified") == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            cli.waitForReadyRead(200);
+            out += cli.readAllStandardOutput().toStdString();
+        }
+        EXPECT_NE(out.find("02-00-00-00-00-01"), std::string::npos) << out;
+        EXPECT_EQ(out.find("02-00-00-00-00-02"), std::string::npos) << out;
+        EXPECT_EQ(cli.state(), QProcess::Running);
+        cli.terminate();
+        ASSERT_TRUE(cli.waitForFinished(10000));
+        out += cli.readAllStandardOutput().toStdString();
+        EXPECT_EQ(cli.exitCode(), 143);
+        EXPECT_NE(out.find("02-00-00-00-00-02"), std::string::npos) << out;
+        // The address back, for the next format's run.
+        ASSERT_EQ(Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip",
+                       "10.201.1.100", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1"})
+                      .exitCode,
+                  0);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "search/configuration.h"
 #include "tests/e2e/windowfixture.h"
 
+#include <chrono>
 #include <map>
+#include <QProcess>
 #include <QAction>
 #include <QFile>
 #include <QTableView>
@@ -254,6 +256,55 @@ TEST_P(CommissioningTest, CancelStopsTheWaitingAndSaysWhatWasSent)
     EXPECT_TRUE(StatusText().startsWith("5 sent")) << StatusText().toStdString();
     EXPECT_TRUE(ButtonOf(dialog, "SendAgainButton").isEnabled());
     EXPECT_TRUE(ButtonOf(dialog, "CloseButton").isEnabled());
+}
+
+// The adapter lost part way: a flap is waited through, an adapter still down when the time for
+// answers is up is said so, device by device and on the status line.
+TEST_P(CommissioningTest, AnAdapterLostPartWayIsWaitedForThenSaid)
+{
+    struct Case
+    {
+        const char* name;
+        std::chrono::milliseconds downFor; // 0: it stays down
+        const char* result;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a flap", std::chrono::milliseconds{300}, "answered-unchanged",
+         "5 answered-unchanged"},
+        {"down", std::chrono::milliseconds{0}, "adapter-lost",
+         "Sending stopped: nfeth0 went down during the run and was not back in time, so not "
+         "every device could be sent its settings and heard with them (5 adapter-lost)"},
+    };
+    const auto devices =
+        Devices(1, {"--family", ThisTab().simulated, "--count", "5", "--ignore-configure"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 5);
+        ASSERT_TRUE(WaitForSearchOver());
+        Find<QTreeView>(ThisTab().list).selectAll();
+        Trigger("AssignAddresses");
+        CommissionDialog& dialog = Dialog();
+        // Asked again often, so that the flap falls on requests.
+        dialog.SetTiming({2000, 2000, 100});
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("FirstAddressEdit"), "10.201.1.30");
+        QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return StatusText().startsWith("Verified 0 of 5"); }))
+            << StatusText().toStdString();
+        ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "down"}), 0);
+        if (c.downFor.count() > 0) {
+            QTest::qWait(static_cast<int>(c.downFor.count()));
+            ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "up"}), 0);
+        }
+        ASSERT_TRUE(WaitForRun(dialog));
+        for (const auto& [mac, result] : Results(dialog)) {
+            EXPECT_EQ(result, c.result) << mac;
+        }
+        EXPECT_EQ(StatusText().toStdString(), std::string{c.status} + " · 5 selected");
+        EXPECT_TRUE(ButtonOf(dialog, "SendAgainButton").isEnabled());
+        ButtonOf(dialog, "CloseButton").click();
+        ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "up"}), 0);
+    }
 }
 
 TEST_P(CommissioningTest, AnImportedPlanIsCheckedWholeAndSendsOnlyToListedDevices)
