@@ -399,15 +399,15 @@ Verdict ConfigurationRun::VerdictOf(const Device& device) const
     const bool verifying = m_timing.verifyMs > 0;
     // Stopped while the devices were looked for, a device not heard yet may well be there.
     const Verdict unsent = m_interrupted ? Verdict::Interrupted : Verdict::NotSent;
-    return !device.found       ? (Stopped() && !m_learnt ? unsent : Verdict::NotFound)
-           : device.alreadySet ? Verdict::AlreadySet
-           : m_checks.dryRun   ? Verdict::WouldSend
-           : !device.sent      ? unsent
-           : device.verified   ? Verdict::Verified
+    return !device.found                ? (Stopped() && !m_learnt ? unsent : Verdict::NotFound)
+           : device.alreadySet          ? Verdict::AlreadySet
+           : m_checks.dryRun            ? Verdict::WouldSend
+           : !device.sent               ? unsent
+           : device.verified            ? Verdict::Verified
            : m_adapterLost && verifying ? Verdict::AdapterLost
-           : !verifying || Stopped() ? Verdict::Sent
-           : device.answered         ? Verdict::AnsweredUnchanged
-                                     : Verdict::NoAnswer;
+           : !verifying || Stopped()    ? Verdict::Sent
+           : device.answered            ? Verdict::AnsweredUnchanged
+                                        : Verdict::NoAnswer;
 }
 
 bool ConfigurationRun::AllGood() const

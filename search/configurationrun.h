@@ -154,9 +154,9 @@ private:
     bool m_adapterLost = false; // the run ended without its adapter
     std::optional<SearchController::AdapterTrouble> m_adapterTrouble; // waited for
     std::exception_ptr m_failure;
-    QTimer m_deadline;    // of the discovery, then of the verification
-    QTimer m_rediscovery; // while verifying
-    QTimer m_sending;     // the next few requests
+    QTimer m_deadline;     // of the discovery, then of the verification
+    QTimer m_rediscovery;  // while verifying
+    QTimer m_sending;      // the next few requests
     QTimer m_adapterCheck; // while the adapter is waited for
     static constexpr int kAdapterCheckMs = 100;
 };

@@ -67,9 +67,8 @@ std::size_t Results(const std::string& out, const std::string& result)
 
 bool SentToAll(const std::vector<std::string>& lines, long devices)
 {
-    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-               return line.starts_with("02");
-           }) >= devices;
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.starts_with("02"); }) >= devices;
 }
 
 // Stopped by a signal or cut off from its adapter part way, a batch still says what became of
@@ -80,10 +79,10 @@ TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
     {
         const char* name;
         std::vector<std::string> devices;
-        std::string plan;     // besides the three devices
-        QString verify;       // seconds
-        long sentBeforeStop;  // requests the devices have heard when it is stopped (discovery
-                              // requests carry no MAC)
+        std::string plan;    // besides the three devices
+        QString verify;      // seconds
+        long sentBeforeStop; // requests the devices have heard when it is stopped (discovery
+                             // requests carry no MAC)
         std::function<void(QProcess&)> stop;
         int exitCode;
         std::map<std::string, std::size_t> results;
@@ -143,7 +142,9 @@ TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
          "",
          "30",
          3,
-         [](QProcess&) { ASSERT_EQ(QProcess::execute("ip", {"link", "del", "nfeth0"}), 0); },
+         [](QProcess&) {
+             ASSERT_EQ(QProcess::execute("ip", {"link", "del", "nfeth0"}), 0);
+         },
          1,
          {{"adapter-lost", 3}},
          "netfindra-cli: nfeth0 left this computer during the run, so not every device could be "
@@ -191,9 +192,8 @@ TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
 TEST_F(CliFaultsTest, EachResultIsPrintedAsSoonAsItIsKnown)
 {
     const auto taking = Devices(1, {"--family", "json"});
-    const auto stubborn =
-        Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-02", "--first-ip",
-                    "10.201.1.101", "--ignore-configure"});
+    const auto stubborn = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-02",
+                                      "--first-ip", "10.201.1.101", "--ignore-configure"});
     QProcess cli;
     for (const char* format : {"jsonl", "csv"}) {
         SCOPED_TRACE(format);
@@ -240,25 +240,47 @@ TEST_F(CliFaultsTest, OnAHostWithOnlyLoopbackAnUnknownAdapterIsSaidPlainly)
               "loopback\n");
 }
 
-// A search cut short by its adapter going down is no inventory: what it heard is printed, and it
-// fails saying why rather than taking the silence for devices that are not there.
-TEST_F(CliFaultsTest, ASearchWhoseAdapterGoesDownSaysSoAndPrintsWhatItHeard)
+// A search cut short by its adapter going down or losing its address is no inventory: what it
+// heard is printed, and it fails saying why rather than taking the silence for devices that are
+// not there.
+TEST_F(CliFaultsTest, ASearchCutShortByItsAdapterSaysSoAndPrintsWhatItHeard)
 {
-    const auto devices = Devices(1, {"--family", "json"});
-    QProcess cli;
-    cli.start(QStringLiteral(NETFINDRA_CLI_PATH),
-              {"search", "--adapter", "nfeth0", "--wait", "3", "--format", "jsonl"});
-    ASSERT_TRUE(cli.waitForStarted(10000));
-    ASSERT_TRUE(
-        WaitForLog(*devices, [](const std::vector<std::string>& lines) { return !lines.empty(); }));
-    ASSERT_EQ(QProcess::execute("ip", {"link", "set", "nfeth0", "down"}), 0);
-    ASSERT_TRUE(cli.waitForFinished(10000));
-    EXPECT_EQ(cli.exitCode(), 1);
-    const std::string out = cli.readAllStandardOutput().toStdString();
-    EXPECT_NE(out.find("\"mac\":\"02-00-00-00-00-01\""), std::string::npos) << out;
-    EXPECT_EQ(cli.readAllStandardError().toStdString(),
-              "netfindra-cli: nfeth0 went down during the search, so devices may be missing from "
-              "the list\n");
+    struct Case
+    {
+        const char* name;
+        std::vector<QStringList> change;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"down",
+         {{"link", "set", "nfeth0", "down"}},
+         "netfindra-cli: nfeth0 went down during the search, so devices may be missing from the "
+         "list\n"},
+        {"renumbered",
+         {{"addr", "del", "10.201.1.1/24", "dev", "nfeth0"},
+          {"addr", "add", "10.201.1.5/24", "dev", "nfeth0"}},
+         "netfindra-cli: nfeth0 lost the address 10.201.1.1 during the search, so devices may be "
+         "missing from the list\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto devices = Devices(1, {"--family", "json"});
+        QProcess cli;
+        cli.start(QStringLiteral(NETFINDRA_CLI_PATH),
+                  {"search", "--adapter", "nfeth0", "--wait", "3", "--format", "jsonl"});
+        ASSERT_TRUE(cli.waitForStarted(10000));
+        ASSERT_TRUE(WaitForLog(
+            *devices, [](const std::vector<std::string>& lines) { return !lines.empty(); }));
+        for (const QStringList& change : c.change) {
+            ASSERT_EQ(QProcess::execute("ip", change), 0);
+        }
+        ASSERT_TRUE(cli.waitForFinished(10000));
+        EXPECT_EQ(cli.exitCode(), 1);
+        const std::string out = cli.readAllStandardOutput().toStdString();
+        EXPECT_NE(out.find("\"mac\":\"02-00-00-00-00-01\""), std::string::npos) << out;
+        EXPECT_EQ(cli.readAllStandardError().toStdString(), c.said);
+        QProcess::execute("ip", {"link", "set", "nfeth0", "up"});
+    }
 }
 
 } // namespace

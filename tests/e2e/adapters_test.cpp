@@ -4,6 +4,7 @@
 #include "tests/e2e/windowfixture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
@@ -250,14 +251,63 @@ TEST_F(AdapterListTest, ConfigureAfterTheAdapterWentDownOrAwaySaysSo)
 // A search whose adapter goes down before it is over says so, not that no device answered.
 TEST_F(AdapterListTest, ASearchCutShortByItsAdapterSaysSo)
 {
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> change; // while the device is yet to answer
+        const char* status;
+        const char* undo; // none: the next search goes out from the adapter as it now is
+        const char* from;
+    };
+    const Case cases[] = {
+        {"down",
+         {"link set nfeth0 down"},
+         "✗ nfeth0 went down during the search, so devices may be missing from the list",
+         "link set nfeth0 up",
+         "10.201.1.1"},
+        {"renumbered",
+         {"addr del 10.201.1.1/24 dev nfeth0", "addr add 10.201.1.5/24 dev nfeth0"},
+         "✗ nfeth0 lost the address 10.201.1.1 during the search, so devices may be missing "
+         "from the list",
+         nullptr,
+         "10.201.1.5"},
+    };
     const auto devices = Devices(1, {"--family", "json", "--delay-ms", "1000"});
-    ChooseAdapter("nfeth0");
-    Click("Refresh");
-    ASSERT_TRUE(WaitFor([&] { return !devices->LogLines().empty(); }));
-    Ip("link set nfeth0 down");
-    ASSERT_TRUE(WaitFor([&] { return !StatusText().startsWith("Searching on"); }));
-    EXPECT_EQ(StatusText(),
-              "✗ nfeth0 went down during the search, so devices may be missing from the list");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseAdapter("nfeth0");
+        const std::size_t heard = devices->LogLines().size();
+        Click("Refresh");
+        ASSERT_TRUE(WaitFor([&] { return devices->LogLines().size() > heard; }));
+        for (const std::string& change : c.change) {
+            Ip(change);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !StatusText().startsWith("Searching on"); }));
+        EXPECT_EQ(StatusText(), c.status);
+        if (c.undo != nullptr) {
+            Ip(c.undo);
+        }
+        // A link set up carries nothing until the system says it is up.
+        ASSERT_TRUE(WaitFor([] {
+            std::ifstream state("/sys/class/net/nfeth0/operstate");
+            std::string word;
+            return state >> word && word == "up";
+        }));
+        // The adapter as it is now: the next search goes out from where it is.
+        ChooseAdapter("nfeth0");
+        m_errors.Clear();
+        Click("Refresh");
+        EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+        // The device answers a second after the request, and the line counts it.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return Rows(kJsonTab.list).rowCount() == 1 &&
+                       StatusText().contains(QStringLiteral("on nfeth0 (%1/24)").arg(c.from)) &&
+                       !StatusText().startsWith("No device");
+            },
+            5000))
+            << StatusText().toStdString();
+    }
 }
 
 // A Refresh on an adapter that is down says that it is down, in the box and on the line.

@@ -9,9 +9,9 @@
 
 #include <chrono>
 #include <map>
-#include <QProcess>
 #include <QAction>
 #include <QFile>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <set>
@@ -270,8 +270,7 @@ TEST_P(CommissioningTest, AnAdapterLostPartWayIsWaitedForThenSaid)
         const char* status;
     };
     const Case cases[] = {
-        {"a flap", std::chrono::milliseconds{300}, "answered-unchanged",
-         "5 answered-unchanged"},
+        {"a flap", std::chrono::milliseconds{300}, "answered-unchanged", "5 answered-unchanged"},
         {"down", std::chrono::milliseconds{0}, "adapter-lost",
          "Sending stopped: nfeth0 went down during the run and was not back in time, so not "
          "every device could be sent its settings and heard with them (5 adapter-lost)"},
