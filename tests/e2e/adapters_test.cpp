@@ -7,7 +7,9 @@
 #include <fstream>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <memory>
 #include <QTest>
+#include <QUdpSocket>
 
 namespace {
 
@@ -180,6 +182,32 @@ TEST_F(AdapterListTest, AnAdapterAddedAfterStartIsListedWhenTheBoxOpens)
     EXPECT_GE(box.findText("nfdummy0"), 0);
     EXPECT_EQ(box.currentText(), "nfeth1"); // the chosen one stays chosen
     box.hidePopup();
+}
+
+// Another program takes the reply port between two searches: said, the window goes on, and the
+// port given back, the next Refresh works.
+TEST_F(AdapterListTest, AReplyPortTakenBetweenTwoSearchesIsSaidAndTheWindowGoesOn)
+{
+    const auto near = Devices(1, {"--family", "json"});
+    const auto far = Devices(2, {"--family", "json", "--first-mac", "02-00-00-00-02-01",
+                                 "--first-ip", "10.201.2.100", "--gateway", "10.201.2.1"});
+    SearchFor(0, "Refresh", "Production_List", 1);
+    auto other = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(other->bind(QHostAddress(QStringLiteral("10.201.2.1")), 55332));
+
+    ChooseAdapter("nfeth1");
+    m_errors.Clear();
+    Click("Refresh");
+    EXPECT_EQ(m_errors.Texts(), QStringList{"Port 55332 is already in use"});
+    EXPECT_EQ(StatusText(), "The search did not start: port 55332 is already in use");
+    EXPECT_EQ(Rows("Production_List").rowCount(), 1); // the list stays as it was
+
+    other.reset();
+    m_errors.Clear();
+    Click("Refresh");
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 1; }));
+    EXPECT_EQ(Rows("Production_List").Cell(0, JsonColumn::Mac), "02-00-00-00-02-01");
 }
 
 TEST_F(AdapterListTest, AfterAFailedSearchConfigureGoesOnlyWhereTheAnswerIsListenedFor)
