@@ -236,11 +236,10 @@ bool StatusLine::Tick(DeviceFamily family)
         return false;
     }
     const SearchFacts facts = Facts(family);
-    // Frames of another copy answer no request of this one: a flood of them keeps no search
-    // open.
-    const std::size_t seen = facts.devices + facts.drops.otherFamily + facts.drops.unreadable;
-    if (seen != running.seen) {
-        running.seen = seen;
+    // Only this run's devices keep it open: frames of another copy, of the other family or
+    // that cannot be read answer nothing it asked, and a flood of them would hold it for ever.
+    if (facts.devices != running.seen) {
+        running.seen = facts.devices;
         running.quiet.restart();
     }
     if (running.quiet.elapsed() < m_timings.quietMs) {

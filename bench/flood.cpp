@@ -7,7 +7,11 @@
 #include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <QProcess>
 #include <stdexcept>
 #include <thread>
@@ -19,11 +23,12 @@ using namespace std::chrono_literals;
 constexpr int kRate = 200000;
 constexpr int kSeconds = 5;
 
-// Starts the flood from the device namespace; it ends by itself after kSeconds.
+// Starts the flood from the device namespace; it ends by itself after `seconds`.
 class Flood final
 {
 public:
-    Flood(const Testbed& testbed, std::uint32_t instance)
+    Flood(const Testbed& testbed, std::uint32_t instance, int rate = kRate, int seconds = kSeconds)
+        : m_seconds(seconds)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The sender checks it is where it was meant to run before it sends anything.
@@ -36,7 +41,7 @@ public:
                          QString::fromStdString(testbed.deviceNamespace),
                          QStringLiteral(NETFINDRA_BENCH_FLOOD_PATH),
                          QString::fromStdString(testbed.address), QString::number(kReplyPort),
-                         QString::number(kRate), QString::number(kSeconds),
+                         QString::number(rate), QString::number(seconds),
                          QString::number(instance)});
     }
 
@@ -44,7 +49,7 @@ public:
     unsigned long long Finish()
     {
         RunUntil([this] { return m_process.state() == QProcess::NotRunning; },
-                 std::chrono::seconds{kSeconds + 10});
+                 std::chrono::seconds{m_seconds + 10});
         const QByteArray output = m_process.readAllStandardOutput();
         if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 ||
             !output.startsWith("sent ")) {
@@ -54,6 +59,7 @@ public:
     }
 
 private:
+    int m_seconds;
     QProcess m_process;
 };
 
@@ -114,6 +120,59 @@ FloodRun WindowFlood(const Testbed& testbed, int& bufferBytes)
     return run;
 }
 
+// What a person does to stop a search, each timed from the call to its return.
+struct Stops
+{
+    double refreshMs = 0; // a Refresh on the flooded adapter
+    double adapterMs = 0; // a Refresh on the other adapter
+    double closeMs = 0;   // the window closed and gone
+
+    double Worst() const { return std::max({refreshMs, adapterMs, closeMs}); }
+};
+
+// As fast as the sender goes: the stops must hold under the worst a link brings.
+constexpr int kStopsRate = 1000000;
+
+Stops TimeStops(const Testbed& testbed, bool flooded)
+{
+    const auto timed = [](const std::function<void()>& action) {
+        const Clock::time_point start = Clock::now();
+        action();
+        return Milliseconds(Clock::now() - start);
+    };
+    auto window = std::make_unique<WindowDriver>(DeviceFamily::Json);
+    window->ChooseAdapter(QString::fromStdString(testbed.interface));
+    window->Refresh();
+    std::optional<Flood> flood;
+    if (flooded) {
+        flood.emplace(testbed, static_cast<std::uint32_t>(window->Form().InstanceID()) ^ 1u,
+                      kStopsRate, 4);
+    }
+    RunFor(1s); // the flood under way, the receiving thread's queue full
+    Stops stops;
+    stops.refreshMs = timed([&] { window->Refresh(); });
+    RunFor(300ms);
+    window->ChooseAdapter(QString::fromStdString(testbed.otherInterface));
+    stops.adapterMs = timed([&] { window->Refresh(); });
+    window->ChooseAdapter(QString::fromStdString(testbed.interface));
+    window->Refresh();
+    RunFor(300ms);
+    stops.closeMs = timed([&] {
+        window->Form().close();
+        window.reset();
+    });
+    if (flood) {
+        flood->Finish();
+    }
+    return stops;
+}
+
+std::string Describe(const Stops& stops)
+{
+    return Format("Refresh %.1f ms, other adapter %.1f ms, close %.1f ms", stops.refreshMs,
+                  stops.adapterMs, stops.closeMs);
+}
+
 std::string Describe(const FloodRun& run)
 {
     return Format("%llu sent, %llu read, %llu dropped by the kernel, stall %.1f ms, %.2f us of "
@@ -148,4 +207,15 @@ void RunFlood(const Testbed& testbed, Report& report)
                       1e6 * perDatagram(window), static_cast<unsigned long long>(window.read),
                       window.sent, static_cast<unsigned long long>(window.kernelDrops), window.rows,
                       1e6 * perDatagram(bare)));
+
+    std::printf("Refresh during a flood: another copy's frames as fast as they can be sent\n");
+    std::fflush(stdout);
+    const Stops quiet = TimeStops(testbed, false);
+    const Stops flooded = TimeStops(testbed, true);
+    std::printf("  quiet: %s\n  flooded: %s\n", Describe(quiet).c_str(), Describe(flooded).c_str());
+    report.Add("flood.stops_vs_quiet", Better::Lower,
+               Ratio(flooded.Worst(), quiet.Worst(), kShortestBaselineMs),
+               Format("slowest stop under the flood %.1f ms (target 100 ms): %s; without a "
+                      "flood: %s",
+                      flooded.Worst(), Describe(flooded).c_str(), Describe(quiet).c_str()));
 }

@@ -61,7 +61,7 @@ int main(int argc, char** argv)
             throw std::runtime_error(isolated.message());
         }
         Testbed testbed{Env("NETFINDRA_DEV1_NS"), Env("NETFINDRA_PC_IF1"),
-                        Env("NETFINDRA_PC_ADDR1")};
+                        Env("NETFINDRA_PC_ADDR1"), Env("NETFINDRA_PC_IF2")};
         std::set<std::string> parts;
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];

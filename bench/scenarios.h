@@ -11,6 +11,7 @@ struct Testbed
     std::string deviceNamespace; // where simulators and the flood run
     std::string interface;       // the pc's end of that link
     std::string address;         // and its address
+    std::string otherInterface;  // the pc's end of the second link
     int repeats = 3;             // of every burst, for the worst and the median
 };
 

@@ -113,12 +113,19 @@ void ReplyListener::Deactivate()
     if (!IsActive()) {
         return;
     }
-    // The thread queues what its sockets still hold before it ends; all of it is handed over
-    // here, under the state the caller has not changed yet, while it comes: handled batches go
-    // round again instead of a burst's worth of fresh ones piling up.
+    // The thread queues what its sockets still hold before it ends; it is handed over here,
+    // under the state the caller has not changed yet, while it comes: handled batches go round
+    // again instead of a burst's worth of fresh ones piling up. Under a flood that could go on
+    // for ever: past the deadline the queue fills, the thread ends, and what is queued is the
+    // last handed over.
     m_receiver->RequestStop();
+    const Clock::time_point deadline = Clock::now() + kLastDrain;
     while (!m_receiver->Stopped()) {
-        if (!Deliver(Clock::time_point::max())) {
+        if (Clock::now() >= deadline) {
+            m_receiver->Stop();
+            break;
+        }
+        if (!Deliver(deadline)) {
             std::this_thread::sleep_for(std::chrono::microseconds{100});
         }
     }

@@ -76,6 +76,8 @@ public:
     void Activate();
 
     // Hands over the datagrams already waiting, then closes; nothing is delivered afterwards.
+    // Under a flood it stops taking in more after kLastDrain: what is queued by then is the
+    // last.
     void Deactivate();
 
     bool IsActive() const { return m_receiver != nullptr; }
@@ -85,6 +87,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // How long Deactivate goes on taking in what keeps arriving.
+    static constexpr std::chrono::milliseconds kLastDrain{50};
 
     // From any thread: makes sure one turn of delivery is on its way.
     void ScheduleTurn();

@@ -163,7 +163,7 @@ public:
     Loop& operator=(const Loop&) = delete;
 
     // On the receiving thread: binds, tells `bound` how that went, then receives until asked
-    // to stop; finally queues what the sockets still hold.
+    // to stop; finally queues what the sockets still hold, as far as the queue has room.
     void Run(std::promise<std::optional<BindFailure>> bound)
     {
         for (std::size_t i = 0; i < m_endpoints.size(); ++i) {
@@ -182,8 +182,10 @@ public:
         }
         bound.set_value(std::nullopt);
         Receive();
+        // Within the queue's limit: under a flood the sockets refill as fast as they are read,
+        // and a drain without one would never end.
         for (std::size_t i = 0; i < m_sockets.size(); ++i) {
-            while (Take(i, false)) {
+            while (m_queue.HasRoom() && Take(i, false)) {
             }
         }
         m_sockets.clear();

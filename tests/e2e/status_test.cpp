@@ -109,22 +109,39 @@ TEST_F(StatusTest, UnreadableRepliesAndWhatWasIgnoredAreCounted)
         << Status().toolTip().toStdString();
 }
 
-// Another copy's frames answer none of this copy's requests: however many keep coming, the
-// search is over once this copy's devices are quiet, and they are counted as ignored.
-TEST_F(StatusTest, AFloodOfAnotherCopysFramesKeepsNoSearchOpen)
+// Only this run's devices keep its search open: however many frames of another copy, of the
+// other family or that cannot be read keep coming, the search is over once the devices are
+// quiet, and the frames are counted as ignored.
+TEST_F(StatusTest, AFloodOfFramesNoDeviceOfThisRunSentKeepsNoSearchOpen)
 {
-    const auto devices = Devices(1, {"--family", "json"});
     const auto instance = static_cast<std::uint32_t>(Form().InstanceID());
-    const std::string other = BuildFrame(cmdDiscover, instance ^ 0x40000000u, "{}");
-    QTimer flood;
-    QObject::connect(&flood, &QTimer::timeout, [&other] { SendToListener(other, "10.201.1.1"); });
-    flood.start(10);
-    Refresh(0);
-    ASSERT_TRUE(WaitForStatus("1 device on nfeth0", 2000)) << StatusText().toStdString();
-    EXPECT_TRUE(flood.isActive());
-    flood.stop();
-    EXPECT_TRUE(Status().toolTip().contains(" for another copy"))
-        << Status().toolTip().toStdString();
+    struct Case
+    {
+        const char* name;
+        std::string frame;
+        const char* ignored;
+    };
+    const Case cases[] = {
+        {"another copy's", BuildFrame(cmdDiscover, instance ^ 0x40000000u, "{}"),
+         " for another copy"},
+        {"the other family's",
+         BuildFrame(cmdDiscover, instance,
+                    "QM7093,1.0,10.201.1.9,255.255.255.0,10.201.1.1,02-00-00-00-00-09"),
+         " of the other family"},
+        {"unreadable", BuildFrame(cmdDiscover, instance, "{\"mac\":"), " unreadable"},
+    };
+    const auto devices = Devices(1, {"--family", "json"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTimer flood;
+        QObject::connect(&flood, &QTimer::timeout, [&c] { SendToListener(c.frame, "10.201.1.1"); });
+        flood.start(10);
+        Refresh(0);
+        ASSERT_TRUE(WaitForStatus("1 device on nfeth0", 2000)) << StatusText().toStdString();
+        EXPECT_TRUE(flood.isActive());
+        flood.stop();
+        EXPECT_TRUE(Status().toolTip().contains(c.ignored)) << Status().toolTip().toStdString();
+    }
 }
 
 TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
