@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bench/flood.h"
+
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"
@@ -16,52 +18,46 @@
 #include <stdexcept>
 #include <thread>
 
+Flood::Flood(const Testbed& testbed, std::uint32_t instance, int rate, int seconds)
+    : m_seconds(seconds)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The sender checks it is where it was meant to run before it sends anything.
+    environment.insert(QStringLiteral("NETFINDRA_TEST_NETNS"),
+                       QString::fromStdString(NamedNamespaceLink(testbed.deviceNamespace)));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("ip"),
+                    {QStringLiteral("netns"), QStringLiteral("exec"),
+                     QString::fromStdString(testbed.deviceNamespace),
+                     QStringLiteral(NETFINDRA_BENCH_FLOOD_PATH),
+                     QString::fromStdString(testbed.address), QString::number(kReplyPort),
+                     QString::number(rate), QString::number(seconds), QString::number(instance)});
+}
+
+Flood::~Flood()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+}
+
+unsigned long long Flood::Finish()
+{
+    RunUntil([this] { return m_process.state() == QProcess::NotRunning; },
+             std::chrono::seconds{m_seconds + 10});
+    const QByteArray output = m_process.readAllStandardOutput();
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 ||
+        !output.startsWith("sent ")) {
+        throw std::runtime_error("the flood did not run: " + output.toStdString());
+    }
+    return output.mid(5).trimmed().toULongLong();
+}
+
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kRate = 200000;
-constexpr int kSeconds = 5;
-
-// Starts the flood from the device namespace; it ends by itself after `seconds`.
-class Flood final
-{
-public:
-    Flood(const Testbed& testbed, std::uint32_t instance, int rate = kRate, int seconds = kSeconds)
-        : m_seconds(seconds)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The sender checks it is where it was meant to run before it sends anything.
-        environment.insert(QStringLiteral("NETFINDRA_TEST_NETNS"),
-                           QString::fromStdString(NamedNamespaceLink(testbed.deviceNamespace)));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("ip"),
-                        {QStringLiteral("netns"), QStringLiteral("exec"),
-                         QString::fromStdString(testbed.deviceNamespace),
-                         QStringLiteral(NETFINDRA_BENCH_FLOOD_PATH),
-                         QString::fromStdString(testbed.address), QString::number(kReplyPort),
-                         QString::number(rate), QString::number(seconds),
-                         QString::number(instance)});
-    }
-
-    // Runs the event loop until the flood has ended; the datagrams it sent.
-    unsigned long long Finish()
-    {
-        RunUntil([this] { return m_process.state() == QProcess::NotRunning; },
-                 std::chrono::seconds{m_seconds + 10});
-        const QByteArray output = m_process.readAllStandardOutput();
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0 ||
-            !output.startsWith("sent ")) {
-            throw std::runtime_error("the flood did not run: " + output.toStdString());
-        }
-        return output.mid(5).trimmed().toULongLong();
-    }
-
-private:
-    int m_seconds;
-    QProcess m_process;
-};
 
 struct FloodRun
 {
@@ -186,7 +182,7 @@ std::string Describe(const FloodRun& run)
 
 void RunFlood(const Testbed& testbed, Report& report)
 {
-    std::printf("flood: %d junk datagrams a second for %d s\n", kRate, kSeconds);
+    std::printf("flood: %d junk datagrams a second for %d s\n", Flood::kRate, Flood::kSeconds);
     std::fflush(stdout);
     int bufferBytes = 0;
     const FloodRun window = WindowFlood(testbed, bufferBytes);

@@ -21,10 +21,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
-    "usage: netfindra-bench [--repeats N] [burst] [throughput] [lists] [cli] [flood] [startup]\n"
-    "       [commission] [soak]\n"
-    "Runs the named parts (all but soak, which takes six minutes, by default) inside\n"
-    "scripts/testnet and prints the figures.\n";
+    "usage: netfindra-bench [--repeats N] [--minutes M] [burst] [throughput] [lists] [cli]\n"
+    "       [flood] [startup] [commission] [soak] [soak-window] [soak-cli]\n"
+    "Runs the named parts (by default all but the soaks, which run only when named: soak six\n"
+    "minutes, soak-window and soak-cli M minutes each, 30 unless --minutes says otherwise)\n"
+    "inside scripts/testnet and prints the figures.\n";
 
 std::string Env(const char* name)
 {
@@ -63,12 +64,16 @@ int main(int argc, char** argv)
         Testbed testbed{Env("NETFINDRA_DEV1_NS"), Env("NETFINDRA_PC_IF1"),
                         Env("NETFINDRA_PC_ADDR1"), Env("NETFINDRA_PC_IF2")};
         std::set<std::string> parts;
+        int minutes = 30;
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--repeats" && i + 1 < argc) {
                 testbed.repeats = std::max(1, std::atoi(argv[++i]));
+            } else if (arg == "--minutes" && i + 1 < argc) {
+                minutes = std::max(3, std::atoi(argv[++i]));
             } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" ||
-                       arg == "flood" || arg == "startup" || arg == "commission" || arg == "soak") {
+                       arg == "flood" || arg == "startup" || arg == "commission" || arg == "soak" ||
+                       arg == "soak-window" || arg == "soak-cli") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -76,7 +81,8 @@ int main(int argc, char** argv)
             }
         }
         const auto wanted = [&parts](const char* part) {
-            return (parts.empty() && std::string_view{part} != "soak") || parts.count(part) != 0;
+            return (parts.empty() && !std::string_view{part}.starts_with("soak")) ||
+                   parts.count(part) != 0;
         };
         SetErrorSink([](const QString& text) {
             std::fprintf(stderr, "netfindra-bench: the window reported: %s\n", qPrintable(text));
@@ -108,6 +114,12 @@ int main(int argc, char** argv)
         }
         if (wanted("soak")) {
             RunSoak(testbed, report);
+        }
+        if (wanted("soak-window")) {
+            RunWindowSoak(testbed, minutes, report);
+        }
+        if (wanted("soak-cli")) {
+            RunCliSoak(testbed, minutes, report);
         }
         report.Print();
         return 0;

@@ -44,3 +44,9 @@ void RunCommission(const Testbed& testbed, double idleStallMs, Report& report);
 // vanishing each minute: every event exactly once, and the resident memory after the first
 // minute against the end.
 void RunSoak(const Testbed& testbed, Report& report);
+
+// The window, then the command line, for `minutes` each at full speed: 5,000 devices searched
+// again and again while some vanish, come back or move, batches configured, junk at 50,000
+// frames a second, tabs and adapters switched.
+void RunWindowSoak(const Testbed& testbed, int minutes, Report& report);
+void RunCliSoak(const Testbed& testbed, int minutes, Report& report);

@@ -15,15 +15,6 @@
 
 namespace {
 
-template <typename Control> Control& Find(QWidget& form, const char* name)
-{
-    auto* control = form.findChild<Control*>(QString::fromLatin1(name));
-    if (control == nullptr) {
-        throw std::logic_error(std::string{"the window has no control "} + name);
-    }
-    return *control;
-}
-
 QtMessageHandler g_nextHandler = nullptr;
 
 void SkipOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)

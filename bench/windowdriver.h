@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
 
 class DeviceListModel;
 class QTreeView;
@@ -19,6 +22,16 @@ class TForm1;
 
 // The program's own window over the host's adapters, driven as a user would: one tab, one
 // adapter, its Refresh button.
+// The control `name` of `form`; throws when it has none of that kind.
+template <typename Control> Control& Find(QWidget& form, const char* name)
+{
+    auto* control = form.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        throw std::logic_error(std::string{"the window has no control "} + name);
+    }
+    return *control;
+}
+
 class WindowDriver final
 {
 public:

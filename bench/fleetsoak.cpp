@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A bad half hour at full speed, for the window and for the command line alike: 5,000 devices
+// searched again and again while some vanish and come back and others are moved by another
+// program, batches configured, junk arriving at 50,000 frames a second, tabs and adapters
+// switched. Every search must list every device there is; memory, descriptors and threads must
+// stay flat once warm, and the window's event loop must never stall for long.
+#include "app/commissiondialog.h"
+#include "app/flaggedrows.h"
+#include "app/sendquestion.h"
+#include "app/utility.h"
+#include "bench/flood.h"
+#include "bench/probes.h"
+#include "bench/scenarios.h"
+#include "bench/windowdriver.h"
+#include "lists/devicelistmodel.h"
+#include "protocol/frame.h"
+#include "protocol/payload.h"
+#include "tests/support/devicesim.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <QAction>
+#include <QFile>
+#include <QHostAddress>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QUdpSocket>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kJsonSimulators = 10; // of 400 devices each
+constexpr int kTextSimulators = 2;  // of 500
+constexpr int kJsonEach = 400;
+constexpr int kTextEach = 500;
+constexpr int kJunkRate = 50000;
+constexpr int kBatch = 50; // devices configured each round
+constexpr int kMovedEachRound = 100;
+constexpr auto kWarmUp = 2min;
+
+std::string MacOf(int simulator, int device)
+{
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "02-00-00-01-%02X-%02X", simulator + 1, device + 1);
+    return mac;
+}
+
+// The simulated fleet behind nfeth0 and what of it is there now. Simulator 0 of each family
+// stays; the others take turns being away, one at a time, and another program moves a hundred
+// devices of the first each round.
+class Fleet final
+{
+public:
+    explicit Fleet(const Testbed& testbed) : m_testbed(testbed)
+    {
+        for (int simulator = 0; simulator < kJsonSimulators + kTextSimulators; ++simulator) {
+            m_simulators.push_back(Start(simulator));
+        }
+    }
+
+    int JsonPresent() const { return Present(0, kJsonSimulators, kJsonEach); }
+    int TextPresent() const { return Present(kJsonSimulators, kTextSimulators, kTextEach); }
+
+    // One JSON simulator leaves, the one away before comes back; a hundred devices move.
+    void Churn(int round)
+    {
+        const auto away = static_cast<std::size_t>(1 + round % (kJsonSimulators - 1));
+        for (std::size_t simulator = 1; simulator < kJsonSimulators; ++simulator) {
+            if (simulator == away) {
+                m_simulators[simulator].reset();
+            } else if (!m_simulators[simulator]) {
+                m_simulators[simulator] = Start(static_cast<int>(simulator));
+            }
+        }
+        for (int n = 0; n < kMovedEachRound; ++n) {
+            const std::string frame =
+                BuildFrame(cmdConfigure, 7,
+                           JsonConfigurePayload(false,
+                                                "10.201." + std::to_string(100 + round % 100) +
+                                                    "." + std::to_string(n + 1),
+                                                "255.255.0.0", "10.201.0.1", MacOf(0, n)));
+            m_other.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
+                                  QHostAddress(QStringLiteral("10.201.1.255")), kDevicePort);
+        }
+    }
+
+    // The MACs a batch may move: the first simulator's, never away, past the hundred the other
+    // program moves.
+    static std::set<std::string> Steady()
+    {
+        std::set<std::string> macs;
+        for (int device = kMovedEachRound; device < kMovedEachRound + kBatch; ++device) {
+            macs.insert(MacOf(0, device));
+        }
+        return macs;
+    }
+
+private:
+    std::unique_ptr<DeviceSim> Start(int simulator) const
+    {
+        const bool json = simulator < kJsonSimulators;
+        return std::make_unique<DeviceSim>(
+            m_testbed.deviceNamespace,
+            std::vector<std::string>{"--family", json ? "json" : "text", "--count",
+                                     std::to_string(json ? kJsonEach : kTextEach), "--first-mac",
+                                     MacOf(simulator, 0), "--first-ip",
+                                     "10.201." + std::to_string(10 + simulator) + ".1", "--netmask",
+                                     "255.255.0.0"});
+    }
+
+    int Present(int first, int count, int each) const
+    {
+        int present = 0;
+        for (int simulator = first; simulator < first + count; ++simulator) {
+            present += m_simulators[static_cast<std::size_t>(simulator)] ? each : 0;
+        }
+        return present;
+    }
+
+    const Testbed& m_testbed;
+    std::vector<std::unique_ptr<DeviceSim>> m_simulators;
+    QUdpSocket m_other; // another program, moving devices
+};
+
+std::size_t Entries(const std::string& folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++count;
+    }
+    return count;
+}
+
+// What a process holds: its resident memory, descriptors and threads.
+struct Holdings
+{
+    double residentMiB = 0;
+    std::size_t files = 0;
+    std::size_t threads = 0;
+};
+
+Holdings HoldingsOf(const std::string& process)
+{
+    return {ResidentMegabytes(process), Entries("/proc/" + process + "/fd"),
+            Entries("/proc/" + process + "/task")};
+}
+
+struct SoakFigures
+{
+    int rounds = 0;
+    long long searchedFor = 0; // devices the searches should have listed
+    long long lost = 0;        // of those, not listed
+    long long batched = 0;     // devices sent settings in a batch
+    long long unverified = 0;  // of those
+    double worstStallMs = 0;
+    Holdings warm;
+    Holdings end;
+};
+
+void Print(const char* who, const SoakFigures& figures, Report& report)
+{
+    std::printf("  %s: %d rounds; %lld of %lld devices not listed; %lld of %lld batched not "
+                "verified; resident %.2f MiB warm, %.2f at the end; descriptors %zu, %zu; threads "
+                "%zu, %zu; longest stall %.1f ms\n",
+                who, figures.rounds, figures.lost, figures.searchedFor, figures.unverified,
+                figures.batched, figures.warm.residentMiB, figures.end.residentMiB,
+                figures.warm.files, figures.end.files, figures.warm.threads, figures.end.threads,
+                figures.worstStallMs);
+    const std::string name = std::string{"soak."} + who;
+    report.Add(name + ".listed", Better::Higher,
+               1.0 - static_cast<double>(figures.lost) /
+                         static_cast<double>(std::max(figures.searchedFor, 1LL)),
+               Format("%lld of %lld devices listed over %d rounds; %lld of %lld batched verified",
+                      figures.searchedFor - figures.lost, figures.searchedFor, figures.rounds,
+                      figures.batched - figures.unverified, figures.batched));
+    report.Add(name + ".resident_growth", Better::Lower,
+               Ratio(figures.end.residentMiB, figures.warm.residentMiB, 0.01),
+               Format("%.2f MiB at the end / %.2f MiB once warm (%+.2f MiB; descriptors %zu then "
+                      "%zu, threads %zu then %zu)",
+                      figures.end.residentMiB, figures.warm.residentMiB,
+                      figures.end.residentMiB - figures.warm.residentMiB, figures.warm.files,
+                      figures.end.files, figures.warm.threads, figures.end.threads));
+}
+
+// The window, driven by code as a person would drive it.
+class SoakedWindow final
+{
+public:
+    SoakedWindow() : m_window(DeviceFamily::Json) {}
+
+    // Searches the family's tab through `adapter` and waits until the search is over; the rows
+    // it lists.
+    int Search(DeviceFamily family, const std::string& adapter)
+    {
+        Find<QTabWidget>(m_window.Form(), "PageControl1")
+            .setCurrentIndex(family == DeviceFamily::Json ? 0 : 1);
+        m_window.ChooseAdapter(QString::fromStdString(adapter));
+        Find<QPushButton>(m_window.Form(), family == DeviceFamily::Json ? "Refresh" : "SPRefresh")
+            .click();
+        RunUntil([this] { return !StatusText().startsWith(QStringLiteral("Searching on")); }, 30s);
+        return View(family).model()->rowCount();
+    }
+
+    // Assigns the steady devices a range through the commissioning dialog; those not verified.
+    int Commission(int round)
+    {
+        QTreeView& view = View(DeviceFamily::Json);
+        const std::set<std::string> steady = Fleet::Steady();
+        view.clearSelection();
+        const DeviceListModel& rows = RowsOf(view);
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (steady.contains(std::string{rows.Cell(row, JsonColumn::Mac)})) {
+                view.selectionModel()->select(ViewIndexOf(view, row),
+                                              QItemSelectionModel::Select |
+                                                  QItemSelectionModel::Rows);
+            }
+        }
+        view.findChild<QAction*>("AssignAddresses")->trigger();
+        auto* dialog = m_window.Form().findChild<CommissionDialog*>();
+        dialog->SetTiming({2000, 10000, 1000});
+        dialog->findChild<QLineEdit*>("RangeNetmaskEdit")->setText("255.255.0.0");
+        dialog->findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.0.1");
+        dialog->findChild<QLineEdit*>("FirstAddressEdit")
+            ->setText(QStringLiteral("10.201.%1.1").arg(200 + round % 50));
+        const ConfirmQuestion previous =
+            SetConfirmQuestion([](QWidget*, const QString&) { return true; });
+        dialog->findChild<QPushButton*>("SendButton")->click();
+        RunUntil([&] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 30s);
+        SetConfirmQuestion(previous);
+        int unverified = 0;
+        for (const CommissionRow& row : dialog->Rows().Rows()) {
+            unverified += row.verdict == Verdict::Verified ? 0 : 1;
+        }
+        dialog->findChild<QPushButton*>("CloseButton")->click();
+        dialog->deleteLater();
+        return unverified;
+    }
+
+    TForm1& Form() { return m_window.Form(); }
+
+private:
+    QString StatusText()
+    {
+        return Find<QLabel>(m_window.Form(), "StatusLabel").accessibleDescription();
+    }
+    QTreeView& View(DeviceFamily family)
+    {
+        return Find<QTreeView>(m_window.Form(),
+                               family == DeviceFamily::Json ? "Production_List" : "SPListView");
+    }
+
+    WindowDriver m_window;
+};
+
+// One run of netfindra-cli to its end: its output, and what it held at its largest.
+struct CliRun
+{
+    QByteArray out;
+    Holdings most;
+};
+
+CliRun RunCli(const QStringList& arguments)
+{
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cli.start(QStringLiteral(NETFINDRA_BENCH_CLI_PATH), arguments);
+    if (!cli.waitForStarted(10000)) {
+        throw std::runtime_error("netfindra-cli did not start");
+    }
+    CliRun run;
+    const std::string pid = std::to_string(cli.processId());
+    while (cli.state() != QProcess::NotRunning) {
+        const Holdings now = HoldingsOf(pid);
+        run.most = {std::max(run.most.residentMiB, now.residentMiB),
+                    std::max(run.most.files, now.files), std::max(run.most.threads, now.threads)};
+        cli.waitForFinished(50);
+        run.out += cli.readAllStandardOutput();
+    }
+    run.out += cli.readAllStandardOutput();
+    return run;
+}
+
+int Lines(const QByteArray& out)
+{
+    return static_cast<int>(out.count('\n'));
+}
+
+} // namespace
+
+void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
+{
+    std::printf("soak: the window for %d minutes, %d devices, junk at %d frames a second\n",
+                minutes, kJsonSimulators * kJsonEach + kTextSimulators * kTextEach, kJunkRate);
+    std::fflush(stdout);
+    Fleet fleet(testbed);
+    SoakedWindow window;
+    const Flood junk(testbed, static_cast<std::uint32_t>(window.Form().InstanceID()) ^ 1u,
+                     kJunkRate, minutes * 60 + 120);
+    SoakFigures figures;
+    StallProbe stalls;
+    const Clock::time_point start = Clock::now();
+    bool warm = false;
+    while (Clock::now() - start < std::chrono::minutes{minutes}) {
+        if (!warm && Clock::now() - start >= kWarmUp) {
+            warm = true;
+            figures.warm = HoldingsOf("self");
+            stalls.Start(); // the start-up's first layouts are not the soak's
+        }
+        const int json = fleet.JsonPresent();
+        figures.lost += std::max(0, json - window.Search(DeviceFamily::Json, testbed.interface));
+        const int text = fleet.TextPresent();
+        figures.lost += std::max(0, text - window.Search(DeviceFamily::Text, testbed.interface));
+        figures.searchedFor += json + text;
+        // The other adapter has no devices: its search is over empty, and back again.
+        window.Search(DeviceFamily::Json, testbed.otherInterface);
+        window.Search(DeviceFamily::Json, testbed.interface);
+        figures.unverified += window.Commission(figures.rounds);
+        figures.batched += kBatch;
+        fleet.Churn(figures.rounds);
+        ++figures.rounds;
+        if (warm) {
+            figures.worstStallMs = std::max(figures.worstStallMs, stalls.Stop());
+            stalls.Start();
+        }
+    }
+    figures.end = HoldingsOf("self");
+    Print("window", figures, report);
+    report.Add("soak.window.stall", Better::Lower, figures.worstStallMs / 100.0,
+               Format("longest event-loop stall after warm-up %.1f ms (target 100 ms)",
+                      figures.worstStallMs));
+}
+
+void RunCliSoak(const Testbed& testbed, int minutes, Report& report)
+{
+    std::printf("soak: netfindra-cli for %d minutes, %d devices, junk at %d frames a second\n",
+                minutes, kJsonSimulators * kJsonEach + kTextSimulators * kTextEach, kJunkRate);
+    std::fflush(stdout);
+    Fleet fleet(testbed);
+    // The command line draws a new instance number each run: every frame is another copy's.
+    const Flood junk(testbed, 1, kJunkRate, minutes * 60 + 120);
+    QTemporaryDir folder;
+    SoakFigures figures;
+    const Clock::time_point start = Clock::now();
+    bool warm = false;
+    Holdings most;
+    const QString adapter = QString::fromStdString(testbed.interface);
+    const auto search = [&](const char* family) {
+        const CliRun run = RunCli({"search", "--adapter", adapter, "--family", family, "--wait",
+                                   "1.5", "--format", "jsonl"});
+        most = {std::max(most.residentMiB, run.most.residentMiB),
+                std::max(most.files, run.most.files), std::max(most.threads, run.most.threads)};
+        return Lines(run.out);
+    };
+    while (Clock::now() - start < std::chrono::minutes{minutes}) {
+        if (!warm && Clock::now() - start >= kWarmUp) {
+            warm = true;
+            figures.warm = most;
+            most = {};
+        }
+        const int json = fleet.JsonPresent();
+        figures.lost += std::max(0, json - search("json"));
+        const int text = fleet.TextPresent();
+        figures.lost += std::max(0, text - search("text"));
+        figures.searchedFor += json + text;
+        RunCli({"search", "--adapter", QString::fromStdString(testbed.otherInterface), "--wait",
+                "0.5", "--format", "jsonl"});
+        std::string plan = "mac,ip,netmask,gateway\n";
+        int host = 1;
+        for (const std::string& mac : Fleet::Steady()) {
+            plan += mac + ",10.201." + std::to_string(200 + figures.rounds % 50) + "." +
+                    std::to_string(host++) + ",255.255.0.0,10.201.0.1\n";
+        }
+        const QString path = folder.filePath(QStringLiteral("plan.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(plan.data(), static_cast<qint64>(plan.size())) !=
+                static_cast<qint64>(plan.size())) {
+            throw std::runtime_error("cannot write the plan");
+        }
+        file.close();
+        const CliRun batch = RunCli({"configure", "--adapter", adapter, "--from", path, "--verify",
+                                     "10", "--format", "jsonl"});
+        figures.batched += kBatch;
+        figures.unverified += kBatch - static_cast<int>(batch.out.count("\"result\":\"verified\""));
+        fleet.Churn(figures.rounds);
+        ++figures.rounds;
+    }
+    figures.end = most;
+    Print("cli", figures, report);
+}
