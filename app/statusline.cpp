@@ -217,6 +217,10 @@ bool StatusLine::Tick(DeviceFamily family)
         if (line.sinceSent.elapsed() < m_timings.answerMs) {
             return true;
         }
+        if (SayLostAdapter(family, line.sent->mac)) {
+            line.sent.reset();
+            return false;
+        }
         Show(family, QStringLiteral("✗ No answer from %1 within %2 s: it may have taken an "
                                     "address outside this network — press Refresh")
                          .arg(CellToQString(line.sent->mac))
@@ -297,12 +301,26 @@ void StatusLine::Heard(const HeardReply& reply)
     }
 }
 
+bool StatusLine::SayLostAdapter(DeviceFamily family, const std::string& mac)
+{
+    // The answer could not come: the hint that the device moved away would mislead.
+    const std::optional<SearchController::AdapterTrouble> trouble = m_search.TroubleWithAdapters();
+    if (trouble) {
+        Show(family, QStringLiteral("✗ No answer from %1: %2 while waiting for it")
+                         .arg(CellToQString(mac), WhatBecameOf(*trouble)));
+    }
+    return trouble.has_value();
+}
+
 void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
 {
     Line& line = LineOf(family);
     const WantedDevice sent = *line.sent;
     line.sent.reset();
     const QString mac = CellToQString(sent.mac);
+    if (!row && SayLostAdapter(family, sent.mac)) {
+        return;
+    }
     if (!row) {
         Show(family, QStringLiteral("✗ %1 is not listed after the new search: it may have taken "
                                     "an address outside this network — press Refresh")

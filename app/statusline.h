@@ -96,6 +96,8 @@ private:
     void Tick();
     // Whether the tab's line still has to be looked at on the next tick.
     bool Tick(DeviceFamily family);
+    // After a Configure, when the adapter went down or away: says so and true.
+    bool SayLostAdapter(DeviceFamily family, const std::string& mac);
     SearchFacts Facts(DeviceFamily family);
     // Says what a search found once it is over, also when another search ended it.
     void SayFinished(DeviceFamily family);

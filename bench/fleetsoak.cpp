@@ -27,6 +27,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -56,18 +57,31 @@ std::string MacOf(int simulator, int device)
     return mac;
 }
 
-// The simulated fleet behind nfeth0 and what of it is there now. Simulator 0 of each family
-// stays; the others take turns being away, one at a time, and another program moves a hundred
-// devices of the first each round.
+void Ip(const QStringList& arguments)
+{
+    if (QProcess::execute(QStringLiteral("ip"), arguments) != 0) {
+        throw std::runtime_error("ip " + arguments.join(' ').toStdString() + " failed");
+    }
+}
+
+// The simulated fleet behind the testbed's link and what of it is there now. Simulator 0 of
+// each family stays; the others take turns being away, one at a time, and another program
+// moves a hundred devices of the first each round. The link's network is widened to a /16 for
+// the fleet to fit in it.
 class Fleet final
 {
 public:
     explicit Fleet(const Testbed& testbed) : m_testbed(testbed)
     {
+        Renumber("24", "16");
         for (int simulator = 0; simulator < kJsonSimulators + kTextSimulators; ++simulator) {
             m_simulators.push_back(Start(simulator));
         }
     }
+
+    ~Fleet() { Renumber("16", "24"); }
+    Fleet(const Fleet&) = delete;
+    Fleet& operator=(const Fleet&) = delete;
 
     int JsonPresent() const { return Present(0, kJsonSimulators, kJsonEach); }
     int TextPresent() const { return Present(kJsonSimulators, kTextSimulators, kTextEach); }
@@ -91,7 +105,7 @@ public:
                                                     "." + std::to_string(n + 1),
                                                 "255.255.0.0", "10.201.0.1", MacOf(0, n)));
             m_other.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
-                                  QHostAddress(QStringLiteral("10.201.1.255")), kDevicePort);
+                                  QHostAddress(QStringLiteral("10.201.255.255")), kDevicePort);
         }
     }
 
@@ -107,6 +121,14 @@ public:
     }
 
 private:
+    void Renumber(const char* from, const char* to) const
+    {
+        const QString address = QString::fromStdString(m_testbed.address);
+        const QString adapter = QString::fromStdString(m_testbed.interface);
+        Ip({"addr", "del", address + '/' + from, "dev", adapter});
+        Ip({"addr", "add", address + '/' + to, "dev", adapter});
+    }
+
     std::unique_ptr<DeviceSim> Start(int simulator) const
     {
         const bool json = simulator < kJsonSimulators;
@@ -115,7 +137,7 @@ private:
             std::vector<std::string>{"--family", json ? "json" : "text", "--count",
                                      std::to_string(json ? kJsonEach : kTextEach), "--first-mac",
                                      MacOf(simulator, 0), "--first-ip",
-                                     "10.201." + std::to_string(10 + simulator) + ".1", "--netmask",
+                                     "10.201." + std::to_string(10 + 2 * simulator) + ".1", "--netmask",
                                      "255.255.0.0"});
     }
 

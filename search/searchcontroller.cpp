@@ -150,9 +150,6 @@ std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAda
     return std::nullopt;
 }
 
-namespace {
-
-// "nfeth0 went down", "nfeth0 left this computer", "nfeth0 lost the address 10.201.1.1".
 QString WhatBecameOf(const SearchController::AdapterTrouble& trouble)
 {
     switch (trouble.kind) {
@@ -164,8 +161,6 @@ QString WhatBecameOf(const SearchController::AdapterTrouble& trouble)
         return QStringLiteral("%1 went down").arg(trouble.adapter);
     }
 }
-
-} // namespace
 
 QString DuringTheSearch(const SearchController::AdapterTrouble& trouble)
 {

@@ -81,6 +81,8 @@ private:
     std::vector<RequestBroadcaster*> m_broadcasters; // never empty; children of this object
 };
 
+// "nfeth0 went down", "nfeth0 left this computer", "nfeth0 lost the address 10.201.1.1".
+QString WhatBecameOf(const SearchController::AdapterTrouble& trouble);
 // "nfeth0 went down during the search, so devices may be missing from the list": a search's
 // list is cut short, not empty of devices.
 QString DuringTheSearch(const SearchController::AdapterTrouble& trouble);

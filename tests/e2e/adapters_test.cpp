@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <memory>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -335,6 +335,28 @@ TEST_F(AdapterListTest, ASearchCutShortByItsAdapterSaysSo)
             },
             5000))
             << StatusText().toStdString();
+    }
+}
+
+// After a Configure, an adapter that goes down is why no answer came: the line says so rather
+// than that the device may have moved away.
+TEST_F(AdapterListTest, AnAdapterLostWhileAConfiguredDeviceIsAwaitedIsSaid)
+{
+    for (const Tab& tab : {kJsonTab, kTextTab}) {
+        SCOPED_TRACE(tab.name);
+        Ip("link set nfeth0 up");
+        const auto devices = Devices(1, {"--family", tab.simulated, "--delay-ms", "1000"});
+        SearchFor(tab.index, tab.refresh, tab.list, 1);
+        ASSERT_TRUE(WaitForSearchOver());
+        ClickRow(tab.list, 0);
+        Edit(tab.family == DeviceFamily::Json ? "IPEdit" : "SPIPEdit").setText("10.201.1.77");
+        Click(tab.configure);
+        ASSERT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+        Ip("link set nfeth0 down");
+        ASSERT_TRUE(WaitFor([&] { return StatusText().startsWith("✗"); }, 6000))
+            << StatusText().toStdString();
+        EXPECT_EQ(StatusText(),
+                  "✗ No answer from 02-00-00-00-00-01: nfeth0 went down while waiting for it");
     }
 }
 
