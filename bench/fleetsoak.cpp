@@ -50,10 +50,12 @@ constexpr int kBatch = 50; // devices configured each round
 constexpr int kMovedEachRound = 100;
 constexpr auto kWarmUp = 2min;
 
+// Each simulator counts its devices up from its first MAC, so each has a block of its own.
 std::string MacOf(int simulator, int device)
 {
     char mac[32];
-    std::snprintf(mac, sizeof mac, "02-00-00-01-%02X-%02X", simulator + 1, device + 1);
+    std::snprintf(mac, sizeof mac, "02-00-00-%02X-%02X-%02X", simulator + 1, (device + 1) >> 8,
+                  (device + 1) & 0xFF);
     return mac;
 }
 
@@ -137,8 +139,8 @@ private:
             std::vector<std::string>{"--family", json ? "json" : "text", "--count",
                                      std::to_string(json ? kJsonEach : kTextEach), "--first-mac",
                                      MacOf(simulator, 0), "--first-ip",
-                                     "10.201." + std::to_string(10 + 2 * simulator) + ".1", "--netmask",
-                                     "255.255.0.0"});
+                                     "10.201." + std::to_string(10 + 2 * simulator) + ".1",
+                                     "--netmask", "255.255.0.0"});
     }
 
     int Present(int first, int count, int each) const
@@ -189,6 +191,19 @@ struct SoakFigures
     Holdings warm;
     Holdings end;
 };
+
+// Every twentieth round, how it is going.
+void Progress(const SoakFigures& figures, Clock::time_point start, const Holdings& now)
+{
+    if (figures.rounds % 20 == 0) {
+        std::printf("    %4.1f min, %d rounds: %lld of %lld not listed, %lld of %lld not verified; "
+                    "%.2f MiB\n",
+                    std::chrono::duration<double>(Clock::now() - start).count() / 60,
+                    figures.rounds, figures.lost, figures.searchedFor, figures.unverified,
+                    figures.batched, now.residentMiB);
+        std::fflush(stdout);
+    }
+}
 
 void Print(const char* who, const SoakFigures& figures, Report& report)
 {
@@ -351,6 +366,7 @@ void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
         figures.batched += kBatch;
         fleet.Churn(figures.rounds);
         ++figures.rounds;
+        Progress(figures, start, HoldingsOf("self"));
         if (warm) {
             figures.worstStallMs = std::max(figures.worstStallMs, stalls.Stop());
             stalls.Start();
@@ -417,6 +433,7 @@ void RunCliSoak(const Testbed& testbed, int minutes, Report& report)
         figures.unverified += kBatch - static_cast<int>(batch.out.count("\"result\":\"verified\""));
         fleet.Churn(figures.rounds);
         ++figures.rounds;
+        Progress(figures, start, batch.most);
     }
     figures.end = most;
     Print("cli", figures, report);

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "search/configurationrun.h"
 
+#include <csignal>
 #include <exception>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -26,6 +27,9 @@ int Fail(int code, const char* text)
 
 int main(int argc, char** argv)
 {
+    // A reader that has had enough (`| head -1`) ends the output quietly, as it ends any other
+    // Unix tool's, whatever the parent left SIGPIPE as.
+    std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication application(argc, argv);
     try {
         const std::optional<Command> command =

@@ -54,6 +54,44 @@ TEST_F(CliFaultsTest, OutputThatCannotBeWrittenFailsAndSaysWhy)
     }
 }
 
+// A reader that closes the pipe early ends the output quietly, even where the parent ignores
+// SIGPIPE; a disk that fills up part way is a failure, said, never a success.
+TEST_F(CliFaultsTest, AClosedPipeEndsQuietlyAndAFullDiskFails)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "500"});
+    const QString search = QStringLiteral("%1 search --adapter nfeth0 --wait 1 --format jsonl")
+                               .arg(NETFINDRA_CLI_PATH);
+    struct Case
+    {
+        const char* name;
+        QString script; // prints the command line's exit status last
+        std::string status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a closed pipe",
+         QStringLiteral("%1 | head -1 >/dev/null; echo ${PIPESTATUS[0]}").arg(search), "141", ""},
+        {"a closed pipe, SIGPIPE ignored",
+         QStringLiteral("trap '' PIPE; %1 | head -1 >/dev/null; echo ${PIPESTATUS[0]}").arg(search),
+         "141", ""},
+        // A small disk of the test's own, seen by nothing outside it.
+        {"a full disk",
+         QStringLiteral("d=$(mktemp -d); mount -t tmpfs -o size=8k tmpfs $d; %1 > $d/out; "
+                        "echo $?; umount $d; rmdir $d")
+             .arg(search),
+         "1", "netfindra-cli: cannot write the output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run =
+            RunProgram(QStringLiteral("unshare"),
+                       {"--mount", "--propagation", "private", "bash", "-c", c.script},
+                       QProcessEnvironment::systemEnvironment(), 30000);
+        EXPECT_EQ(run.out, c.status + "\n");
+        EXPECT_EQ(run.err, c.said);
+    }
+}
+
 // Counts the results named `result` in jsonl output.
 std::size_t Results(const std::string& out, const std::string& result)
 {
