@@ -363,6 +363,7 @@ void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
         window.Search(DeviceFamily::Json, testbed.otherInterface);
         window.Search(DeviceFamily::Json, testbed.interface);
         figures.unverified += window.Commission(figures.rounds);
+        std::printf("DBG dialogs %lld\n", static_cast<long long>(window.Form().findChildren<CommissionDialog*>().size()));
         figures.batched += kBatch;
         fleet.Churn(figures.rounds);
         ++figures.rounds;

@@ -12,6 +12,7 @@ NETFINDRA_PACKAGES=(
     iproute2 util-linux fonts-dejavu-core
     xvfb xauth dbus-x11
     desktop-file-utils appstream groff-base
+    ansible-core openssh-server openssh-client
 )
 
 # What scripts/package needs: the program's build without the tests, CPack's helpers for a

@@ -6,8 +6,8 @@ DOCUMENTATION = r'''
 module: netfindra_merge
 short_description: Merges the devices every site heard into one inventory
 description:
-  - Runs where the files are to be written, usually the controller (C(delegate_to: localhost),
-    C(run_once: true)).
+  - "Runs where the files are to be written, usually the controller (C(delegate_to: localhost)
+    and C(run_once: true))."
   - Writes every site's devices into one CSV and one JSON file, each record with C(site), the
     inventory host that heard it, first.
   - Reports a MAC heard at more than one site, and an IP address used by more than one device
