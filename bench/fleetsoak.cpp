@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QItemSelectionModel>
@@ -236,6 +239,9 @@ class SoakedWindow final
 public:
     SoakedWindow() : m_window(DeviceFamily::Json) {}
 
+    // The longest each step a person takes held the window's thread, in milliseconds.
+    const std::map<std::string, double>& Steps() const { return m_steps; }
+
     // Searches the family's tab through `adapter` and waits until the search is over; the rows
     // it lists.
     int Search(DeviceFamily family, const std::string& adapter)
@@ -243,8 +249,11 @@ public:
         Find<QTabWidget>(m_window.Form(), "PageControl1")
             .setCurrentIndex(family == DeviceFamily::Json ? 0 : 1);
         m_window.ChooseAdapter(QString::fromStdString(adapter));
-        Find<QPushButton>(m_window.Form(), family == DeviceFamily::Json ? "Refresh" : "SPRefresh")
-            .click();
+        Timed("Refresh", [&] {
+            Find<QPushButton>(m_window.Form(),
+                              family == DeviceFamily::Json ? "Refresh" : "SPRefresh")
+                .click();
+        });
         RunUntil([this] { return !StatusText().startsWith(QStringLiteral("Searching on")); }, 30s);
         return View(family).model()->rowCount();
     }
@@ -254,16 +263,19 @@ public:
     {
         QTreeView& view = View(DeviceFamily::Json);
         const std::set<std::string> steady = Fleet::Steady();
-        view.clearSelection();
-        const DeviceListModel& rows = RowsOf(view);
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            if (steady.contains(std::string{rows.Cell(row, JsonColumn::Mac)})) {
-                view.selectionModel()->select(ViewIndexOf(view, row),
-                                              QItemSelectionModel::Select |
-                                                  QItemSelectionModel::Rows);
+        Timed("select fifty rows", [&] {
+            QItemSelection selection;
+            const DeviceListModel& rows = RowsOf(view);
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                if (steady.contains(std::string{rows.Cell(row, JsonColumn::Mac)})) {
+                    const QModelIndex index = ViewIndexOf(view, row);
+                    selection.select(index, index);
+                }
             }
-        }
-        view.findChild<QAction*>("AssignAddresses")->trigger();
+            view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+        });
+        Timed("Assign addresses", [&] { view.findChild<QAction*>("AssignAddresses")->trigger(); });
         auto* dialog = m_window.Form().findChild<CommissionDialog*>();
         dialog->SetTiming({2000, 10000, 1000});
         dialog->findChild<QLineEdit*>("RangeNetmaskEdit")->setText("255.255.0.0");
@@ -272,21 +284,32 @@ public:
             ->setText(QStringLiteral("10.201.%1.1").arg(200 + round % 50));
         const ConfirmQuestion previous =
             SetConfirmQuestion([](QWidget*, const QString&) { return true; });
-        dialog->findChild<QPushButton*>("SendButton")->click();
+        Timed("Send", [&] { dialog->findChild<QPushButton*>("SendButton")->click(); });
         RunUntil([&] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 30s);
         SetConfirmQuestion(previous);
         int unverified = 0;
         for (const CommissionRow& row : dialog->Rows().Rows()) {
             unverified += row.verdict == Verdict::Verified ? 0 : 1;
         }
-        dialog->findChild<QPushButton*>("CloseButton")->click();
-        dialog->deleteLater();
+        Timed("Close", [&] {
+            dialog->findChild<QPushButton*>("CloseButton")->click();
+            // As the window's own event loop would once the click is handled.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
         return unverified;
     }
 
     TForm1& Form() { return m_window.Form(); }
 
 private:
+    void Timed(const std::string& step, const std::function<void()>& action)
+    {
+        const Clock::time_point start = Clock::now();
+        action();
+        double& longest = m_steps[step];
+        longest = std::max(longest, Milliseconds(Clock::now() - start));
+    }
+
     QString StatusText()
     {
         return Find<QLabel>(m_window.Form(), "StatusLabel").accessibleDescription();
@@ -298,6 +321,7 @@ private:
     }
 
     WindowDriver m_window;
+    std::map<std::string, double> m_steps;
 };
 
 // One run of netfindra-cli to its end: its output, and what it held at its largest.
@@ -363,7 +387,6 @@ void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
         window.Search(DeviceFamily::Json, testbed.otherInterface);
         window.Search(DeviceFamily::Json, testbed.interface);
         figures.unverified += window.Commission(figures.rounds);
-        std::printf("DBG dialogs %lld\n", static_cast<long long>(window.Form().findChildren<CommissionDialog*>().size()));
         figures.batched += kBatch;
         fleet.Churn(figures.rounds);
         ++figures.rounds;
@@ -374,6 +397,9 @@ void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
         }
     }
     figures.end = HoldingsOf("self");
+    for (const auto& [step, longest] : window.Steps()) {
+        std::printf("    the longest %s: %.1f ms\n", step.c_str(), longest);
+    }
     Print("window", figures, report);
     report.Add("soak.window.stall", Better::Lower, figures.worstStallMs / 100.0,
                Format("longest event-loop stall after warm-up %.1f ms (target 100 ms)",
