@@ -460,7 +460,7 @@ void RunCliSoak(const Testbed& testbed, int minutes, Report& report)
         figures.unverified += kBatch - static_cast<int>(batch.out.count("\"result\":\"verified\""));
         fleet.Churn(figures.rounds);
         ++figures.rounds;
-        Progress(figures, start, batch.most);
+        Progress(figures, start, most);
     }
     figures.end = most;
     Print("cli", figures, report);

@@ -80,7 +80,8 @@ protected:
                            "netfindra_verify=3\n"
                            "\n[bare]\n"
                            "bare ansible_host=10.250.1.2 ansible_user=root "
-                           "ansible_python_interpreter=/usr/bin/python3 ansible_pipelining=true netfindra_adapter=seg0 "
+                           "ansible_python_interpreter=/usr/bin/python3 ansible_pipelining=true "
+                           "netfindra_adapter=seg0 "
                            "ansible_ssh_private_key_file=" +
                                key.toStdString() +
                                " ansible_ssh_common_args='-o StrictHostKeyChecking=no -o "
@@ -272,9 +273,53 @@ TEST_F(FleetTest, CommissioningSetsEveryPlannedDeviceOnceAndRestoreTakesThemBack
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_EQ(Changed(again), (std::map<std::string, int>{{"site1", 0}, {"site2", 0}}));
 
-    const ProgramRun back = Playbook(QStringLiteral("restore.yml"), {"-l", "sites"});
+    const ProgramRun back = Playbook(QStringLiteral("restore.yml"), {"-l", "sites", "-v"});
     ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
-    EXPECT_EQ(Inventory(), before);
+    QFile saved(Path(QStringLiteral("results/site1.csv")));
+    saved.open(QIODevice::ReadOnly);
+    EXPECT_EQ(Inventory(), before) << saved.readAll().toStdString() << back.out;
+}
+
+// One device's wanted settings: a dry run shows the change and sends nothing, the run verifies
+// it, the next run finds it set and sends nothing.
+TEST_F(FleetTest, OneDeviceIsSetOnceAndItsChangeShownFirst)
+{
+    const auto device = [this](const QString& ip, const QStringList& extra) {
+        QStringList arguments{"-i",
+                              QString::fromStdString(Variable("NETFINDRA_SITES_INVENTORY")),
+                              "site1",
+                              "-m",
+                              "netfindra.fleet.netfindra_device",
+                              "-a",
+                              "mac=02-00-00-01-00-03 ip=" + ip +
+                                  " netmask=255.255.255.0 gateway=10.201.1.1 adapter=seg0 verify=3 "
+                                  "cli=" NETFINDRA_CLI_PATH};
+        arguments += extra;
+        return RunProgram(QStringLiteral("ansible"), arguments, Environment(), 120000);
+    };
+    const std::vector<std::string> mac{"02-00-00-01-00-03"};
+    const std::size_t sentBefore = ConfigurationsFor(mac);
+    const ProgramRun dry = device(QStringLiteral("10.201.1.77"), {"--check", "--diff"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out << dry.err;
+    EXPECT_NE(dry.out.find("site1 | CHANGED"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("-    \"ip\": \"10.201.1.102\""), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("+    \"ip\": \"10.201.1.77\""), std::string::npos) << dry.out;
+    EXPECT_EQ(ConfigurationsFor(mac), sentBefore);
+
+    const ProgramRun set = device(QStringLiteral("10.201.1.77"), {});
+    EXPECT_EQ(set.exitCode, 0) << set.out << set.err;
+    EXPECT_NE(set.out.find("site1 | CHANGED"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("\"result\": \"verified\""), std::string::npos) << set.out;
+    const std::size_t sent = ConfigurationsFor(mac);
+    EXPECT_GT(sent, sentBefore);
+
+    const ProgramRun again = device(QStringLiteral("10.201.1.77"), {});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("site1 | SUCCESS"), std::string::npos) << again.out;
+    EXPECT_EQ(ConfigurationsFor(mac), sent);
+
+    // As it was, for the cases after.
+    EXPECT_EQ(device(QStringLiteral("10.201.1.102"), {}).exitCode, 0);
 }
 
 TEST_F(FleetTest, WhatCannotWorkFailsSayingWhy)
