@@ -53,15 +53,6 @@ constexpr int kBatch = 50; // devices configured each round
 constexpr int kMovedEachRound = 100;
 constexpr auto kWarmUp = 2min;
 
-// Each simulator counts its devices up from its first MAC, so each has a block of its own.
-std::string MacOf(int simulator, int device)
-{
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "02-00-00-%02X-%02X-%02X", simulator + 1, (device + 1) >> 8,
-                  (device + 1) & 0xFF);
-    return mac;
-}
-
 void Ip(const QStringList& arguments)
 {
     if (QProcess::execute(QStringLiteral("ip"), arguments) != 0) {
@@ -108,7 +99,7 @@ public:
                            JsonConfigurePayload(false,
                                                 "10.201." + std::to_string(100 + round % 100) +
                                                     "." + std::to_string(n + 1),
-                                                "255.255.0.0", "10.201.0.1", MacOf(0, n)));
+                                                "255.255.0.0", "10.201.0.1", SimulatedMac(0, n)));
             m_other.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
                                   QHostAddress(QStringLiteral("10.201.255.255")), kDevicePort);
         }
@@ -120,7 +111,7 @@ public:
     {
         std::set<std::string> macs;
         for (int device = kMovedEachRound; device < kMovedEachRound + kBatch; ++device) {
-            macs.insert(MacOf(0, device));
+            macs.insert(SimulatedMac(0, device));
         }
         return macs;
     }
@@ -141,7 +132,7 @@ private:
             m_testbed.deviceNamespace,
             std::vector<std::string>{"--family", json ? "json" : "text", "--count",
                                      std::to_string(json ? kJsonEach : kTextEach), "--first-mac",
-                                     MacOf(simulator, 0), "--first-ip",
+                                     SimulatedMac(simulator, 0), "--first-ip",
                                      "10.201." + std::to_string(10 + 2 * simulator) + ".1",
                                      "--netmask", "255.255.0.0"});
     }
@@ -358,6 +349,14 @@ int Lines(const QByteArray& out)
 }
 
 } // namespace
+
+std::string SimulatedMac(int simulator, int device)
+{
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "02-00-00-%02X-%02X-%02X", simulator + 1, (device + 1) >> 8,
+                  (device + 1) & 0xFF);
+    return mac;
+}
 
 void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
 {

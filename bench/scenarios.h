@@ -45,6 +45,10 @@ void RunCommission(const Testbed& testbed, double idleStallMs, Report& report);
 // minute against the end.
 void RunSoak(const Testbed& testbed, Report& report);
 
+// The MAC of device `device` of simulator `simulator`: each simulator counts its devices up
+// from its first MAC, so each has a block of 65,535 of its own.
+std::string SimulatedMac(int simulator, int device);
+
 // The window, then the command line, for `minutes` each at full speed: 5,000 devices searched
 // again and again while some vanish, come back or move, batches configured, junk at 50,000
 // frames a second, tabs and adapters switched.

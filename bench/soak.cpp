@@ -30,19 +30,12 @@ constexpr int kMinutes = 5;
 // hundred devices of the simulators that stay take a new address.
 constexpr int kSteadySimulators = 10;
 
-std::string MacOf(int simulator, int device)
-{
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "02-00-00-00-%02X-%02X", simulator + 1, device + 1);
-    return mac;
-}
-
 std::unique_ptr<DeviceSim> Simulator(const Testbed& testbed, int simulator)
 {
     return std::make_unique<DeviceSim>(
         testbed.deviceNamespace,
         std::vector<std::string>{"--family", "json", "--count", std::to_string(kPerSimulator),
-                                 "--first-mac", MacOf(simulator, 0), "--first-ip",
+                                 "--first-mac", SimulatedMac(simulator, 0), "--first-ip",
                                  "10.201." + std::to_string(10 + simulator) + ".1"});
 }
 
@@ -119,7 +112,7 @@ void RunSoak(const Testbed& testbed, Report& report)
     std::map<std::string, int> back;
     for (int simulator = 0; simulator < kSimulators; ++simulator) {
         for (int device = 0; device < kPerSimulator; ++device) {
-            appeared[MacOf(simulator, device)] = 1;
+            appeared[SimulatedMac(simulator, device)] = 1;
         }
     }
     QUdpSocket other; // another program, moving devices
@@ -130,18 +123,18 @@ void RunSoak(const Testbed& testbed, Report& report)
         const int leaving = kSteadySimulators + minute;
         simulators[static_cast<std::size_t>(leaving)].reset();
         for (int device = 0; device < kPerSimulator; ++device) {
-            gone[MacOf(leaving, device)] += 1;
+            gone[SimulatedMac(leaving, device)] += 1;
         }
         if (minute > 0) {
             const int returning = leaving - 1;
             simulators[static_cast<std::size_t>(returning)] = Simulator(testbed, returning);
             for (int device = 0; device < kPerSimulator; ++device) {
-                back[MacOf(returning, device)] += 1;
+                back[SimulatedMac(returning, device)] += 1;
             }
         }
         // A hundred devices of the steady half, new each minute, each to an address of its own.
         for (int n = 0; n < kPerSimulator; ++n) {
-            const std::string mac = MacOf(minute % kSteadySimulators, n);
+            const std::string mac = SimulatedMac(minute % kSteadySimulators, n);
             const std::string frame = BuildFrame(
                 cmdConfigure, 7,
                 JsonConfigurePayload(
