@@ -12,8 +12,23 @@ NETFINDRA_PACKAGES=(
     iproute2 util-linux fonts-dejavu-core
     xvfb xauth dbus-x11
     desktop-file-utils appstream groff-base
-    ansible-core openssh-server openssh-client
 )
+
+# What the Ansible collection's test and bench add: Ansible on the controller and sshd on the
+# site hosts, all in namespaces of their own (scripts/sitesnet). The ssh service Debian starts
+# with openssh-server is stopped and disabled again, so the host itself gains no SSH server.
+NETFINDRA_SITES_PACKAGES=(ansible-core openssh-server openssh-client)
+
+# Installs the site packages, leaving the host without an ssh service of its own if it had none.
+netfindra_install_sites() {
+    local had_server=1
+    dpkg-query -W -f='${Status}' openssh-server 2>/dev/null | grep -q 'install ok installed' ||
+        had_server=0
+    netfindra_install "${NETFINDRA_SITES_PACKAGES[@]}"
+    if [ "$had_server" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then
+        systemctl disable --now ssh.service ssh.socket >/dev/null 2>&1 || true
+    fi
+}
 
 # What scripts/package needs: the program's build without the tests, CPack's helpers for a
 # .deb (dpkg-shlibdeps, file) and lintian to check it.
