@@ -4,6 +4,7 @@
 #include <numeric>
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -27,6 +28,25 @@ ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int f
     const auto measureShown = [this] { Measure(0, m_view.model()->rowCount() - 1); };
     connect(model, &QAbstractItemModel::layoutChanged, this, measureShown);
     connect(m_view.verticalScrollBar(), &QScrollBar::valueChanged, this, measureShown);
+    // A column the user widens or narrows keeps its width when the window is resized.
+    connect(view.header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!m_fitting && section >= 0 && section < static_cast<int>(m_widths.size())) {
+            m_widths[static_cast<std::size_t>(section)] = size;
+            if (section == m_flagged) {
+                m_flaggedWidth = size;
+            }
+        }
+    });
+    Fit();
+}
+
+void ColumnFit::SetWidths(std::vector<int> widths)
+{
+    if (widths.size() != m_widths.size()) {
+        return;
+    }
+    m_widths = std::move(widths);
+    m_flaggedWidth = m_widths[static_cast<std::size_t>(m_flagged)];
     Fit();
 }
 
@@ -81,6 +101,7 @@ void ColumnFit::Fit()
         }
     }
     QHeaderView& header = *m_view.header();
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
     for (std::size_t i = 0; i < widths.size(); ++i) {
         if (header.sectionSize(static_cast<int>(i)) != widths[i]) {
             header.resizeSection(static_cast<int>(i), widths[i]);

@@ -20,6 +20,10 @@ class ColumnFit final : public QObject
 public:
     ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int flaggedColumn);
 
+    // The widths the columns keep: the design's until the user drags a column's edge.
+    const std::vector<int>& Widths() const { return m_widths; }
+    void SetWidths(std::vector<int> widths);
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Widens the flagged column for the flagged cells in sight among rows `first` to `last`.
@@ -28,7 +32,8 @@ private:
 
     QTreeView& m_view;
     const QWidget* m_viewport = nullptr;
-    std::vector<int> m_widths; // the design's
+    std::vector<int> m_widths; // the design's, or as the user set them
+    bool m_fitting = false;
     int m_flagged;
     int m_flaggedWidth; // at least the design's
 };

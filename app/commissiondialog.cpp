@@ -5,10 +5,12 @@
 #include "app/flaggedrows.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
+#include "app/windowsettings.h"
 #include "lists/listexport.h"
 #include "search/addressrange.h"
 #include "search/celltext.h"
 #include "search/searchcontroller.h"
+#include "search/silence.h"
 
 #include <algorithm>
 #include <QCheckBox>
@@ -33,11 +35,6 @@ QString Product(DeviceFamily family)
 {
     const std::string_view product = FamilyProduct(family);
     return QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
-}
-
-QString Devices(std::size_t count)
-{
-    return count == 1 ? QStringLiteral("1 device") : QStringLiteral("%1 devices").arg(count);
 }
 
 // A row whose device answered with an address in use is marked as the list marks it.
@@ -74,23 +71,20 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent)
 
 CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family,
                                    Surroundings around, std::vector<CommissionRow> rows,
-                                   Source source, QWidget* parent)
+                                   Source source, QWidget* parent, WindowSettings* settings)
     : QDialog(parent), m_search(search), m_family(family), m_around(std::move(around)),
-      m_source(source), m_rows(this), m_listed(rows), m_message(new QLabel(this)),
-      m_table(new QTableView(this)), m_bar(new QProgressBar(this)),
-      m_send(Button("SendButton", QStringLiteral("Send…"), this)),
-      m_cancel(Button("CancelRunButton", QStringLiteral("Cancel"), this)),
-      m_sendAgain(
-          Button("SendAgainButton", QStringLiteral("Send again to those not verified"), this)),
-      m_restore(Button("RestoreButton", QStringLiteral("Restore previous settings"), this)),
-      m_export(Button("ExportResultsButton", QStringLiteral("Export results…"), this)),
-      m_close(Button("CloseButton", QStringLiteral("Close"), this))
+      m_source(source), m_settings(settings), m_rows(this), m_listed(rows),
+      m_message(new QLabel(this)), m_table(new QTableView(this)), m_bar(new QProgressBar(this)),
+      m_send(Button("SendButton", tr("Send…"), this)),
+      m_cancel(Button("CancelRunButton", tr("Cancel"), this)),
+      m_sendAgain(Button("SendAgainButton", tr("Send again to those not verified"), this)),
+      m_restore(Button("RestoreButton", tr("Restore previous settings"), this)),
+      m_export(Button("ExportResultsButton", tr("Export results…"), this)),
+      m_close(Button("CloseButton", tr("Close"), this))
 {
     setObjectName(QStringLiteral("CommissionDialog"));
-    setWindowTitle(QStringLiteral("%1 — %2").arg(source == Source::Range
-                                                     ? QStringLiteral("Assign addresses")
-                                                     : QStringLiteral("Import plan"),
-                                                 Product(family)));
+    setWindowTitle(QStringLiteral("%1 — %2").arg(
+        source == Source::Range ? tr("Assign addresses") : tr("Import plan"), Product(family)));
     auto* layout = new QVBoxLayout(this);
     if (source == Source::Range) {
         layout->addWidget(RangeBox());
@@ -98,12 +92,12 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_message->setObjectName(QStringLiteral("MessageLabel"));
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setAccessibleName(QStringLiteral("Message"));
+    m_message->setAccessibleName(tr("Message"));
     layout->addWidget(m_message);
 
     m_rows.SetRows(std::move(rows));
     m_table->setObjectName(QStringLiteral("PlanView"));
-    m_table->setAccessibleName(QStringLiteral("Devices"));
+    m_table->setAccessibleName(tr("Devices"));
     m_table->setModel(new ClashedRows(m_rows, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -118,7 +112,7 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     layout->addWidget(m_table, 1);
 
     m_bar->setObjectName(QStringLiteral("ProgressBar"));
-    m_bar->setAccessibleName(QStringLiteral("Verified"));
+    m_bar->setAccessibleName(tr("Verified"));
     m_bar->setValue(0);
     m_bar->setVisible(false);
     layout->addWidget(m_bar);
@@ -130,8 +124,8 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
-    m_restore->setToolTip(QStringLiteral("Sends the devices selected in the table the settings "
-                                         "they had before"));
+    m_restore->setToolTip(tr("Sends the devices selected in the table the settings "
+                             "they had before"));
 
     connect(m_send, &QPushButton::clicked, this, &CommissionDialog::SendPlan);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -165,9 +159,9 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
         const auto listed =
             std::count_if(m_rows.Rows().begin(), m_rows.Rows().end(),
                           [](const CommissionRow& row) { return !row.before.empty(); });
-        Say(QStringLiteral("%1 of the plan's %2 are listed; the rest are not found and will not "
-                           "be sent anything")
-                .arg(Devices(static_cast<std::size_t>(listed)))
+        Say(tr("%1 of the plan's %2 are listed; the rest are not found and will not "
+               "be sent anything")
+                .arg(DevicesText(static_cast<std::size_t>(listed)))
                 .arg(m_rows.Rows().size()),
             false);
     }
@@ -193,22 +187,27 @@ QWidget* CommissionDialog::RangeBox()
     // The network the devices answer from now is the likeliest one they are to keep.
     const CommissionRow& first = m_listed.front();
     const SettingColumns columns = SettingsOf(m_family);
-    m_first = edit("FirstAddressEdit", QStringLiteral("First address"), {});
-    m_first->setPlaceholderText(QStringLiteral("the address the first device is to get"));
-    m_netmask = edit("RangeNetmaskEdit", QStringLiteral("Netmask"), first.before[columns.netmask]);
-    m_gateway = edit("RangeGatewayEdit", QStringLiteral("Gateway"), first.before[columns.gateway]);
+    m_first = edit("FirstAddressEdit", tr("First address"), {});
+    m_first->setPlaceholderText(tr("the address the first device is to get"));
+    m_netmask = edit("RangeNetmaskEdit", tr("Netmask"), first.before[columns.netmask]);
+    m_gateway = edit("RangeGatewayEdit", tr("Gateway"), first.before[columns.gateway]);
+    // Unless the last range went out with others: commissioning goes on where it was left.
+    if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
+        m_netmask->setText(m_settings->CommissionNetmask());
+        m_gateway->setText(m_settings->CommissionGateway());
+    }
     if (m_family == DeviceFamily::Json) {
-        m_dhcp = new QCheckBox(QStringLiteral("DHCP"), this);
+        m_dhcp = new QCheckBox(tr("DHCP"), this);
         m_dhcp->setObjectName(QStringLiteral("RangeDhcpCheck"));
-        m_dhcp->setAccessibleName(QStringLiteral("DHCP"));
+        m_dhcp->setAccessibleName(tr("DHCP"));
         form->addRow(QString(), m_dhcp);
         connect(m_dhcp, &QCheckBox::toggled, this, &CommissionDialog::Propose);
     }
     m_order = new QComboBox(this);
     m_order->setObjectName(QStringLiteral("OrderBox"));
-    m_order->setAccessibleName(QStringLiteral("Order"));
-    m_order->addItems({QStringLiteral("As listed"), QStringLiteral("By MAC")});
-    form->addRow(QStringLiteral("Order:"), m_order);
+    m_order->setAccessibleName(tr("Order"));
+    m_order->addItems({tr("As listed"), tr("By MAC")});
+    form->addRow(tr("Order:"), m_order);
     connect(m_order, &QComboBox::currentIndexChanged, this, [this](int order) {
         std::vector<CommissionRow> rows = m_listed;
         if (order == 1) {
@@ -243,15 +242,15 @@ void CommissionDialog::Propose()
         m_rows.SetWanted(row, wanted);
     }
     if (first.empty()) {
-        Say(QStringLiteral("Type the first address: %1 get consecutive addresses from it, "
-                           "passing over those in use")
-                .arg(Devices(count)),
+        Say(tr("Type the first address: %1 get consecutive addresses from it, "
+               "passing over those in use")
+                .arg(DevicesText(count)),
             false);
     } else if (range.problem) {
         Say(Sentence(std::runtime_error(range.problem->toStdString())), true);
     } else {
-        Say(QStringLiteral("%1 get %2 to %3")
-                .arg(Devices(count), QString::fromStdString(range.addresses.front()),
+        Say(tr("%1 get %2 to %3")
+                .arg(DevicesText(count), QString::fromStdString(range.addresses.front()),
                      QString::fromStdString(range.addresses.back())),
             false);
     }
@@ -261,7 +260,7 @@ void CommissionDialog::Propose()
 void CommissionDialog::Refuse(const QStringList& problems)
 {
     m_refused = true;
-    Say(QStringLiteral("The plan is refused, nothing will be sent: %1")
+    Say(tr("The plan is refused, nothing will be sent: %1")
             .arg(problems.join(QStringLiteral("; "))),
         true);
     UpdateButtons();
@@ -277,9 +276,13 @@ void CommissionDialog::SendPlan()
             wanted.push_back(m_rows.Row(row).wanted);
         }
     }
+    const ConfigurationRun* before = m_run;
     Start(rows, wanted,
-          QStringLiteral("Send new settings to %1 on %2? Each leaves its current address.")
-              .arg(Devices(rows.size()), m_around.adapter));
+          tr("Send new settings to %1 on %2? Each leaves its current address.")
+              .arg(DevicesText(rows.size()), m_around.adapter));
+    if (m_source == Source::Range && m_settings != nullptr && m_run != before) {
+        m_settings->KeepCommission(m_netmask->text().trimmed(), m_gateway->text().trimmed());
+    }
 }
 
 std::vector<std::size_t> CommissionDialog::NotVerified() const
@@ -304,8 +307,8 @@ void CommissionDialog::SendAgain()
         wanted.push_back(m_rows.Row(row).wanted);
     }
     Start(rows, wanted,
-          QStringLiteral("Send the new settings again to %1 on %2?")
-              .arg(Devices(rows.size()), m_around.adapter));
+          tr("Send the new settings again to %1 on %2?")
+              .arg(DevicesText(rows.size()), m_around.adapter));
 }
 
 std::vector<std::size_t> CommissionDialog::Restorable() const
@@ -341,8 +344,8 @@ void CommissionDialog::Restore()
         wanted.push_back(std::move(back));
     }
     Start(rows, wanted,
-          QStringLiteral("Send %1 on %2 the settings they had before?")
-              .arg(Devices(rows.size()), m_around.adapter));
+          tr("Send %1 on %2 the settings they had before?")
+              .arg(DevicesText(rows.size()), m_around.adapter));
 }
 
 void CommissionDialog::Start(const std::vector<std::size_t>& rows,
@@ -353,21 +356,20 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         refusals << refusal.text;
     }
     if (!refusals.isEmpty()) {
-        Say(QStringLiteral("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
+        Say(tr("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
         return;
     }
     QStringList reasons;
     for (const Question& question : QuestionsOf(wanted, m_around)) {
         reasons << question.text;
     }
-    const QString text =
-        reasons.isEmpty()
-            ? summary
-            : QStringLiteral("%1\n\nThese settings may leave devices where they cannot be "
-                             "reached:\n\n• %2")
-                  .arg(summary, reasons.join(QStringLiteral("\n• ")));
+    const QString text = reasons.isEmpty()
+                             ? summary
+                             : tr("%1\n\nThese settings may leave devices where they cannot be "
+                                  "reached:\n\n• %2")
+                                   .arg(summary, reasons.join(QStringLiteral("\n• ")));
     if (!AskToConfirm(this, text)) {
-        Say(QStringLiteral("Nothing was sent"), false);
+        Say(tr("Nothing was sent"), false);
         return;
     }
     for (std::size_t device = 0; device < rows.size(); ++device) {
@@ -399,7 +401,7 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         m_run->deleteLater();
         m_run = nullptr;
         m_bar->setVisible(false);
-        Say(QStringLiteral("Nothing was sent: %1").arg(Sentence(error)), true);
+        Say(tr("Nothing was sent: %1").arg(Sentence(error)), true);
         return;
     }
     UpdateButtons();
@@ -417,8 +419,8 @@ void CommissionDialog::Ended()
         return !m_rows.Row(row).clash.isEmpty();
     });
     if (clashes > 0) {
-        text += clashes == 1 ? QStringLiteral(" · 1 answers with an address in use")
-                             : QStringLiteral(" · %1 answer with an address in use").arg(clashes);
+        text += QStringLiteral(" · ") +
+                tr("%n answer(s) with an address in use", nullptr, static_cast<int>(clashes));
         problem = true;
     }
     if (const std::exception_ptr failure = m_run->Failure()) {
@@ -426,7 +428,7 @@ void CommissionDialog::Ended()
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
             qCDebug(lcWindow) << "the run stopped:" << error.what();
-            text = QStringLiteral("Sending stopped: %1 (%2)").arg(Sentence(error), text);
+            text = tr("Sending stopped: %1 (%2)").arg(Sentence(error), text);
         }
         problem = true;
     }
@@ -441,9 +443,8 @@ void CommissionDialog::Ended()
 void CommissionDialog::ExportResults()
 {
     const QString suggested = QDir::home().filePath(
-        QStringLiteral("%1 results %2.csv")
-            .arg(Product(m_family), QDate::currentDate().toString(Qt::ISODate)));
-    const QString path = AskSavePath(this, QStringLiteral("Export results"), suggested);
+        tr("%1 results %2.csv").arg(Product(m_family), QDate::currentDate().toString(Qt::ISODate)));
+    const QString path = AskSavePath(this, tr("Export results"), suggested);
     if (path.isEmpty()) {
         return;
     }
@@ -458,10 +459,10 @@ void CommissionDialog::ExportResults()
     std::string bytes;
     WriteRecords(StringSink(bytes), ExportFormatOf(path), ResultFields(), records);
     if (const std::optional<QString> problem = SaveText(path, bytes)) {
-        ReportError(QStringLiteral("The results were not exported to %1: %2").arg(path, *problem));
+        ReportError(tr("The results were not exported to %1: %2").arg(path, *problem));
         return;
     }
-    Say(QStringLiteral("%1 results exported to %2").arg(records.size()).arg(path), false);
+    Say(tr("%1 results exported to %2").arg(records.size()).arg(path), false);
 }
 
 void CommissionDialog::reject()

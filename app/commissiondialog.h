@@ -16,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class WindowSettings;
 class SearchController;
 
 // Many devices of one family commissioned at once: addresses assigned from a range, or a plan
@@ -33,9 +34,11 @@ public:
     };
 
     // `rows` in the order the list shows them; `around`: what settings are checked against (this
-    // host, the adapter searched last, every device listed).
+    // host, the adapter searched last, every device listed). A range starts from the netmask and
+    // gateway last sent one, kept in `settings` when given.
     CommissionDialog(SearchController& search, DeviceFamily family, Surroundings around,
-                     std::vector<CommissionRow> rows, Source source, QWidget* parent);
+                     std::vector<CommissionRow> rows, Source source, QWidget* parent,
+                     WindowSettings* settings = nullptr);
     ~CommissionDialog() override;
 
     // What refuses the whole plan before anything is sent: Send stays disabled.
@@ -73,6 +76,7 @@ private:
     DeviceFamily m_family;
     Surroundings m_around;
     Source m_source;
+    WindowSettings* m_settings;
     CommissionRows m_rows;
     std::vector<CommissionRow> m_listed; // as the list showed them, for the order box
     ConfigurationRun::Timing m_timing;

@@ -25,11 +25,10 @@ ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& statu
     // A disabled entry says in its tip why.
     m_menu->setToolTipsVisible(true);
     if (family == DeviceFamily::Json) {
-        m_openPage =
-            &Entry("OpenWebPage", QStringLiteral("Open web page"), [this] { OpenWebPage(false); });
+        m_openPage = &Entry("OpenWebPage", tr("Open web page"), [this] { OpenWebPage(false); });
         m_openPage->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
-        m_openSecurePage = &Entry("OpenSecureWebPage", QStringLiteral("Open secure web page"),
-                                  [this] { OpenWebPage(true); });
+        m_openSecurePage =
+            &Entry("OpenSecureWebPage", tr("Open secure web page"), [this] { OpenWebPage(true); });
         m_openSecurePage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
         m_menu->addSeparator();
         connect(&view, &QAbstractItemView::doubleClicked, this,
@@ -40,18 +39,17 @@ ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& statu
                     [this] { ReportingErrors([this] { OpenPreferredWebPage(); }); });
         }
     }
-    m_copyRow = &Entry("CopyRow", QStringLiteral("Copy"), [this] { CopyRow(); });
+    m_copyRow = &Entry("CopyRow", tr("Copy"), [this] { CopyRow(); });
     m_copyRow->setShortcut(QKeySequence::Copy);
     m_copyRow->setShortcutContext(Qt::WidgetShortcut);
     const std::size_t mac = SettingsOf(family).mac;
     const std::size_t ip = SettingsOf(family).ip;
-    m_copyMac =
-        &Entry("CopyMac", QStringLiteral("Copy MAC address"), [this, mac] { CopyCell(mac); });
+    m_copyMac = &Entry("CopyMac", tr("Copy MAC address"), [this, mac] { CopyCell(mac); });
     m_copyMac->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    m_copyIp = &Entry("CopyIp", QStringLiteral("Copy IP address"), [this, ip] { CopyCell(ip); });
+    m_copyIp = &Entry("CopyIp", tr("Copy IP address"), [this, ip] { CopyCell(ip); });
     m_copyIp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     m_menu->addSeparator();
-    m_export = &Entry("ExportList", QStringLiteral("Export list…"), [this] { ExportList(); });
+    m_export = &Entry("ExportList", tr("Export list…"), [this] { ExportList(); });
     m_export->setShortcut(QKeySequence::Save);
     m_export->setShortcutContext(Qt::WindowShortcut);
     window.addAction(m_export);
@@ -77,16 +75,16 @@ void ListActions::DescribeKeys()
                 entry->text(), entry->shortcut().toString(QKeySequence::NativeText));
         }
     }
-    m_view.setAccessibleDescription(QStringLiteral("The menu key opens the row's menu. ") +
+    m_view.setAccessibleDescription(tr("The menu key opens the row's menu. ") +
                                     keys.join(QStringLiteral("; ")));
 }
 
 void ListActions::AddCommissioning(std::function<void()> assign, std::function<void()> import)
 {
     m_menu->addSeparator();
-    m_assign = &Entry("AssignAddresses", QStringLiteral("Assign addresses…"), std::move(assign));
+    m_assign = &Entry("AssignAddresses", tr("Assign addresses…"), std::move(assign));
     m_assign->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-    m_import = &Entry("ImportPlan", QStringLiteral("Import plan…"), std::move(import));
+    m_import = &Entry("ImportPlan", tr("Import plan…"), std::move(import));
     m_import->setShortcut(QKeySequence::Open);
     DescribeKeys();
     UpdateEntries();
@@ -96,10 +94,9 @@ void ListActions::AddInventory(std::function<void()> compare, std::function<void
                                std::function<bool()> compared)
 {
     m_menu->addSeparator();
-    Entry("CompareInventory", QStringLiteral("Compare with inventory…"), std::move(compare))
+    Entry("CompareInventory", tr("Compare with inventory…"), std::move(compare))
         .setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    m_clearComparison =
-        &Entry("ClearComparison", QStringLiteral("Clear comparison"), std::move(clear));
+    m_clearComparison = &Entry("ClearComparison", tr("Clear comparison"), std::move(clear));
     m_clearComparison->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     m_compared = std::move(compared);
     DescribeKeys();
@@ -186,13 +183,12 @@ void ListActions::OpenWebPage(bool secure)
         return;
     }
     if (page.url.isEmpty()) {
-        m_status.Say(m_family, QStringLiteral("The web page was not opened: %1").arg(page.why));
+        m_status.Say(m_family, tr("The web page was not opened: %1").arg(page.why));
         return;
     }
     if (!QDesktopServices::openUrl(page.url)) {
-        m_status.Say(
-            m_family,
-            QStringLiteral("No web browser could be started for %1").arg(page.url.toString()));
+        m_status.Say(m_family,
+                     tr("No web browser could be started for %1").arg(page.url.toString()));
     }
 }
 
@@ -204,7 +200,7 @@ void ListActions::OpenPreferredWebPage()
     }
     const bool secure = PageOf(row, true).offered;
     if (!secure && !PageOf(row, false).offered) {
-        m_status.Say(m_family, QStringLiteral("%1 offers no web page")
+        m_status.Say(m_family, tr("%1 offers no web page")
                                    .arg(CellToQString(RowsOf(m_view).Cell(row, JsonColumn::Mac))));
         return;
     }
@@ -238,25 +234,22 @@ void ListActions::CopyCell(std::size_t column)
 void ListActions::ExportList()
 {
     const QString suggested = QDir::home().filePath(
-        QStringLiteral("%1 devices %2.csv")
+        tr("%1 devices %2.csv")
             .arg(QLatin1String(FamilyProduct(m_family).data(),
                                static_cast<qsizetype>(FamilyProduct(m_family).size())),
                  QDate::currentDate().toString(Qt::ISODate)));
-    const QString path = AskSavePath(m_view.window(), QStringLiteral("Export list"), suggested);
+    const QString path = AskSavePath(m_view.window(), tr("Export list"), suggested);
     if (path.isEmpty()) {
         return;
     }
     if (const std::optional<QString> problem = SaveList(path, ShownRowsOf(m_view))) {
         // The line would go on telling the last success: screen readers read it.
-        const QString text =
-            QStringLiteral("The list was not exported to %1: %2").arg(path, *problem);
+        const QString text = tr("The list was not exported to %1: %2").arg(path, *problem);
         m_status.Say(m_family, text);
         ReportError(text);
         return;
     }
     // The rows exported: a missing device's row is no device of the list.
     const int rows = ShownRowsOf(m_view).rowCount();
-    m_status.Say(m_family, (rows == 1 ? QStringLiteral("1 row exported to %2")
-                                      : QStringLiteral("%1 rows exported to %2").arg(rows))
-                               .arg(path));
+    m_status.Say(m_family, tr("%n row(s) exported to %1", nullptr, rows).arg(path));
 }

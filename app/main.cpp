@@ -2,6 +2,8 @@
 #include "app/errorreport.h"
 #include "app/startup.h"
 #include "app/utility.h"
+#include "app/windowsettings.h"
+#include "translations/languages.h"
 
 #include <cstdio>
 #include <memory>
@@ -9,24 +11,28 @@
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<int> exitCode = TakeCommandLine(argc, argv, stdout, stderr)) {
-        return *exitCode;
-    }
-    // Qt would abort on a missing display with a message about its platform plugin.
-    if (!HasDisplay()) {
-        std::fputs("netfindra: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
-                   "unset). Run it on a desktop, try scripts/demo under Xvfb, or use "
-                   "netfindra-cli.\n",
-                   stderr);
-        return 1;
+    const StartOptions options = ReadCommandLine(argc, argv);
+    if (options.action != StartOptions::Action::Open || !HasDisplay()) {
+        const QCoreApplication application(argc, argv);
+        const Translations speaking(WantedLanguages(options.language, ProcessEnvironment));
+        return AnswerWithoutWindow(options, stdout, stderr);
     }
     KeepSessionBusFromStarting();
     TerminationSignals termination;
     QApplication application(argc, argv);
+    const Translations speaking(WantedLanguages(options.language, ProcessEnvironment));
+    if (const std::optional<QString> unmet = speaking.Unmet(options.language)) {
+        std::fprintf(stderr, "netfindra: %s\n", unmet->toUtf8().constData());
+    }
     termination.QuitOnThem();
+    WindowSettings settings(WindowSettings::UserFile());
+    if (options.resetSettings) {
+        settings.Clear();
+    }
     std::unique_ptr<TForm1> form;
     // A window that cannot be made (its listener port taken, say) is reported, never shown.
-    ReportingErrors([&form] { form = std::make_unique<TForm1>(); });
+    ReportingErrors(
+        [&form, &settings] { form = std::make_unique<TForm1>(TakeHostAdapters, &settings); });
     if (!form) {
         return 1;
     }

@@ -3,15 +3,22 @@
 
 #include "app/answerable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <utility>
 
 namespace {
 
+// The context of this file's texts in the translations.
+struct SaveDialogTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(SaveDialogTexts)
+};
+
 QString ShowSaveDialog(QWidget* parent, const QString& title, const QString& suggested)
 {
-    QFileDialog dialog(parent, title, suggested, QStringLiteral("CSV (*.csv);;JSON (*.json)"));
+    QFileDialog dialog(parent, title, suggested, SaveDialogTexts::tr("CSV (*.csv);;JSON (*.json)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     // A name typed without an extension gets the one of the chosen type.
@@ -28,7 +35,7 @@ QString ShowSaveDialog(QWidget* parent, const QString& title, const QString& sug
 QString ShowOpenDialog(QWidget* parent, const QString& title)
 {
     QFileDialog dialog(parent, title, QDir::homePath(),
-                       QStringLiteral("CSV (*.csv);;All files (*)"));
+                       SaveDialogTexts::tr("CSV (*.csv);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()

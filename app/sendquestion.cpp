@@ -3,10 +3,17 @@
 
 #include "app/answerable.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <utility>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct SendQuestionTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(SendQuestionTexts)
+};
 
 bool ShowQuestionBox(QWidget* parent, const QString& text)
 {
@@ -24,13 +31,13 @@ QString Listed(const QStringList& reasons)
 
 Answerable<bool(QWidget*, const QStringList&)>& SendAnswer()
 {
-    static Answerable<bool(QWidget*, const QStringList&)> answer(
-        [](QWidget* parent, const QStringList& reasons) {
-            return ShowQuestionBox(parent, QStringLiteral("These settings may leave the device "
-                                                          "where it cannot be reached:\n\n%1\n\n"
-                                                          "Send them all the same?")
-                                               .arg(Listed(reasons)));
-        });
+    static Answerable<bool(QWidget*, const QStringList&)> answer([](QWidget* parent,
+                                                                    const QStringList& reasons) {
+        return ShowQuestionBox(parent, SendQuestionTexts::tr("These settings may leave the device "
+                                                             "where it cannot be reached:\n\n%1\n\n"
+                                                             "Send them all the same?")
+                                           .arg(Listed(reasons)));
+    });
     return answer;
 }
 

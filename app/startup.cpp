@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <string>
@@ -23,41 +25,106 @@ bool IsSet(const char* name)
     return value != nullptr && *value != '\0';
 }
 
-constexpr const char* kHelp =
-    "Usage: netfindra [--help | --version]\n"
-    "Finds QM7093E (JSON) and QM7093 (text) devices on the local network and changes their\n"
-    "IPv4 settings, in a window: pick an adapter, press Refresh on a family's tab, pick a row,\n"
-    "edit its settings and press Configure.\n"
-    "\n"
-    "The window takes no options but these two:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "For scripts and hosts without a desktop, the same searches and configurations are in\n"
-    "netfindra-cli (see netfindra-cli --help).\n";
+// The context of this file's texts in the translations.
+struct StartupTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(StartupTexts)
+};
+
+QString HelpText()
+{
+    return StartupTexts::tr(
+        "Usage: netfindra [--help | --version] [--lang CODE] [--reset-settings]\n"
+        "Finds QM7093E (JSON) and QM7093 (text) devices on the local network and changes their\n"
+        "IPv4 settings, in a window: pick an adapter, press Refresh on a family's tab, pick a "
+        "row,\n"
+        "edit its settings and press Configure.\n"
+        "\n"
+        "Options:\n"
+        "  --help            show this text and exit\n"
+        "  --version         show the version and exit\n"
+        "  --lang CODE       speak this language (de, en) rather than the locale's\n"
+        "  --reset-settings  start from the default adapter, tab, sorting and window place,\n"
+        "                    forgetting those kept from earlier runs\n"
+        "\n"
+        "For scripts and hosts without a desktop, the same searches and configurations are in\n"
+        "netfindra-cli (see netfindra-cli --help).\n");
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
 
 } // namespace
 
-std::optional<int> TakeCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
+StartOptions ReadCommandLine(int argc, char** argv)
 {
-    if (argc <= 1) {
-        return std::nullopt;
+    StartOptions options;
+    const auto refuse = [&options](StartOptions::Problem problem, std::string argument) {
+        options.action = StartOptions::Action::Refuse;
+        options.problem = problem;
+        options.refused = std::move(argument);
+        return options;
+    };
+    bool help = false;
+    bool version = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else if (argument == "--reset-settings") {
+            options.resetSettings = true;
+        } else if (argument == "--lang" || argument.starts_with("--lang=")) {
+            const bool attached = argument != "--lang";
+            if (!attached && i + 1 == argc) {
+                return refuse(StartOptions::Problem::NoLanguage, argument);
+            }
+            const std::string code = attached ? argument.substr(7) : std::string{argv[++i]};
+            if (code.empty() || code.starts_with('-')) {
+                return refuse(StartOptions::Problem::NoLanguage, "--lang");
+            }
+            options.language = QString::fromStdString(code);
+        } else {
+            return refuse(StartOptions::Problem::UnknownArgument, argument);
+        }
     }
-    const std::string argument = argv[1];
-    if (argc == 2 && (argument == "--help" || argument == "-h")) {
-        std::fputs(kHelp, out);
+    if (help && version) {
+        return refuse(StartOptions::Problem::UnknownArgument, "--version");
+    }
+    options.action = help      ? StartOptions::Action::Help
+                     : version ? StartOptions::Action::Version
+                               : StartOptions::Action::Open;
+    return options;
+}
+
+int AnswerWithoutWindow(const StartOptions& options, std::FILE* out, std::FILE* err)
+{
+    switch (options.action) {
+    case StartOptions::Action::Help:
+        Print(out, HelpText());
         return 0;
-    }
-    if (argc == 2 && argument == "--version") {
+    case StartOptions::Action::Version:
         std::fputs("netfindra " NETFINDRA_VERSION "\n", out);
         return 0;
+    case StartOptions::Action::Refuse:
+        Print(err, options.problem == StartOptions::Problem::NoLanguage
+                       ? StartupTexts::tr("netfindra: --lang wants a language code, such as de "
+                                          "(netfindra --help tells what it takes)\n")
+                       : StartupTexts::tr("netfindra: unknown argument '%1' (netfindra --help "
+                                          "tells what it takes)\n")
+                             .arg(QString::fromStdString(options.refused)));
+        return 2;
+    case StartOptions::Action::Open:
+        break;
     }
-    const std::string refused = argument == "--help" || argument == "-h" || argument == "--version"
-                                    ? std::string{argv[2]}
-                                    : argument;
-    std::fprintf(err, "netfindra: unknown argument '%s' (netfindra --help tells what it takes)\n",
-                 refused.c_str());
-    return 2;
+    // Qt would abort on a missing display with a message about its platform plugin.
+    Print(err, StartupTexts::tr("netfindra: no display to open a window on (DISPLAY and "
+                                "WAYLAND_DISPLAY are unset). Run it on a desktop, try scripts/demo "
+                                "under Xvfb, or use netfindra-cli.\n"));
+    return 1;
 }
 
 bool HasDisplay()
@@ -126,4 +193,10 @@ WindowPlace PlaceWindow(QSize design, QRect available)
         return {available, true};
     }
     return {QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, design, available), false};
+}
+
+bool WhollyOnAScreen(QRect window, const QList<QRect>& screens)
+{
+    return std::any_of(screens.begin(), screens.end(),
+                       [&window](const QRect& screen) { return screen.contains(window); });
 }

@@ -2,15 +2,41 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
+#include <QList>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <string>
 
 // What happens before the window: the command line, the display, the session bus.
 
-// The exit code when the command line ends the run before any window (--help, --version, or an
-// argument the program does not take); nothing when the window is to open.
-std::optional<int> TakeCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err);
+// What the command line asks of a run.
+struct StartOptions
+{
+    enum class Action
+    {
+        Open,    // the window
+        Help,    // --help
+        Version, // --version
+        Refuse,  // an argument the program does not take
+    };
+    enum class Problem
+    {
+        UnknownArgument,
+        NoLanguage, // --lang without a code
+    };
+    Action action = Action::Open;
+    QString language; // --lang CODE; empty for the locale's
+    bool resetSettings = false;
+    Problem problem = Problem::UnknownArgument; // with Refuse
+    std::string refused;                        // the argument refused
+};
+StartOptions ReadCommandLine(int argc, char** argv);
+
+// What a run that opens no window prints, and its exit code: help, the version, why an argument
+// is refused, or that there is no display to open the window on. In the run's language, so the
+// application object and the translations must exist.
+int AnswerWithoutWindow(const StartOptions& options, std::FILE* out, std::FILE* err);
 
 // Whether a window can be opened: a display to open it on, or a Qt platform named outright.
 bool HasDisplay();
@@ -27,6 +53,9 @@ struct WindowPlace
     bool maximised = false;
 };
 WindowPlace PlaceWindow(QSize design, QRect available);
+
+// Whether a window kept from an earlier run fits wholly on one of the screens' available areas.
+bool WhollyOnAScreen(QRect window, const QList<QRect>& screens);
 
 // SIGTERM and SIGINT close the windows and end the event loop, as closing the window would.
 // Made before the application object, so that every thread Qt starts leaves the signals to it.

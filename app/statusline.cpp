@@ -43,7 +43,7 @@ StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeV
       m_textList(textList)
 {
     m_label.setObjectName(QStringLiteral("StatusLabel"));
-    m_label.setAccessibleName(QStringLiteral("Status"));
+    m_label.setAccessibleName(tr("Status"));
     m_label.setTextFormat(Qt::PlainText);
     Place();
     m_tick.setInterval(kTickMs);
@@ -79,7 +79,7 @@ QString StatusLine::Text(DeviceFamily family) const
         parts << line.comparison;
     }
     if (line.selected > 1) {
-        parts << QStringLiteral("%1 selected").arg(line.selected);
+        parts << tr("%1 selected").arg(line.selected);
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -154,10 +154,10 @@ void StatusLine::ConfigurationSent(const WantedDevice& sent)
     const QString mac = CellToQString(sent.mac);
     if (family == DeviceFamily::Json) {
         line.running.reset();
-        Show(family, QStringLiteral("Sent new settings to %1… waiting for its answer").arg(mac));
+        Show(family, tr("Sent new settings to %1… waiting for its answer").arg(mac));
         m_tick.start();
     } else {
-        Show(family, QStringLiteral("Sent %1 / %2 / %3 to %4; searching again…")
+        Show(family, tr("Sent %1 / %2 / %3 to %4; searching again…")
                          .arg(CellToQString(sent.ip), CellToQString(sent.netmask),
                               CellToQString(sent.gateway), mac));
     }
@@ -221,8 +221,8 @@ bool StatusLine::Tick(DeviceFamily family)
             line.sent.reset();
             return false;
         }
-        Show(family, QStringLiteral("✗ No answer from %1 within %2 s: it may have taken an "
-                                    "address outside this network — press Refresh")
+        Show(family, tr("✗ No answer from %1 within %2 s: it may have taken an "
+                        "address outside this network — press Refresh")
                          .arg(CellToQString(line.sent->mac))
                          .arg(static_cast<double>(m_timings.answerMs) / 1000));
         line.sent.reset();
@@ -306,7 +306,7 @@ bool StatusLine::SayLostAdapter(DeviceFamily family, const std::string& mac)
     // The answer could not come: the hint that the device moved away would mislead.
     const std::optional<SearchController::AdapterTrouble> trouble = m_search.TroubleWithAdapters();
     if (trouble) {
-        Show(family, QStringLiteral("✗ No answer from %1: %2 while waiting for it")
+        Show(family, tr("✗ No answer from %1: %2 while waiting for it")
                          .arg(CellToQString(mac), WhatBecameOf(*trouble)));
     }
     return trouble.has_value();
@@ -322,8 +322,8 @@ void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
         return;
     }
     if (!row) {
-        Show(family, QStringLiteral("✗ %1 is not listed after the new search: it may have taken "
-                                    "an address outside this network — press Refresh")
+        Show(family, tr("✗ %1 is not listed after the new search: it may have taken "
+                        "an address outside this network — press Refresh")
                          .arg(mac));
         return;
     }
@@ -334,12 +334,12 @@ void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
     };
     if (!Carries(family, sent, cell)) {
         Show(family,
-             QStringLiteral("✗ %1 answered but still has IP %2 / %3 / %4")
+             tr("✗ %1 answered but still has IP %2 / %3 / %4")
                  .arg(mac, CellToQString(cell(columns.ip)), CellToQString(cell(columns.netmask)),
                       CellToQString(cell(columns.gateway))));
         return;
     }
-    Show(family, QStringLiteral("✓ %1 now answers with %2 / %3 / %4")
+    Show(family, tr("✓ %1 now answers with %2 / %3 / %4")
                      .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
                           CellToQString(sent.gateway)));
     QTreeView& list = ListOf(family);

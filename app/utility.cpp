@@ -11,6 +11,7 @@
 #include "app/sendquestion.h"
 #include "app/startup.h"
 #include "app/statusline.h"
+#include "app/windowsettings.h"
 #include "lists/devicelistmodel.h"
 #include "lists/inventorymarks.h"
 #include "lists/shownrows.h"
@@ -46,7 +47,8 @@
 namespace {
 
 // Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
-ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns)
+ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns,
+                      ColumnFit*& fit)
 {
     // Rows of a report list's height; the row under the pointer lights up in a pale tint of
     // the selection colour.
@@ -62,7 +64,7 @@ ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const Co
     view->setModel(new FlaggedRows(*shown, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
-    new ColumnFit(*view, columns, rows.FlaggedColumn());
+    fit = new ColumnFit(*view, columns, rows.FlaggedColumn());
     // Rows come in the order the devices answered until a header is clicked; a third click on
     // it brings that order back.
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -120,10 +122,10 @@ QString AdapterFacts(const HostAdapter& adapter)
     }
     const QString mac = CellToQString(adapter.info.MACAddress);
     return QStringLiteral("%1 · %2 · %3")
-        .arg(addresses.isEmpty() ? QStringLiteral("no IPv4 address")
+        .arg(addresses.isEmpty() ? TForm1::tr("no IPv4 address")
                                  : addresses.join(QStringLiteral(", ")),
-             adapter.up ? QStringLiteral("up") : QStringLiteral("down"),
-             mac.isEmpty() ? QStringLiteral("no MAC address") : QStringLiteral("MAC ") + mac);
+             adapter.up ? TForm1::tr("up") : TForm1::tr("down"),
+             mac.isEmpty() ? TForm1::tr("no MAC address") : TForm1::tr("MAC %1").arg(mac));
 }
 
 // Device texts travel through the edit boxes as QString. A box remembers the bytes it was filled
@@ -177,8 +179,9 @@ struct SettingBoxes
     }
 };
 
-TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_inventory(std::move(inventory))
+TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_settings(settings),
+      m_inventory(std::move(inventory))
 {
     m_ui->setupUi(this);
     FitTextToLayout(*this);
@@ -220,11 +223,10 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
         if (error.What() != EndpointError::Kind::AddressInUse) {
             throw;
         }
-        throw EndpointError(error.What(),
-                            QString::fromLocal8Bit(error.what()) +
-                                QStringLiteral(": is another copy of Netfindra running? Close "
-                                               "it, or the program holding that port, and "
-                                               "start again."));
+        throw EndpointError(error.What(), QString::fromLocal8Bit(error.what()) +
+                                              tr(": is another copy of Netfindra running? Close "
+                                                 "it, or the program holding that port, and "
+                                                 "start again."));
     }
     m_search->Listener().setObjectName(QStringLiteral("IdUDPServer1"));
     m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
@@ -232,8 +234,8 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
     // The lists are the views' children, gone before the search core.
     m_rows = {new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List),
               new DeviceListModel(m_search->Router(), DeviceFamily::Text, m_ui->SPListView)};
-    m_shown = {&AttachRows(m_ui->Production_List, *m_rows[0], kJsonColumns),
-               &AttachRows(m_ui->SPListView, *m_rows[1], kTextColumns)};
+    m_shown = {&AttachRows(m_ui->Production_List, *m_rows[0], kJsonColumns, m_fits[0]),
+               &AttachRows(m_ui->SPListView, *m_rows[1], kTextColumns, m_fits[1])};
     KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);
     KeepPicking(*m_ui->SPListView, DeviceFamily::Text, &TForm1::SPListViewClick);
     // The status line takes the rest of the top panel, right of the filter.
@@ -272,6 +274,80 @@ TForm1::TForm1(AdapterInventory inventory, QWidget* parent)
         for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
             m_status->Say(family, Sentence(AdapterError(AdapterError::Kind::NoneFound)));
         }
+    }
+    if (m_settings != nullptr) {
+        RestoreSettings();
+    }
+}
+
+void TForm1::RestoreSettings()
+{
+    if (const std::optional<WindowSettings::Place> kept = m_settings->WindowPlace()) {
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens << screen->availableGeometry();
+        }
+        // Where it is not wholly on a screen (one has gone, or shrunk) it opens as it always did.
+        if (WhollyOnAScreen(kept->geometry, screens)) {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            setGeometry(kept->geometry);
+            if (kept->maximised) {
+                setWindowState(windowState() | Qt::WindowMaximized);
+            }
+        }
+    }
+    if (const std::optional<int> tab = m_settings->Tab(m_ui->PageControl1->count())) {
+        m_ui->PageControl1->setCurrentIndex(*tab);
+    }
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        QTreeView& view = ListOf(family);
+        const int columns = static_cast<int>(ColumnsOf(family).size());
+        if (std::vector<int> widths = m_settings->WidthsOf(family, columns); !widths.empty()) {
+            m_fits[static_cast<std::size_t>(family)]->SetWidths(std::move(widths));
+        }
+        if (const std::optional<WindowSettings::Sorting> sorting =
+                m_settings->SortingOf(family, columns)) {
+            view.header()->setSortIndicator(sorting->column, sorting->order);
+        }
+        connect(view.header(), &QHeaderView::sortIndicatorChanged, this,
+                [this, family](int column, Qt::SortOrder order) {
+                    m_settings->KeepSorting(family, {column, order});
+                });
+    }
+    connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
+            [this](int tab) { m_settings->KeepTab(tab); });
+}
+
+void TForm1::ChooseKeptAdapter()
+{
+    const QString kept = m_settings->Adapter();
+    if (kept.isEmpty() || m_ui->AdapterList->count() == 0) {
+        return;
+    }
+    const int found = m_ui->AdapterList->findText(kept);
+    if (found >= 0) {
+        m_ui->AdapterList->setCurrentIndex(found);
+        return;
+    }
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        m_status->Say(family, tr("%1, chosen last time, is not on this computer: searching on %2")
+                                  .arg(kept, m_ui->AdapterList->currentText()));
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (m_settings != nullptr) {
+        KeepSettings();
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::KeepSettings()
+{
+    m_settings->KeepWindowPlace({normalGeometry(), isMaximized()});
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        m_settings->KeepWidths(family, m_fits[static_cast<std::size_t>(family)]->Widths());
     }
 }
 
@@ -459,11 +535,11 @@ void TForm1::ShowCounts(DeviceFamily family)
     QString caption = QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
     QStringList counts;
     if (!shown.Filter().isEmpty()) {
-        counts << QStringLiteral("%1 of %2").arg(shown.rowCount()).arg(shown.Rows().rowCount());
+        counts << tr("%1 of %2").arg(shown.rowCount()).arg(shown.Rows().rowCount());
     }
     const qsizetype selected = ListOf(family).selectionModel()->selectedRows().size();
     if (selected > 1) {
-        counts << QStringLiteral("%1 selected").arg(selected);
+        counts << tr("%1 selected").arg(selected);
     }
     const InventoryMarks* marks = m_marks[static_cast<std::size_t>(family)].get();
     const QString changes = marks != nullptr ? marks->Summary() : QString();
@@ -616,6 +692,15 @@ void TForm1::LoadAdapters()
     }
     FillAdapters(std::move(found));
     m_ui->AdapterList->setCurrentIndex(0);
+    if (m_settings != nullptr) {
+        ChooseKeptAdapter();
+        // Kept as soon as chosen: a window that is killed still knows it next time.
+        connect(m_ui->AdapterList, &QComboBox::currentIndexChanged, this, [this](int item) {
+            if (item >= 0) {
+                m_settings->KeepAdapter(m_ui->AdapterList->itemText(item));
+            }
+        });
+    }
 }
 
 void TForm1::FillAdapters(std::vector<HostAdapter> adapters)
@@ -698,8 +783,8 @@ void TForm1::Search(DeviceFamily family)
         m_status->SearchStarted(adapter, family);
     } catch (const std::exception& error) {
         // The library's clause, in a sentence of the window's; the box comes from the caller.
-        m_status->Say(family, QStringLiteral("The search did not start: %1")
-                                  .arg(QString::fromLocal8Bit(error.what())));
+        m_status->Say(family,
+                      tr("The search did not start: %1").arg(QString::fromLocal8Bit(error.what())));
         throw;
     }
 }
@@ -750,7 +835,7 @@ QString TForm1::GoneReason(RowId row) const
     if (m_watch == nullptr || !m_watch->IsGone(row)) {
         return {};
     }
-    return QStringLiteral("%1 has not answered since %2")
+    return tr("%1 has not answered since %2")
         .arg(CellToQString(m_search->Rows(row.family).Cell(row.row, KeyColumn(row.family))),
              m_watch->LastHeard(row).toString(QStringLiteral("HH:mm:ss")));
 }
@@ -766,7 +851,7 @@ QString TForm1::StaleRows(DeviceFamily family) const
 {
     for (const QModelIndex& index : ListOf(family).selectionModel()->selectedRows()) {
         if (const InventoryDevice* missing = FlaggedOf(family).MissingAt(index.row())) {
-            return QStringLiteral("%1 was not heard: it is only in the inventory of %2")
+            return tr("%1 was not heard: it is only in the inventory of %2")
                 .arg(CellToQString(missing->mac), FlaggedOf(family).Marks()->Date());
         }
         if (const int row = SourceRowOf(index); row >= 0) {
@@ -781,14 +866,14 @@ QString TForm1::StaleRows(DeviceFamily family) const
 
 void TForm1::CompareWithInventory()
 {
-    const QString path = AskOpenPath(this, QStringLiteral("Compare with inventory"));
+    const QString path = AskOpenPath(this, tr("Compare with inventory"));
     if (path.isEmpty()) {
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(QStringLiteral("The lists were not compared: cannot read %1: %2")
-                        .arg(path, file.errorString()));
+        ReportError(
+            tr("The lists were not compared: cannot read %1: %2").arg(path, file.errorString()));
         return;
     }
     std::shared_ptr<const Inventory> inventory;
@@ -797,7 +882,7 @@ void TForm1::CompareWithInventory()
             ReadInventory(file.readAll().toStdString(), QFileInfo(path).fileName()));
     } catch (const InventoryError& error) {
         qCDebug(lcWindow) << "no inventory:" << error.what();
-        ReportError(QStringLiteral("The lists were not compared: %1").arg(error.what()));
+        ReportError(tr("The lists were not compared: %1").arg(error.what()));
         return;
     }
     const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
@@ -847,8 +932,8 @@ void TForm1::StartWatching()
             [this](RowId row) { ShowWatching(row.family); });
     connect(m_watch.get(), &DeviceWatch::DiscoveryFailed, this, [this](const QString& clause) {
         for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
-            m_status->SetWatching(each, QStringLiteral("Watching: a search was not sent, the next "
-                                                       "is tried in 5 s: %1")
+            m_status->SetWatching(each, tr("Watching: a search was not sent, the next "
+                                           "is tried in 5 s: %1")
                                             .arg(clause));
         }
     });
@@ -883,11 +968,11 @@ void TForm1::ShowWatching(DeviceFamily family)
     for (const SearchPlace& place : m_search->Places()) {
         names << place.name;
     }
-    QString text = QStringLiteral("Watching %1 · %2 devices")
+    QString text = tr("Watching %1 · %2 devices")
                        .arg(names.join(QStringLiteral(", ")))
                        .arg(m_rows[static_cast<std::size_t>(family)]->Size());
     if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
-        text += QStringLiteral(" · %1 gone").arg(gone);
+        text += tr(" · %1 gone").arg(gone);
     }
     m_status->SetWatching(family, text);
 }
@@ -925,14 +1010,14 @@ Surroundings TForm1::Around() const
 bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
 {
     if (const QString stale = StaleTarget(*wanted.family, wanted.mac); !stale.isEmpty()) {
-        m_status->Say(*wanted.family, stale + QStringLiteral(": nothing sent"));
+        m_status->Say(*wanted.family, stale + tr(": nothing sent"));
         return false;
     }
     const Surroundings around = Around();
     const std::vector<Refusal> refusals = RefusalsOf(wanted, around);
     if (!refusals.empty()) {
         boxes.Of(refusals.front().field)->setFocus();
-        m_status->Say(*wanted.family, refusals.front().text + QStringLiteral(": nothing sent"));
+        m_status->Say(*wanted.family, refusals.front().text + tr(": nothing sent"));
         return false;
     }
     QStringList reasons;
@@ -940,7 +1025,7 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
         reasons << question.text;
     }
     if (!reasons.isEmpty() && !AskToSend(this, reasons)) {
-        m_status->Say(*wanted.family, reasons.front() + QStringLiteral(": nothing sent"));
+        m_status->Say(*wanted.family, reasons.front() + tr(": nothing sent"));
         return false;
     }
     // The JSON family's answer is judged as it comes; the text family's Configure is followed by
@@ -952,7 +1037,7 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
                                                                  : m_search->Mode());
     } catch (const std::exception& error) {
         // The line would go on telling the last verdict; the box comes from the caller.
-        m_status->Say(family, QStringLiteral("Nothing was sent: %1").arg(Sentence(error)));
+        m_status->Say(family, tr("Nothing was sent: %1").arg(Sentence(error)));
         throw;
     }
     m_status->ConfigurationSent(wanted);
@@ -981,7 +1066,7 @@ CommissionRow TForm1::Listed(DeviceFamily family, int row) const
 void TForm1::AssignAddresses(DeviceFamily family)
 {
     if (const QString stale = StaleRows(family); !stale.isEmpty()) {
-        m_status->Say(family, stale + QStringLiteral(": no addresses assigned"));
+        m_status->Say(family, stale + tr(": no addresses assigned"));
         return;
     }
     std::vector<CommissionRow> rows;
@@ -995,14 +1080,14 @@ void TForm1::AssignAddresses(DeviceFamily family)
 
 void TForm1::ImportPlan(DeviceFamily family)
 {
-    const QString path = AskOpenPath(this, QStringLiteral("Import plan"));
+    const QString path = AskOpenPath(this, tr("Import plan"));
     if (path.isEmpty()) {
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(QStringLiteral("The plan was not imported: cannot read %1: %2")
-                        .arg(path, file.errorString()));
+        ReportError(
+            tr("The plan was not imported: cannot read %1: %2").arg(path, file.errorString()));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -1011,7 +1096,7 @@ void TForm1::ImportPlan(DeviceFamily family)
         plan = ReadPlan(bytes.toStdString(), QFileInfo(path).fileName());
     } catch (const PlanError& error) {
         qCDebug(lcWindow) << "plan refused:" << error.what();
-        ReportError(QStringLiteral("The plan was not imported: %1").arg(error.what()));
+        ReportError(tr("The plan was not imported: %1").arg(error.what()));
         return;
     }
     QStringList refusals;
@@ -1031,7 +1116,7 @@ void TForm1::ImportPlan(DeviceFamily family)
         if (found != byMac.end() && wanted.family.value_or(family) == family) {
             if (const QString gone = GoneReason({family, static_cast<std::size_t>(found->second)});
                 !gone.isEmpty()) {
-                refusals << QStringLiteral("line %1: %2").arg(wanted.line).arg(gone);
+                refusals << tr("line %1: %2").arg(wanted.line).arg(gone);
             }
             row = Listed(family, found->second);
             const std::string mac = row.wanted.mac;

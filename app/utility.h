@@ -18,6 +18,7 @@
 namespace Ui {
 class TForm1;
 }
+class ColumnFit;
 class DeviceListModel;
 class DeviceWatch;
 class FlaggedRows;
@@ -35,6 +36,7 @@ class QTreeView;
 class SearchController;
 class ShownRows;
 class StatusLine;
+class WindowSettings;
 
 // Where the window takes the host's adapters from, empty when there is none; tests hand it a
 // host of their own.
@@ -47,7 +49,9 @@ class TForm1 final : public QWidget, private ReplyObserver
 
 public:
     // Throws EndpointError when the reply listener cannot be activated (its port is taken).
-    explicit TForm1(AdapterInventory inventory = TakeHostAdapters, QWidget* parent = nullptr);
+    // With `settings`, the window starts as it was left and keeps how it is left there.
+    explicit TForm1(AdapterInventory inventory = TakeHostAdapters,
+                    WindowSettings* settings = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     std::vector<TAdapterInfo> Adapters; // entry i belongs to item i of AdapterList
@@ -90,6 +94,12 @@ private:
     std::string_view SPCell(int row, TextColumn column) const;
 
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The window's place, tab, sorting and column widths as they were left.
+    void RestoreSettings();
+    // The adapter chosen last, when it is still there; the status line says when it is not.
+    void ChooseKeptAdapter();
+    void KeepSettings();
     // Controls as they follow the window beyond its design size: the lists take the extra width
     // and height, the group boxes the extra width, and what is below the lists moves down.
     struct Anchored
@@ -155,6 +165,8 @@ private:
     std::array<DeviceListModel*, 2> m_rows{}; // per family
     std::array<ShownRows*, 2> m_shown{};      // per family, as its list shows its rows
     std::array<ListActions*, 2> m_actions{};  // per family
+    std::array<ColumnFit*, 2> m_fits{};       // per family
+    WindowSettings* m_settings;
     std::array<std::unique_ptr<InventoryMarks>, 2> m_marks; // per family, while compared
     std::unique_ptr<DeviceWatch> m_watch;                   // while Keep searching is on
     int m_watchEveryMs = 5000;

@@ -7,12 +7,19 @@
 #include <cstdio>
 #include <map>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <utility>
 
 namespace {
 
-constexpr const char* kExitCodes = R"(
+// The context of this file's texts in the translations.
+struct CommandLineTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLineTexts)
+};
+
+constexpr const char* kExitCodes = QT_TRANSLATE_NOOP("CommandLineTexts", R"(
 Exit codes:
   0  success: search found a device; configure: every device verified or already set; diff:
      nothing changed
@@ -20,10 +27,11 @@ Exit codes:
   2  a usage error (unknown option, bad value, bad CSV, a file that is no inventory) or refused
      settings; nothing was sent
   3  search found nothing, some device did not verify, or diff or --compare found changes
-  130, 143  configure stopped by SIGINT or SIGTERM, every result printed first)";
+  130, 143  configure stopped by SIGINT or SIGTERM, every result printed first)");
 
-const char* const kFormatHelp = "table, csv, json or jsonl (default: table on a terminal, else "
-                                "jsonl).";
+const char* const kFormatHelp =
+    QT_TRANSLATE_NOOP("CommandLineTexts", "table, csv, json or jsonl (default: table on a "
+                                          "terminal, else jsonl).");
 
 void Print(const QString& text)
 {
@@ -66,9 +74,9 @@ Format ParseFormat(const QString& text, bool terminal, bool recordsOnly)
     const auto found = kFormats.find(text);
     if (found == kFormats.end() ||
         (recordsOnly && found->second != Format::Table && found->second != Format::Json)) {
-        Refuse(QStringLiteral("--format wants %1, not '%2'")
-                   .arg(recordsOnly ? QStringLiteral("table or json")
-                                    : QStringLiteral("table, csv, json or jsonl"),
+        Refuse(CommandLineTexts::tr("--format wants %1, not '%2'")
+                   .arg(recordsOnly ? CommandLineTexts::tr("table or json")
+                                    : CommandLineTexts::tr("table, csv, json or jsonl"),
                         text));
     }
     return found->second;
@@ -90,11 +98,11 @@ std::string ReadFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        Refuse(CommandLineTexts::tr("cannot read %1: %2").arg(path, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        Refuse(CommandLineTexts::tr("cannot read %1: %2").arg(path, file.errorString()));
     }
     return bytes.toStdString();
 }
@@ -116,7 +124,7 @@ int ParseSeconds(const QString& option, const QString& text, double least, doubl
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds < least || seconds > most) {
-        Refuse(QStringLiteral("--%1 wants seconds from %2 to %3, not '%4'")
+        Refuse(CommandLineTexts::tr("--%1 wants seconds from %2 to %3, not '%4'")
                    .arg(option)
                    .arg(least)
                    .arg(most)
@@ -128,16 +136,20 @@ int ParseSeconds(const QString& option, const QString& text, double least, doubl
 QCommandLineOption FormatOption(bool recordsOnly)
 {
     return {"format",
-            recordsOnly ? "table or json (default: table on a terminal, else json)." : kFormatHelp,
+            recordsOnly
+                ? CommandLineTexts::tr("table or json (default: table on a terminal, else json).")
+                : CommandLineTexts::tr(kFormatHelp),
             "format"};
 }
 
 QCommandLineOption AdapterOption()
 {
-    return {"adapter",
+    return {
+        "adapter",
+        CommandLineTexts::tr(
             "The adapter to use: its name (see 'adapters'), one of its IPv4 addresses, or 'all' "
-            "for every adapter with an IPv4 address.",
-            "adapter"};
+            "for every adapter with an IPv4 address."),
+        "adapter"};
 }
 
 // Parses `arguments` with `parser`, which knows a command's options and its `positionals`
@@ -145,30 +157,31 @@ QCommandLineOption AdapterOption()
 bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
                   qsizetype positionals = 0)
 {
-    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
+    const QCommandLineOption help(QStringList{"h", "help"},
+                                  CommandLineTexts::tr("Show this help."));
     parser.addOption(help);
     if (!parser.parse(arguments)) {
         RefuseParse(parser);
     }
     if (parser.isSet(help)) {
-        Print(QStringLiteral("Usage: netfindra-cli %1\n\n").arg(usage) +
-              parser.helpText().section(QLatin1Char('\n'), 2) + QString::fromLatin1(kExitCodes) +
+        Print(CommandLineTexts::tr("Usage: netfindra-cli %1\n\n").arg(usage) +
+              parser.helpText().section(QLatin1Char('\n'), 2) + CommandLineTexts::tr(kExitCodes) +
               QLatin1Char('\n'));
         return false;
     }
     const QStringList given = parser.positionalArguments();
     if (given.size() > positionals) {
-        Refuse(QStringLiteral("unexpected argument '%1'").arg(given[positionals]));
+        Refuse(CommandLineTexts::tr("unexpected argument '%1'").arg(given[positionals]));
     }
     if (given.size() < positionals) {
-        Refuse(QStringLiteral("%1 arguments are needed: %2")
+        Refuse(CommandLineTexts::tr("%1 arguments are needed: %2")
                    .arg(positionals)
                    .arg(usage.section(QLatin1Char(' '), 1, static_cast<int>(positionals))));
     }
     // A second value would silently win over the first.
     for (const QString& name : parser.optionNames()) {
         if (parser.values(name).size() > 1) {
-            Refuse(QStringLiteral("--%1 is given more than once").arg(name));
+            Refuse(CommandLineTexts::tr("--%1 is given more than once").arg(name));
         }
     }
     return true;
@@ -177,10 +190,10 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
 QString Required(const QCommandLineParser& parser, const QString& name)
 {
     if (!parser.isSet(name)) {
-        Refuse(QStringLiteral("--%1 is required").arg(name));
+        Refuse(CommandLineTexts::tr("--%1 is required").arg(name));
     }
     if (parser.value(name).isEmpty()) {
-        Refuse(QStringLiteral("--%1 wants a value, not an empty text").arg(name));
+        Refuse(CommandLineTexts::tr("--%1 wants a value, not an empty text").arg(name));
     }
     return parser.value(name);
 }
@@ -190,7 +203,7 @@ QString Required(const QCommandLineParser& parser, const QString& name)
 std::string Setting(const QCommandLineParser& parser, const QString& name)
 {
     if (!parser.isSet(name)) {
-        Refuse(QStringLiteral("--%1 is required").arg(name));
+        Refuse(CommandLineTexts::tr("--%1 is required").arg(name));
     }
     return Text(parser.value(name));
 }
@@ -209,12 +222,15 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
     parser.addOption(AdapterOption());
-    parser.addOption({"family", "json, text or both (default).", "family"});
+    parser.addOption({"family", CommandLineTexts::tr("json, text or both (default)."), "family"});
     parser.addOption(
-        {"wait", "Seconds to listen after the last request, 0.1 to 60 (default 2).", "seconds"});
+        {"wait",
+         CommandLineTexts::tr("Seconds to listen after the last request, 0.1 to 60 (default 2)."),
+         "seconds"});
     parser.addOption({"compare",
-                      "Print how the devices found differ from this inventory (as diff does) "
-                      "rather than the devices.",
+                      CommandLineTexts::tr(
+                          "Print how the devices found differ from this inventory (as diff does) "
+                          "rather than the devices."),
                       "file"});
     parser.addOption(FormatOption(false));
     if (!ParseCommand(parser, arguments,
@@ -238,10 +254,13 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
 std::optional<Command> ParseDiff(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
-    parser.addPositionalArgument("OLD", "An inventory: what search printed or the window "
-                                        "exported, as CSV, JSON or JSON lines.");
-    parser.addPositionalArgument("NEW", "Another, to compare with the first.");
-    parser.addOption({"all", "The devices that did not change too, as 'same'."});
+    parser.addPositionalArgument(
+        "OLD", CommandLineTexts::tr("An inventory: what search printed or the window "
+                                    "exported, as CSV, JSON or JSON lines."));
+    parser.addPositionalArgument("NEW",
+                                 CommandLineTexts::tr("Another, to compare with the first."));
+    parser.addOption(
+        {"all", CommandLineTexts::tr("The devices that did not change too, as 'same'.")});
     parser.addOption(FormatOption(false));
     if (!ParseCommand(parser, arguments, "diff OLD NEW [--all] [--format table|csv|json|jsonl]",
                       2)) {
@@ -259,15 +278,19 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
     parser.addOption(AdapterOption());
-    parser.addOption({"family", "json, text or both (default).", "family"});
+    parser.addOption({"family", CommandLineTexts::tr("json, text or both (default)."), "family"});
     parser.addOption(
-        {"every", "Seconds between two searches, 0.2 to 3600 (default 5).", "seconds"});
-    parser.addOption({"gone-after",
-                      "Searches without an answer after which a device is gone, 1 to 1000 "
-                      "(default 3).",
-                      "rounds"});
+        {"every", CommandLineTexts::tr("Seconds between two searches, 0.2 to 3600 (default 5)."),
+         "seconds"});
     parser.addOption(
-        {"format", "table, csv or jsonl (default: table on a terminal, else jsonl).", "format"});
+        {"gone-after",
+         CommandLineTexts::tr("Searches without an answer after which a device is gone, 1 to 1000 "
+                              "(default 3)."),
+         "rounds"});
+    parser.addOption(
+        {"format",
+         CommandLineTexts::tr("table, csv or jsonl (default: table on a terminal, else jsonl)."),
+         "format"});
     if (!ParseCommand(parser, arguments,
                       "watch --adapter A [--family json|text|both] [--every SECONDS] "
                       "[--gone-after ROUNDS] [--format table|csv|jsonl]")) {
@@ -283,15 +306,16 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
         bool ok = false;
         command.goneAfter = parser.value("gone-after").toInt(&ok);
         if (!ok || command.goneAfter < 1 || command.goneAfter > 1000) {
-            Refuse(QStringLiteral("--gone-after wants a number of searches from 1 to 1000, not "
-                                  "'%1'")
-                       .arg(parser.value("gone-after")));
+            Refuse(
+                CommandLineTexts::tr("--gone-after wants a number of searches from 1 to 1000, not "
+                                     "'%1'")
+                    .arg(parser.value("gone-after")));
         }
     }
     // A JSON array is only whole once it ends, and a watch ends when it is stopped.
     command.format = ParseFormat(parser.value("format"), terminal, false);
     if (command.format == Format::Json) {
-        Refuse(QStringLiteral("--format wants table, csv or jsonl for watch, not 'json'"));
+        Refuse(CommandLineTexts::tr("--format wants table, csv or jsonl for watch, not 'json'"));
     }
     return command;
 }
@@ -300,35 +324,47 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
 {
     QCommandLineParser parser;
     parser.addOption(AdapterOption());
-    parser.addOption({"mac", "The device's MAC address, as search lists it.", "mac"});
-    parser.addOption({"ip", "Its new IPv4 address.", "ip"});
-    parser.addOption({"netmask", "Its new netmask.", "netmask"});
-    parser.addOption({"gateway", "Its new gateway.", "gateway"});
-    parser.addOption({"dhcp", "on or off (default off); JSON family only.", "on|off"});
     parser.addOption(
-        {"family", "json or text: send at once, without a discovery to learn it.", "family"});
-    parser.addOption({"from",
-                      "A CSV file of devices instead: a header naming mac, ip, netmask, gateway "
-                      "and optionally dhcp and family, then one device a row.",
-                      "file"});
+        {"mac", CommandLineTexts::tr("The device's MAC address, as search lists it."), "mac"});
+    parser.addOption({"ip", CommandLineTexts::tr("Its new IPv4 address."), "ip"});
+    parser.addOption({"netmask", CommandLineTexts::tr("Its new netmask."), "netmask"});
+    parser.addOption({"gateway", CommandLineTexts::tr("Its new gateway."), "gateway"});
+    parser.addOption(
+        {"dhcp", CommandLineTexts::tr("on or off (default off); JSON family only."), "on|off"});
+    parser.addOption(
+        {"family",
+         CommandLineTexts::tr("json or text: send at once, without a discovery to learn it."),
+         "family"});
+    parser.addOption(
+        {"from",
+         CommandLineTexts::tr(
+             "A CSV file of devices instead: a header naming mac, ip, netmask, gateway "
+             "and optionally dhcp and family, then one device a row."),
+         "file"});
     parser.addOption({"wait",
-                      "Seconds to listen for the devices before sending, 0.1 to 60 (default 2; "
-                      "ends once every device is heard).",
+                      CommandLineTexts::tr(
+                          "Seconds to listen for the devices before sending, 0.1 to 60 (default 2; "
+                          "ends once every device is heard)."),
                       "seconds"});
-    parser.addOption({"verify",
-                      "Seconds, for the whole run, to wait for the devices to answer with their "
-                      "new settings (default 5; 0: do not verify).",
-                      "seconds"});
-    parser.addOption({"force",
+    parser.addOption(
+        {"verify",
+         CommandLineTexts::tr(
+             "Seconds, for the whole run, to wait for the devices to answer with their "
+             "new settings (default 5; 0: do not verify)."),
+         "seconds"});
+    parser.addOption(
+        {"force", CommandLineTexts::tr(
                       "Send settings that are likely mistakes all the same: this computer's own "
                       "address, one another device holds, a gateway or an address outside the "
-                      "network; and send a device settings it already has."});
-    parser.addOption({"dry-run",
-                      "Check everything and find the devices, but send nothing: each record says "
-                      "would-send, already-set or not-found."});
-    parser.addOption({"restore",
-                      "With --from a file of configure's results: send each device the settings "
-                      "it had before (its previous_* columns)."});
+                      "network; and send a device settings it already has.")});
+    parser.addOption(
+        {"dry-run", CommandLineTexts::tr(
+                        "Check everything and find the devices, but send nothing: each record says "
+                        "would-send, already-set or not-found.")});
+    parser.addOption(
+        {"restore", CommandLineTexts::tr(
+                        "With --from a file of configure's results: send each device the settings "
+                        "it had before (its previous_* columns).")});
     parser.addOption(FormatOption(false));
     if (!ParseCommand(parser, arguments,
                       "configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
@@ -348,13 +384,14 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
     command.force = parser.isSet("force");
     command.dryRun = parser.isSet("dry-run");
     if (parser.isSet("restore") && !parser.isSet("from")) {
-        Refuse(QStringLiteral("--restore goes with --from and a file of results"));
+        Refuse(CommandLineTexts::tr("--restore goes with --from and a file of results"));
     }
     command.format = ParseFormat(parser.value("format"), terminal, false);
     if (parser.isSet("from")) {
         for (const char* single : {"mac", "ip", "netmask", "gateway", "dhcp", "family"}) {
             if (parser.isSet(single)) {
-                Refuse(QStringLiteral("--%1 goes with one device, not with --from").arg(single));
+                Refuse(
+                    CommandLineTexts::tr("--%1 goes with one device, not with --from").arg(single));
             }
         }
         const QString path = parser.value("from");
@@ -384,9 +421,11 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    parser.addPositionalArgument("command", "adapters, search, configure, diff or watch");
-    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
-    const QCommandLineOption version("version", "Show the version.");
+    parser.addPositionalArgument(
+        "command", CommandLineTexts::tr("adapters, search, configure, diff or watch"));
+    const QCommandLineOption help(QStringList{"h", "help"},
+                                  CommandLineTexts::tr("Show this help."));
+    const QCommandLineOption version("version", CommandLineTexts::tr("Show the version."));
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
@@ -399,10 +438,10 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     const QStringList rest = parser.positionalArguments();
     if (parser.isSet(help) || rest.isEmpty()) {
         if (!parser.isSet(help)) {
-            Refuse(QStringLiteral("a command is needed: adapters, search, configure, diff or "
-                                  "watch (see --help)"));
+            Refuse(CommandLineTexts::tr("a command is needed: adapters, search, configure, diff or "
+                                        "watch (see --help)"));
         }
-        Print(QStringLiteral(
+        Print(CommandLineTexts::tr(
                   "Usage: netfindra-cli COMMAND [OPTION]...\n"
                   "Finds QM7093E (JSON) and QM7093 (text) devices on the local network and "
                   "changes their IPv4 settings.\n\n"
@@ -413,11 +452,13 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
                   "  diff       compare two inventories: new, missing and changed devices\n"
                   "  watch      search again and again, saying what appears, changes and goes\n\n"
                   "Options:\n"
-                  "  -h, --help  show this help; after a command, that command's options\n"
-                  "  --version   show the version\n\n"
+                  "  -h, --help   show this help; after a command, that command's options\n"
+                  "  --version    show the version\n"
+                  "  --lang CODE  write messages in this language (de, en) rather than the\n"
+                  "               locale's; records are never translated\n\n"
                   "'netfindra-cli COMMAND --help' tells a command's options.\n"
                   "Records go to standard output, messages to standard error.") +
-              QString::fromLatin1(kExitCodes) + QLatin1Char('\n'));
+              CommandLineTexts::tr(kExitCodes) + QLatin1Char('\n'));
         return std::nullopt;
     }
     QStringList commandArguments{arguments.front()};
@@ -438,7 +479,7 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     if (name == QLatin1String("watch")) {
         return ParseWatch(commandArguments, terminal);
     }
-    Refuse(QStringLiteral("unknown command '%1': adapters, search, configure, diff or watch")
+    Refuse(CommandLineTexts::tr("unknown command '%1': adapters, search, configure, diff or watch")
                .arg(name));
 }
 
@@ -449,6 +490,23 @@ void CheckDevices(const std::vector<WantedDevice>& devices)
         problems << refusal.text;
     }
     if (!problems.isEmpty()) {
-        Refuse(QStringLiteral("refused, nothing sent: %1").arg(problems.join("; ")));
+        Refuse(CommandLineTexts::tr("refused, nothing sent: %1").arg(problems.join("; ")));
     }
+}
+
+QString TakeLanguage(QStringList& arguments)
+{
+    QString language;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--")) {
+            break;
+        }
+        if (arguments[i].startsWith(QLatin1String("--lang="))) {
+            language = arguments.takeAt(i--).mid(7);
+        } else if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size()) {
+            language = arguments.takeAt(i + 1);
+            arguments.removeAt(i--);
+        }
+    }
+    return language;
 }

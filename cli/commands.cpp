@@ -14,11 +14,18 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct CommandsTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandsTexts)
+};
 
 // The places `wanted` names on this host; an unknown name is a usage error that lists the
 // adapters there are.
@@ -37,8 +44,8 @@ std::vector<SearchPlace> Choose(const QString& wanted, const std::vector<HostAda
         const QString unknown = QString::fromStdString(error.what());
         throw UsageError(
             (names.isEmpty()
-                 ? QStringLiteral("%1: it has no network adapter but loopback").arg(unknown)
-                 : QStringLiteral("%1 (adapters: %2; or all)")
+                 ? CommandsTexts::tr("%1: it has no network adapter but loopback").arg(unknown)
+                 : CommandsTexts::tr("%1 (adapters: %2; or all)")
                        .arg(unknown, names.join(QStringLiteral(", "))))
                 .toStdString());
     }
@@ -98,15 +105,15 @@ QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<H
         for (const SearchPlace& place : places) {
             names << place.name;
         }
-        where = QStringLiteral("any of %1").arg(names.join(QStringLiteral(", ")));
+        where = CommandsTexts::tr("any of %1").arg(names.join(QStringLiteral(", ")));
     }
     const QString other =
         family == DeviceFamily::Json ? QStringLiteral("text") : QStringLiteral("json");
-    QString cause = SilenceText(facts, QStringLiteral("the %1 family").arg(other));
+    QString cause = SilenceText(facts, CommandsTexts::tr("the %1 family").arg(other));
     if (WhyNoneAnswered(facts) == Silence::OtherFamily) {
-        cause += QStringLiteral(" (use --family %1 or both)").arg(other);
+        cause += CommandsTexts::tr(" (use --family %1 or both)").arg(other);
     }
-    return QStringLiteral("no device answered on %1: %2").arg(where, cause);
+    return CommandsTexts::tr("no device answered on %1: %2").arg(where, cause);
 }
 
 // Prints the changes, with the devices that did not change when `all`; 3 when any changed.
@@ -123,7 +130,7 @@ int PrintChanges(const std::vector<InventoryChange>& changes, Format format, boo
     }
     writer.Finish();
     const QString summary = ChangeSummary(changes);
-    Say(summary.isEmpty() ? QStringLiteral("nothing changed") : summary);
+    Say(summary.isEmpty() ? CommandsTexts::tr("nothing changed") : summary);
     return AnyChange(changes) ? 3 : 0;
 }
 
@@ -267,7 +274,7 @@ int RunConfigure(const ConfigureCommand& command)
         std::rethrow_exception(failure);
     }
     if (stoppedBy != 0) {
-        Say(QStringLiteral("stopped by %1: nothing more was sent")
+        Say(CommandsTexts::tr("stopped by %1: nothing more was sent")
                 .arg(stoppedBy == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM")));
         return 128 + stoppedBy;
     }
@@ -322,7 +329,7 @@ int RunWatch(const WatchCommand& command)
     QObject::connect(&watch, &DeviceWatch::Gone, &loop, [&](RowId row) { event("gone", row, {}); });
     QObject::connect(&watch, &DeviceWatch::Back, &loop, [&](RowId row) { event("back", row, {}); });
     QObject::connect(&watch, &DeviceWatch::DiscoveryFailed, &loop, [](const QString& clause) {
-        Say(QStringLiteral("this search was not sent, the next will be tried: %1").arg(clause));
+        Say(CommandsTexts::tr("this search was not sent, the next will be tried: %1").arg(clause));
     });
     loop.exec();
     if (failure) {

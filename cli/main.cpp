@@ -2,6 +2,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "search/configurationrun.h"
+#include "translations/languages.h"
 
 #include <csignal>
 #include <exception>
@@ -16,10 +17,10 @@ namespace {
 // QT_LOGGING_RULES="netfindra.cli.debug=true".
 Q_LOGGING_CATEGORY(lcCli, "netfindra.cli", QtInfoMsg)
 
-int Fail(int code, const char* text)
+int Fail(int code, const QString& text)
 {
     qCDebug(lcCli) << "exit" << code << ":" << text;
-    Say(QString::fromUtf8(text));
+    Say(text);
     return code;
 }
 
@@ -31,9 +32,15 @@ int main(int argc, char** argv)
     // Unix tool's, whatever the parent left SIGPIPE as.
     std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString language = TakeLanguage(arguments);
+    const Translations speaking(WantedLanguages(language, ProcessEnvironment));
+    if (const std::optional<QString> unmet = speaking.Unmet(language)) {
+        Say(*unmet);
+    }
     try {
         const std::optional<Command> command =
-            ParseCommandLine(QCoreApplication::arguments(), isatty(STDOUT_FILENO) == 1);
+            ParseCommandLine(arguments, isatty(STDOUT_FILENO) == 1);
         if (!command) {
             return 0;
         }
@@ -54,10 +61,11 @@ int main(int argc, char** argv)
             },
             *command);
     } catch (const UsageError& error) {
-        return Fail(2, error.what());
+        return Fail(2, QString::fromUtf8(error.what()));
     } catch (const RefusedError& error) {
-        return Fail(2, (std::string{"refused, nothing sent: "} + error.what()).c_str());
+        return Fail(2, QCoreApplication::translate("Cli", "refused, nothing sent: %1")
+                           .arg(QString::fromUtf8(error.what())));
     } catch (const std::exception& error) {
-        return Fail(1, error.what());
+        return Fail(1, QString::fromUtf8(error.what()));
     }
 }

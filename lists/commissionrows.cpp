@@ -24,7 +24,7 @@ QString Settings(const Record& result, const char* ip, const char* netmask, cons
     for (const char* name : {ip, netmask, gateway}) {
         const std::string* text = TextOf(result, name);
         if (text == nullptr) {
-            return QStringLiteral("not known");
+            return CommissionRows::tr("not known");
         }
         texts << QString::fromStdString(*text);
     }
@@ -98,7 +98,7 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
             return {};
         }
         const QString settings =
-            QStringLiteral("Before: %1\nAfter: %2")
+            CommissionRows::tr("Before: %1\nAfter: %2")
                 .arg(Settings(row.result, "previous_ip", "previous_netmask", "previous_gateway"),
                      Settings(row.result, "ip", "netmask", "gateway"));
         return row.clash.isEmpty() ? settings : row.clash + QLatin1Char('\n') + settings;
@@ -126,8 +126,7 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
         if (!row.verdict) {
             return QString();
         }
-        const std::string_view name = VerdictName(*row.verdict);
-        return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        return VerdictText(*row.verdict);
     }
     default:
         return {};
@@ -141,15 +140,15 @@ QVariant CommissionRows::headerData(int section, Qt::Orientation orientation, in
     }
     switch (section) {
     case Mac:
-        return QStringLiteral("MAC");
+        return CommissionRows::tr("MAC");
     case Product:
-        return QStringLiteral("Product");
+        return CommissionRows::tr("Product");
     case AddressNow:
-        return QStringLiteral("Address now");
+        return CommissionRows::tr("Address now");
     case AddressToBe:
-        return QStringLiteral("Address to be");
+        return CommissionRows::tr("Address to be");
     case Result:
-        return QStringLiteral("Result");
+        return CommissionRows::tr("Result");
     default:
         return {};
     }
@@ -165,9 +164,9 @@ QString ProgressText(const ConfigurationRun& run)
         verified += device.verified ? 1 : 0;
         silent += device.sent && !device.answered ? 1 : 0;
     }
-    QString text = QStringLiteral("Verified %1 of %2").arg(verified).arg(sent);
+    QString text = CommissionRows::tr("Verified %1 of %2").arg(verified).arg(sent);
     if (silent > 0) {
-        text += QStringLiteral(" · %1 not answering yet").arg(silent);
+        text += QStringLiteral(" · ") + CommissionRows::tr("%1 not answering yet").arg(silent);
     }
     return text;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <QCoreApplication>
 #include <QTimer>
 #include <utility>
 
@@ -19,8 +20,7 @@ QStringList CaptionsOf(DeviceFamily family)
 {
     QStringList captions;
     for (const ColumnInfo& column : ColumnsOf(family)) {
-        captions << QString::fromLatin1(column.caption.data(),
-                                        static_cast<qsizetype>(column.caption.size()));
+        captions << QCoreApplication::translate("Columns", std::string{column.caption}.c_str());
     }
     return captions;
 }

@@ -5,9 +5,16 @@
 #include "search/celltext.h"
 #include "search/replyrouter.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct FlagTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(FlagTexts)
+};
 
 QString DottedQuadQString(std::uint32_t address)
 {
@@ -27,8 +34,8 @@ QString WhyFlagged(const ReplyRouter& router, RowId row)
             const std::string_view mac =
                 router.Rows(peer->family).Cell(peer->row, KeyColumn(peer->family));
             why << (peer->family == row.family
-                        ? QStringLiteral("Same IP address as %1").arg(CellToQString(mac))
-                        : QStringLiteral("Same IP address as %1 (%2)")
+                        ? FlagTexts::tr("Same IP address as %1").arg(CellToQString(mac))
+                        : FlagTexts::tr("Same IP address as %1 (%2)")
                               .arg(CellToQString(mac),
                                    QLatin1String(FamilyProduct(peer->family).data(),
                                                  static_cast<qsizetype>(
@@ -36,17 +43,17 @@ QString WhyFlagged(const ReplyRouter& router, RowId row)
         }
     }
     if ((bits & AddressFlags::OwnAddress) != 0) {
-        why << QStringLiteral("Same IP address as this computer's %1").arg(network.adapter);
+        why << FlagTexts::tr("Same IP address as this computer's %1").arg(network.adapter);
     }
     if ((bits & AddressFlags::TwoSources) != 0) {
         const auto [first, other] = flags.SourcesOf(row);
-        why << QStringLiteral("Two devices answer as this MAC, from %1 and %2")
+        why << FlagTexts::tr("Two devices answer as this MAC, from %1 and %2")
                    .arg(DottedQuadQString(first), DottedQuadQString(other));
     }
     if ((bits & AddressFlags::Outside) != 0 && !network.addresses.empty()) {
         const AddressFlags::Network::Address& own = network.addresses.front();
-        why << QStringLiteral("Outside %1's network %2/%3: not reachable from this host until "
-                              "moved")
+        why << FlagTexts::tr("Outside %1's network %2/%3: not reachable from this host until "
+                             "moved")
                    .arg(network.adapter,
                         DottedQuadQString(own.address & PrefixMask(own.prefixLength)))
                    .arg(own.prefixLength);

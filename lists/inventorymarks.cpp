@@ -61,7 +61,7 @@ QString InventoryMarks::Why(std::size_t row) const
 {
     const Mark& mark = Of(row);
     if (mark.kind == InventoryChange::Kind::New) {
-        return QStringLiteral("New: not in the inventory of %1").arg(m_date);
+        return InventoryMarks::tr("New: not in the inventory of %1").arg(m_date);
     }
     if (mark.kind != InventoryChange::Kind::Changed) {
         return {};
@@ -72,7 +72,7 @@ QString InventoryMarks::Why(std::size_t row) const
                       .arg(QLatin1String(field.field), QString::fromStdString(field.was),
                            QString::fromStdString(field.now));
     }
-    return QStringLiteral("Changed since the inventory of %1: %2")
+    return InventoryMarks::tr("Changed since the inventory of %1: %2")
         .arg(m_date, fields.join(QStringLiteral("; ")));
 }
 

@@ -4,11 +4,22 @@
 #include "lists/shownrows.h"
 #include "search/devicerecord.h"
 
-#include <QAbstractItemModel>
 #include <cerrno>
 #include <cstring>
+#include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringList>
+
+namespace {
+
+// The context of this file's texts in the translations.
+struct ListExportTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(ListExportTexts)
+};
+
+} // namespace
 
 QString RowAsText(const QAbstractItemModel& shown, int row)
 {
@@ -56,7 +67,7 @@ std::optional<QString> SaveText(const QString& path, const std::string& bytes)
 {
     QSaveFile file(path);
     const auto reason = [&file] {
-        return file.errorString().isEmpty() ? QStringLiteral("it could not be written")
+        return file.errorString().isEmpty() ? ListExportTexts::tr("it could not be written")
                                             : file.errorString();
     };
     // Unbuffered: a write that fails while a buffer is flushed at commit is not seen by

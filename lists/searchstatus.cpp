@@ -3,9 +3,16 @@
 
 #include "search/silence.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct SearchStatusTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(SearchStatusTexts)
+};
 
 QString FamilyProductText(DeviceFamily family)
 {
@@ -13,20 +20,17 @@ QString FamilyProductText(DeviceFamily family)
     return QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
 }
 
-QString Counted(std::size_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 // " · K conflicts · K outside this network", for what is not zero.
 QString FlagsText(const SearchFacts& facts)
 {
     QString text;
     if (facts.conflicts > 0) {
-        text += QStringLiteral(" · ") + Counted(facts.conflicts, "conflict", "conflicts");
+        text += QStringLiteral(" · ") +
+                SearchStatusTexts::tr("%n conflict(s)", nullptr, static_cast<int>(facts.conflicts));
     }
     if (facts.outside > 0) {
-        text += QStringLiteral(" · %1 outside this network").arg(facts.outside);
+        text += QStringLiteral(" · ") +
+                SearchStatusTexts::tr("%1 outside this network").arg(facts.outside);
     }
     return text;
 }
@@ -35,7 +39,7 @@ QString FlagsText(const SearchFacts& facts)
 
 QString ListeningText(const SearchFacts& facts)
 {
-    return QStringLiteral("Searching on %1 (%2)… %3")
+    return SearchStatusTexts::tr("Searching on %1 (%2)… %3")
                .arg(facts.adapter, facts.address, DevicesText(facts.devices)) +
            FlagsText(facts);
 }
@@ -47,11 +51,12 @@ QString FinishedText(const SearchFacts& facts)
             facts.prefixLength >= 0
                 ? QStringLiteral("%1/%2").arg(facts.address).arg(facts.prefixLength)
                 : facts.address;
-        QString text = QStringLiteral("%1 on %2 (%3) · %4")
+        QString text = SearchStatusTexts::tr("%1 on %2 (%3) · %4")
                            .arg(DevicesText(facts.devices), facts.adapter, network,
                                 facts.started.toString(QStringLiteral("HH:mm:ss")));
         if (facts.late > 0) {
-            text += QStringLiteral(" · %1 more since, the last at %2")
+            text += QStringLiteral(" · ") +
+                    SearchStatusTexts::tr("%1 more since, the last at %2")
                         .arg(facts.late)
                         .arg(facts.lastLate.toString(QStringLiteral("HH:mm:ss")));
         }
@@ -62,11 +67,12 @@ QString FinishedText(const SearchFacts& facts)
     const SilenceFacts silence{facts.drops, facts.adapter, facts.adapterUp,
                                !facts.address.isEmpty(), facts.linkLocalOnly};
     QString cause =
-        SilenceText(silence, QStringLiteral("the %1 family").arg(FamilyProductText(other)));
+        SilenceText(silence, SearchStatusTexts::tr("the %1 family").arg(FamilyProductText(other)));
     if (WhyNoneAnswered(silence) == Silence::OtherFamily) {
-        cause += QStringLiteral(": use the %1 tab").arg(FamilyProductText(other));
+        cause += QStringLiteral(": ") +
+                 SearchStatusTexts::tr("use the %1 tab").arg(FamilyProductText(other));
     }
-    return QStringLiteral("No device answered on %1 (%2) · %3")
+    return SearchStatusTexts::tr("No device answered on %1 (%2) · %3")
         .arg(facts.adapter, facts.address, cause);
 }
 
@@ -74,14 +80,15 @@ QString IgnoredText(const DropCounts& drops)
 {
     QStringList parts;
     if (drops.otherFamily > 0) {
-        parts << QStringLiteral("%1 of the other family").arg(drops.otherFamily);
+        parts << SearchStatusTexts::tr("%1 of the other family").arg(drops.otherFamily);
     }
     if (drops.otherInstance > 0) {
-        parts << QStringLiteral("%1 for another copy").arg(drops.otherInstance);
+        parts << SearchStatusTexts::tr("%1 for another copy").arg(drops.otherInstance);
     }
     if (drops.unreadable > 0) {
-        parts << QStringLiteral("%1 unreadable").arg(drops.unreadable);
+        parts << SearchStatusTexts::tr("%1 unreadable").arg(drops.unreadable);
     }
-    return parts.isEmpty() ? QString()
-                           : QStringLiteral("Replies ignored: ") + parts.join(QStringLiteral(", "));
+    return parts.isEmpty()
+               ? QString()
+               : SearchStatusTexts::tr("Replies ignored: %1").arg(parts.join(QStringLiteral(", ")));
 }

@@ -6,8 +6,15 @@
 #include "search/celltext.h"
 
 #include <optional>
+#include <QCoreApplication>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct WebPageTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(WebPageTexts)
+};
 
 std::optional<int> PortNumber(std::string_view port)
 {
@@ -28,11 +35,11 @@ WebPage WebPageOf(bool secure, std::string_view open, std::string_view ip, std::
     const std::optional<int> number = PortNumber(port);
     if (!address) {
         page.why =
-            QStringLiteral("The IP address \"%1\" is not a dotted quad").arg(CellToQString(ip));
+            WebPageTexts::tr("The IP address \"%1\" is not a dotted quad").arg(CellToQString(ip));
         return page;
     }
     if (!number) {
-        page.why = QStringLiteral("The port \"%1\" is not a number from 1 to 65535")
+        page.why = WebPageTexts::tr("The port \"%1\" is not a number from 1 to 65535")
                        .arg(CellToQString(port));
         return page;
     }

@@ -57,6 +57,10 @@ enum class Ordering
     Number,  // decimal numbers by value, any other text after them
 };
 
+// Marks a caption for the translations, which lupdate reads as QT_TRANSLATE_NOOP: the window
+// shows it through QCoreApplication::translate(context, caption).
+#define NETFINDRA_CAPTION(context, caption) caption
+
 struct ColumnInfo
 {
     std::string_view caption;
@@ -67,26 +71,26 @@ struct ColumnInfo
 };
 
 inline constexpr std::array<ColumnInfo, 11> kJsonColumns{{
-    {"Production", 70, "Product"},
-    {"Firmware", 100, "Version"},
-    {"DHCP", 50, "Dhcp", Reading::Truth},
-    {"IP Address", 100, "IPAddr", Reading::Text, Ordering::Address},
-    {"Netmask", 100, "NetMask", Reading::Text, Ordering::Address},
-    {"Gateway", 120, "Gateway", Reading::Text, Ordering::Address},
-    {"MAC", 120, "MAC"},
-    {"HttpOpen", 70, "HttpOpen", Reading::Truth},
-    {"HttpPort", 70, "HttpPort", Reading::Text, Ordering::Number},
-    {"HttpsOpen", 70, "HttpsOpen", Reading::Truth},
-    {"HttpsPort", 70, "HttpsPort", Reading::Text, Ordering::Number},
+    {NETFINDRA_CAPTION("Columns", "Production"), 70, "Product"},
+    {NETFINDRA_CAPTION("Columns", "Firmware"), 100, "Version"},
+    {NETFINDRA_CAPTION("Columns", "DHCP"), 50, "Dhcp", Reading::Truth},
+    {NETFINDRA_CAPTION("Columns", "IP Address"), 100, "IPAddr", Reading::Text, Ordering::Address},
+    {NETFINDRA_CAPTION("Columns", "Netmask"), 100, "NetMask", Reading::Text, Ordering::Address},
+    {NETFINDRA_CAPTION("Columns", "Gateway"), 120, "Gateway", Reading::Text, Ordering::Address},
+    {NETFINDRA_CAPTION("Columns", "MAC"), 120, "MAC"},
+    {NETFINDRA_CAPTION("Columns", "HttpOpen"), 70, "HttpOpen", Reading::Truth},
+    {NETFINDRA_CAPTION("Columns", "HttpPort"), 70, "HttpPort", Reading::Text, Ordering::Number},
+    {NETFINDRA_CAPTION("Columns", "HttpsOpen"), 70, "HttpsOpen", Reading::Truth},
+    {NETFINDRA_CAPTION("Columns", "HttpsPort"), 70, "HttpsPort", Reading::Text, Ordering::Number},
 }};
 
 inline constexpr std::array<ColumnInfo, 6> kTextColumns{{
-    {"Production", 70, {}},
-    {"Firmware", 100, {}},
-    {"IP Address", 100, {}, Reading::Text, Ordering::Address},
-    {"NetMask", 100, {}, Reading::Text, Ordering::Address},
-    {"GateWay", 120, {}, Reading::Text, Ordering::Address},
-    {"MAC", 120, {}},
+    {NETFINDRA_CAPTION("Columns", "Production"), 70, {}},
+    {NETFINDRA_CAPTION("Columns", "Firmware"), 100, {}},
+    {NETFINDRA_CAPTION("Columns", "IP Address"), 100, {}, Reading::Text, Ordering::Address},
+    {NETFINDRA_CAPTION("Columns", "NetMask"), 100, {}, Reading::Text, Ordering::Address},
+    {NETFINDRA_CAPTION("Columns", "GateWay"), 120, {}, Reading::Text, Ordering::Address},
+    {NETFINDRA_CAPTION("Columns", "MAC"), 120, {}},
 }};
 
 inline constexpr std::size_t kJsonColumnCount = kJsonColumns.size();

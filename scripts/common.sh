@@ -8,6 +8,7 @@ NETFINDRA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 NETFINDRA_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     rapidjson-dev libgtest-dev googletest
     iproute2 util-linux fonts-dejavu-core
     xvfb xauth dbus-x11
@@ -35,6 +36,7 @@ netfindra_install_sites() {
 NETFINDRA_PACKAGE_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev rapidjson-dev
+    qt6-tools-dev qt6-l10n-tools
     dpkg-dev file lintian
 )
 

@@ -5,7 +5,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <QCoreApplication>
 #include <set>
+
+namespace {
+
+// The context of this file's texts in the translations.
+struct AddressRangeTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(AddressRangeTexts)
+};
+
+} // namespace
 
 AddressRange ProposeAddresses(const std::string& first, const std::string& netmask,
                               const std::string& gateway, std::size_t devices,
@@ -48,7 +59,7 @@ AddressRange ProposeAddresses(const std::string& first, const std::string& netma
     range.fits = range.addresses.size();
     if (range.fits < devices) {
         range.problem =
-            QStringLiteral(
+            AddressRangeTexts::tr(
                 "only %1 of the %2 devices fit from %3 to the end of %4/%5, passing over "
                 "the addresses in use")
                 .arg(range.fits)

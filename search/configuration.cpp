@@ -10,11 +10,18 @@
 #include <bit>
 #include <cctype>
 #include <map>
+#include <QCoreApplication>
 #include <set>
 #include <string>
 #include <unordered_map>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct ConfigurationTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(ConfigurationTexts)
+};
 
 QString Text(std::string_view text)
 {
@@ -38,24 +45,24 @@ QString Quad(std::uint32_t address)
 
 QString Where(const WantedDevice& device)
 {
-    return device.line > 0 ? QStringLiteral("line %1: ").arg(device.line) : QString();
+    return device.line > 0 ? ConfigurationTexts::tr("line %1: ").arg(device.line) : QString();
 }
 
-const char* NameOf(SettingField field)
+QString NameOf(SettingField field)
 {
     switch (field) {
     case SettingField::Ip:
-        return "IP";
+        return ConfigurationTexts::tr("IP");
     case SettingField::Netmask:
-        return "Netmask";
+        return ConfigurationTexts::tr("Netmask");
     case SettingField::Gateway:
-        return "Gateway";
+        return ConfigurationTexts::tr("Gateway");
     case SettingField::Mac:
-        return "MAC";
+        return ConfigurationTexts::tr("MAC");
     case SettingField::Dhcp:
-        return "DHCP";
+        return ConfigurationTexts::tr("DHCP");
     }
-    return "";
+    return {};
 }
 
 // Why a dotted quad written with a leading zero is refused, and how it may be read: by
@@ -84,39 +91,41 @@ std::optional<QString> LeadingZeroProblem(std::string_view text)
     if (!leading) {
         return std::nullopt;
     }
-    return octal ? QStringLiteral("has a part with a leading zero, which some systems read as "
-                                  "octal (%1)")
+    return octal ? ConfigurationTexts::tr(
+                       "has a part with a leading zero, which some systems read as "
+                       "octal (%1)")
                        .arg(Quad(asOctal))
-                 : QStringLiteral("has a part with a leading zero, which some systems read as "
-                                  "octal or refuse");
+                 : ConfigurationTexts::tr(
+                       "has a part with a leading zero, which some systems read as "
+                       "octal or refuse");
 }
 
 // Why no device can have this address, with this netmask when it is a good one.
 std::optional<QString> NoDeviceAddressProblem(std::uint32_t ip, std::optional<std::uint32_t> mask)
 {
     if (ip == 0) {
-        return QStringLiteral("is no device's address (it means none)");
+        return ConfigurationTexts::tr("is no device's address (it means none)");
     }
     if (ip >> 24 == 127) {
-        return QStringLiteral("is a loopback address");
+        return ConfigurationTexts::tr("is a loopback address");
     }
     if (ip == 0xFFFFFFFFu) {
-        return QStringLiteral("is the limited broadcast address");
+        return ConfigurationTexts::tr("is the limited broadcast address");
     }
     if (ip >> 28 == 0xE) {
-        return QStringLiteral("is a multicast address");
+        return ConfigurationTexts::tr("is a multicast address");
     }
     if (ip >> 28 == 0xF) {
-        return QStringLiteral("is a reserved address");
+        return ConfigurationTexts::tr("is a reserved address");
     }
     // A /31 or /32 has no network or broadcast address of its own.
     if (mask && Contiguous(*mask) && PrefixOf(*mask) > 0 && PrefixOf(*mask) <= 30) {
         const QString network = QStringLiteral("%1/%2").arg(Quad(ip & *mask)).arg(PrefixOf(*mask));
         if ((ip & ~*mask) == 0) {
-            return QStringLiteral("is the network address of %1").arg(network);
+            return ConfigurationTexts::tr("is the network address of %1").arg(network);
         }
         if ((ip & ~*mask) == ~*mask) {
-            return QStringLiteral("is the broadcast address of %1").arg(network);
+            return ConfigurationTexts::tr("is the broadcast address of %1").arg(network);
         }
     }
     return std::nullopt;
@@ -124,9 +133,10 @@ std::optional<QString> NoDeviceAddressProblem(std::uint32_t ip, std::optional<st
 
 QString NotAMacText(const WantedDevice& device)
 {
-    return QStringLiteral("MAC \"%1\" is neither six bytes in a usual spelling (02-00-00-00-01-02, "
-                          "02:00:00:00:01:02, 0200.0000.0102, 020000000102) nor the MAC of a "
-                          "device heard")
+    return ConfigurationTexts::tr(
+               "MAC \"%1\" is neither six bytes in a usual spelling (02-00-00-00-01-02, "
+               "02:00:00:00:01:02, 0200.0000.0102, 020000000102) nor the MAC of a "
+               "device heard")
         .arg(Text(device.mac));
 }
 
@@ -138,8 +148,7 @@ std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* ar
         refusals.push_back({kind, field, Where(device) + text});
     };
     const auto said = [&](SettingField field, const std::string& text, const QString& problem) {
-        return QStringLiteral("%1 \"%2\" %3")
-            .arg(QLatin1String(NameOf(field)), Text(text), problem);
+        return QStringLiteral("%1 \"%2\" %3").arg(NameOf(field), Text(text), problem);
     };
     const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
     const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
@@ -151,7 +160,8 @@ std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* ar
     for (const auto& [field, text] : addresses) {
         const std::optional<std::uint32_t> value = DottedQuadValue(*text);
         if (!value) {
-            refuse(Kind::NotAnAddress, field, said(field, *text, "is not an IPv4 address"));
+            refuse(Kind::NotAnAddress, field,
+                   said(field, *text, ConfigurationTexts::tr("is not an IPv4 address")));
         } else if (const std::optional<QString> octal = LeadingZeroProblem(*text)) {
             refuse(Kind::LeadingZero, field, said(field, *text, *octal));
         } else if (field == SettingField::Ip) {
@@ -159,22 +169,25 @@ std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* ar
                 refuse(Kind::NoDeviceAddress, field, said(field, *text, *problem));
             }
         } else if (field == SettingField::Netmask && !Contiguous(*value)) {
-            refuse(Kind::NotContiguous, field, said(field, *text, "is not a contiguous netmask"));
+            refuse(Kind::NotContiguous, field,
+                   said(field, *text, ConfigurationTexts::tr("is not a contiguous netmask")));
         } else if (field == SettingField::Netmask && *value == 0) {
-            refuse(Kind::NoNetwork, field, said(field, *text, "leaves no network"));
+            refuse(Kind::NoNetwork, field,
+                   said(field, *text, ConfigurationTexts::tr("leaves no network")));
         } else if (field == SettingField::Gateway && ip && gateway && *gateway == *ip) {
-            refuse(Kind::GatewayIsIp, field, said(field, *text, "is the device's own IP"));
+            refuse(Kind::GatewayIsIp, field,
+                   said(field, *text, ConfigurationTexts::tr("is the device's own IP")));
         }
     }
     if (device.mac.empty()) {
-        refuse(Kind::NoMac, SettingField::Mac, QStringLiteral("no MAC address"));
+        refuse(Kind::NoMac, SettingField::Mac, ConfigurationTexts::tr("no MAC address"));
     }
     // The text family's payload is the four texts joined by commas.
     const bool comma =
         device.family != DeviceFamily::Json && device.mac.find(',') != std::string::npos;
     if (comma) {
         refuse(Kind::HoldsComma, SettingField::Mac,
-               QStringLiteral("MAC \"%1\" holds a comma").arg(Text(device.mac)));
+               ConfigurationTexts::tr("MAC \"%1\" holds a comma").arg(Text(device.mac)));
     }
     const auto heardAsTyped = [around, &device] {
         return around != nullptr && std::any_of(around->heard.begin(), around->heard.end(),
@@ -189,7 +202,7 @@ std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* ar
     }
     if (device.family == DeviceFamily::Text && device.dhcp) {
         refuse(Kind::DhcpForText, SettingField::Dhcp,
-               QStringLiteral("DHCP applies to the json family only"));
+               ConfigurationTexts::tr("DHCP applies to the json family only"));
     }
     return refusals;
 }
@@ -201,8 +214,8 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
     std::map<std::string, const WantedDevice*> macs;
     std::map<std::string, const WantedDevice*> ips;
     const auto before = [](const WantedDevice& first) {
-        return first.line > 0 ? QStringLiteral("on line %1").arg(first.line)
-                              : QStringLiteral("above");
+        return first.line > 0 ? ConfigurationTexts::tr("on line %1").arg(first.line)
+                              : ConfigurationTexts::tr("above");
     };
     for (const WantedDevice& device : devices) {
         const std::vector<Refusal> own = Refusals(device, around);
@@ -211,14 +224,14 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
         if (const auto [first, added] = macs.emplace(mac, &device); !added && !mac.empty()) {
             refusals.push_back(
                 {Refusal::Kind::MacGivenTwice, SettingField::Mac,
-                 Where(device) + QStringLiteral("MAC %1 is given again (first %2)")
+                 Where(device) + ConfigurationTexts::tr("MAC %1 is given again (first %2)")
                                      .arg(Text(device.mac), before(*first->second))});
         }
         if (const auto [first, added] = ips.emplace(device.ip, &device);
             !added && IsDottedQuad(device.ip)) {
             refusals.push_back(
                 {Refusal::Kind::IpGivenTwice, SettingField::Ip,
-                 Where(device) + QStringLiteral("IP %1 is given to %2 as well")
+                 Where(device) + ConfigurationTexts::tr("IP %1 is given to %2 as well")
                                      .arg(Text(device.ip), Text(first->second->mac))});
         }
     }
@@ -245,17 +258,18 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
         }
         if (std::find(around->hostAddresses.begin(), around->hostAddresses.end(), *ip) !=
             around->hostAddresses.end()) {
-            refusals.push_back({Refusal::Kind::PlanTakesHosts, SettingField::Ip,
-                                Where(device) + QStringLiteral("IP %1 is this computer's own "
-                                                               "address")
-                                                    .arg(Quad(*ip))});
+            refusals.push_back(
+                {Refusal::Kind::PlanTakesHosts, SettingField::Ip,
+                 Where(device) + ConfigurationTexts::tr("IP %1 is this computer's own "
+                                                        "address")
+                                     .arg(Quad(*ip))});
             continue;
         }
         if (const auto holder = held.find(*ip); holder != held.end()) {
             refusals.push_back(
                 {Refusal::Kind::PlanTakesHeld, SettingField::Ip,
-                 Where(device) + QStringLiteral("IP %1 is held by %2, which the plan "
-                                                "does not move")
+                 Where(device) + ConfigurationTexts::tr("IP %1 is held by %2, which the plan "
+                                                        "does not move")
                                      .arg(Quad(*ip), Text(holder->second->mac))});
         }
     }
@@ -291,7 +305,7 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
     if (std::find(around.hostAddresses.begin(), around.hostAddresses.end(), *ip) !=
         around.hostAddresses.end()) {
         ask(Question::Kind::HostsAddress, SettingField::Ip,
-            QStringLiteral("IP %1 is this computer's own address").arg(Quad(*ip)));
+            ConfigurationTexts::tr("IP %1 is this computer's own address").arg(Quad(*ip)));
     }
     if (const auto held = holders.find(*ip); held != holders.end()) {
         const auto other = std::find_if(held->second.begin(), held->second.end(),
@@ -300,14 +314,14 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
                                         });
         if (other != held->second.end()) {
             ask(Question::Kind::HeldByAnother, SettingField::Ip,
-                QStringLiteral("IP %1 is held by %2, heard in the last search")
+                ConfigurationTexts::tr("IP %1 is held by %2, heard in the last search")
                     .arg(Quad(*ip), Text((*other)->mac)));
         }
     }
     if (mask && Contiguous(*mask) && gateway && *gateway != 0 &&
         (*gateway & *mask) != (*ip & *mask)) {
         ask(Question::Kind::GatewayOutside, SettingField::Gateway,
-            QStringLiteral("Gateway \"%1\" is outside the network of %2/%3")
+            ConfigurationTexts::tr("Gateway \"%1\" is outside the network of %2/%3")
                 .arg(Text(device.gateway), Text(device.ip), Text(device.netmask)));
     }
     if (!around.adapterNetworks.empty() &&
@@ -318,8 +332,9 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
                      })) {
         const auto& [address, prefix] = around.adapterNetworks.front();
         ask(Question::Kind::OutsideAdapter, SettingField::Ip,
-            QStringLiteral("IP %1 is outside %2's network %3/%4: the device will not be reachable "
-                           "from here")
+            ConfigurationTexts::tr(
+                "IP %1 is outside %2's network %3/%4: the device will not be reachable "
+                "from here")
                 .arg(Quad(*ip), around.adapter, Quad(address & PrefixMask(prefix)))
                 .arg(prefix));
     }

@@ -144,7 +144,7 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
         reasons << question.text;
     }
     if (!reasons.isEmpty()) {
-        reasons.back() += QStringLiteral(" (--force sends them all the same)");
+        reasons.back() += ConfigurationRun::tr(" (--force sends them all the same)");
         throw RefusedError(reasons);
     }
 }
@@ -494,11 +494,35 @@ QString VerdictSummary(const ConfigurationRun& run)
           Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::AdapterLost, Verdict::NotSent,
           Verdict::Interrupted, Verdict::NotFound}) {
         if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
-            const std::string_view name = VerdictName(verdict);
-            summary << QStringLiteral("%1 %2")
-                           .arg(found->second)
-                           .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
+            summary << QStringLiteral("%1 %2").arg(found->second).arg(VerdictText(verdict));
         }
     }
     return summary.join(QStringLiteral(", "));
+}
+
+QString VerdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Sent:
+        return ConfigurationRun::tr("sent");
+    case Verdict::Verified:
+        return ConfigurationRun::tr("verified");
+    case Verdict::AnsweredUnchanged:
+        return ConfigurationRun::tr("answered-unchanged");
+    case Verdict::NoAnswer:
+        return ConfigurationRun::tr("no-answer");
+    case Verdict::NotFound:
+        return ConfigurationRun::tr("not-found");
+    case Verdict::AlreadySet:
+        return ConfigurationRun::tr("already-set");
+    case Verdict::WouldSend:
+        return ConfigurationRun::tr("would-send");
+    case Verdict::NotSent:
+        return ConfigurationRun::tr("not-sent");
+    case Verdict::Interrupted:
+        return ConfigurationRun::tr("interrupted");
+    case Verdict::AdapterLost:
+        return ConfigurationRun::tr("adapter-lost");
+    }
+    return {};
 }

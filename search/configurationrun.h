@@ -174,3 +174,7 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
 Record NotFoundRecord(const WantedDevice& wanted);
 // How many devices came to each verdict, the best first: "48 verified, 1 no-answer".
 QString VerdictSummary(const ConfigurationRun& run);
+
+// A result as people read it: its record name in English ("no-answer"), translated otherwise.
+// Records keep the names.
+QString VerdictText(Verdict verdict);

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/csv.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+// The context of this file's texts in the translations.
+struct CsvTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CsvTexts)
+};
 
 // A text that begins with the guard itself is guarded too, so that reading back is exact.
 bool NeedsFormulaGuard(std::string_view text)
@@ -118,14 +126,16 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
         } else if (c == '"' && field.empty() && !wasQuoted) {
             quoted = true;
         } else if (c == '"' || wasQuoted) {
-            problem = "line " + std::to_string(line) + ": a quotation mark inside a field";
+            problem =
+                CsvTexts::tr("line %1: a quotation mark inside a field").arg(line).toStdString();
             return std::nullopt;
         } else {
             field += c;
         }
     }
     if (quoted) {
-        problem = "line " + std::to_string(record.line) + ": a quoted field is not closed";
+        problem =
+            CsvTexts::tr("line %1: a quoted field is not closed").arg(record.line).toStdString();
         return std::nullopt;
     }
     endRecord();

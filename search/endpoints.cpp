@@ -8,6 +8,7 @@
 #include "search/replyreceiver.h"
 #include "search/searchplace.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -15,6 +16,12 @@
 #include <utility>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct EndpointsTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(EndpointsTexts)
+};
 
 // Work the handler gets per turn of the event loop: the window keeps drawing and answering
 // input in between, however many replies are waiting.
@@ -24,7 +31,7 @@ constexpr std::size_t kQueueBytes = 32 << 20;
 
 QString NotOneAddressText(const ReplyListener::Binding& binding)
 {
-    return QStringLiteral("cannot listen on %1, port %2: not one IPv4 address of this host")
+    return EndpointsTexts::tr("cannot listen on %1, port %2: not one IPv4 address of this host")
         .arg(binding.address)
         .arg(binding.port);
 }
@@ -88,18 +95,18 @@ void ReplyListener::Activate()
         switch (failure->error) {
         case QAbstractSocket::AddressInUseError:
             throw EndpointError(EndpointError::Kind::AddressInUse,
-                                QStringLiteral("port %1 is already in use").arg(binding.port));
+                                EndpointsTexts::tr("port %1 is already in use").arg(binding.port));
         case QAbstractSocket::SocketAddressNotAvailableError:
             throw EndpointError(EndpointError::Kind::NoSuchAddress, NotOneAddressText(binding));
         case QAbstractSocket::SocketAccessError:
             throw EndpointError(EndpointError::Kind::NotPermitted,
-                                QStringLiteral("cannot listen on %1, port %2: %3")
+                                EndpointsTexts::tr("cannot listen on %1, port %2: %3")
                                     .arg(binding.address)
                                     .arg(binding.port)
                                     .arg(failure->text));
         default:
             throw EndpointError(EndpointError::Kind::Other,
-                                QStringLiteral("cannot listen on %1, port %2: %3")
+                                EndpointsTexts::tr("cannot listen on %1, port %2: %3")
                                     .arg(binding.address)
                                     .arg(binding.port)
                                     .arg(failure->text));
@@ -204,7 +211,7 @@ void RequestBroadcaster::SetSourceAddress(const QHostAddress& address)
         throw EndpointError(socket->error() == QAbstractSocket::SocketAccessError
                                 ? EndpointError::Kind::NotPermitted
                                 : EndpointError::Kind::NoSuchAddress,
-                            QStringLiteral("cannot send from %1: %2")
+                            EndpointsTexts::tr("cannot send from %1: %2")
                                 .arg(address.toString(), socket->errorString()));
     }
     m_socket = std::move(socket);
@@ -222,7 +229,7 @@ void RequestBroadcaster::Send(const QString& host, quint16 port, std::string_vie
     const qint64 sent = m_socket->writeDatagram(datagram);
     if (sent != static_cast<qint64>(bytes.size())) {
         throw EndpointError(EndpointError::Kind::SendFailed,
-                            QStringLiteral("cannot send the request to %1, port %2: %3")
+                            EndpointsTexts::tr("cannot send the request to %1, port %2: %3")
                                 .arg(host)
                                 .arg(port)
                                 .arg(m_socket->errorString()));

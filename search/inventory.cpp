@@ -7,6 +7,7 @@
 #include "search/replyrouter.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QStringList>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -14,6 +15,12 @@
 #include <unordered_map>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct InventoryTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(InventoryTexts)
+};
 
 [[noreturn]] void Refuse(InventoryError::Kind kind, const QString& clause)
 {
@@ -25,12 +32,17 @@ QString Quoted(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A record of the file, for messages: "record 3" in a JSON array, else "line 3".
+QString Place(bool arrayRecord, int line)
+{
+    return arrayRecord ? InventoryTexts::tr("record %1").arg(line)
+                       : InventoryTexts::tr("line %1").arg(line);
+}
+
 // Where a record of the file is, for messages.
 QString Where(const QString& source, bool arrayRecord, int line)
 {
-    return QStringLiteral("%1, %2 %3")
-        .arg(source, arrayRecord ? QStringLiteral("record") : QStringLiteral("line"))
-        .arg(line);
+    return QStringLiteral("%1, %2").arg(source, Place(arrayRecord, line));
 }
 
 std::optional<std::size_t> ComparedIndex(std::string_view name)
@@ -66,7 +78,7 @@ public:
     {
         if (!IsDeviceField(name)) {
             Refuse(InventoryError::Kind::NotInventory,
-                   QStringLiteral("%1: \"%2\" is no field of a device record")
+                   InventoryTexts::tr("%1: \"%2\" is no field of a device record")
                        .arg(Where(m_source, m_arrayRecords, line), Quoted(name)));
         }
         if (const std::optional<std::size_t> index = ComparedIndex(name)) {
@@ -81,7 +93,7 @@ public:
         for (const char* needed : {"mac", "family"}) {
             if (!m_fields.contains(needed)) {
                 Refuse(InventoryError::Kind::NotInventory,
-                       QStringLiteral("%1: no \"%2\" field, so this is no inventory")
+                       InventoryTexts::tr("%1: no \"%2\" field, so this is no inventory")
                            .arg(Where(m_source, m_arrayRecords, line), QLatin1String(needed)));
             }
         }
@@ -91,20 +103,18 @@ public:
     {
         const QString where = Where(m_source, m_arrayRecords, device.line);
         if (device.mac.empty()) {
-            Refuse(InventoryError::Kind::BadRecord, QStringLiteral("%1: no MAC").arg(where));
+            Refuse(InventoryError::Kind::BadRecord, InventoryTexts::tr("%1: no MAC").arg(where));
         }
         if (device.family != "json" && device.family != "text") {
             Refuse(InventoryError::Kind::BadRecord,
-                   QStringLiteral("%1: family \"%2\" is neither json nor text")
+                   InventoryTexts::tr("%1: family \"%2\" is neither json nor text")
                        .arg(where, Quoted(device.family)));
         }
         const auto [first, added] = m_macs.emplace(MacKey(device.mac), device.line);
         if (!added) {
             Refuse(InventoryError::Kind::MacTwice,
-                   QStringLiteral("%1: MAC %2 is there already (%3 %4)")
-                       .arg(where, Quoted(device.mac),
-                            m_arrayRecords ? QStringLiteral("record") : QStringLiteral("line"))
-                       .arg(first->second));
+                   InventoryTexts::tr("%1: MAC %2 is there already (%3)")
+                       .arg(where, Quoted(device.mac), Place(m_arrayRecords, first->second)));
         }
         m_inventory.devices.push_back(std::move(device));
     }
@@ -148,7 +158,7 @@ void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, c
 {
     if (!object.IsObject()) {
         Refuse(InventoryError::Kind::NotInventory,
-               QStringLiteral("%1: not an object, so this is no inventory").arg(where));
+               InventoryTexts::tr("%1: not an object, so this is no inventory").arg(where));
     }
     InventoryDevice device;
     device.line = line;
@@ -183,7 +193,7 @@ Inventory ReadJsonArray(std::string_view text, const QString& source)
     document.Parse(text.data(), text.size());
     if (document.HasParseError()) {
         Refuse(InventoryError::Kind::Unreadable,
-               QStringLiteral("%1, line %2: %3")
+               InventoryTexts::tr("%1, line %2: %3")
                    .arg(source)
                    .arg(LineAt(text, document.GetErrorOffset()))
                    .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError()))
@@ -248,7 +258,7 @@ Inventory ReadCsv(std::string_view text, const QString& source)
         const CsvRecord& record = (*records)[i];
         if (record.fields.size() != header.size()) {
             Refuse(InventoryError::Kind::BadRecord,
-                   QStringLiteral("%1: %2 fields where the header has %3")
+                   InventoryTexts::tr("%1: %2 fields where the header has %3")
                        .arg(Where(source, false, record.line))
                        .arg(record.fields.size())
                        .arg(header.size()));

@@ -6,8 +6,15 @@
 
 #include <algorithm>
 #include <map>
+#include <QCoreApplication>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct PlanTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(PlanTexts)
+};
 
 [[noreturn]] void Refuse(PlanError::Kind kind, const QString& clause)
 {
@@ -31,7 +38,7 @@ std::optional<bool> SwitchValue(const QString& name, const QString& text)
         return false;
     }
     Refuse(PlanError::Kind::BadValue,
-           QStringLiteral("%1 wants on or off, not '%2'").arg(name, text));
+           PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, text));
 }
 
 std::optional<DeviceFamily> FamilyValue(const QString& name, const QString& text, bool bothAllowed)
@@ -45,10 +52,10 @@ std::optional<DeviceFamily> FamilyValue(const QString& name, const QString& text
     if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
         return std::nullopt;
     }
-    Refuse(PlanError::Kind::BadValue, QStringLiteral("%1 wants %2, not '%3'")
+    Refuse(PlanError::Kind::BadValue, PlanTexts::tr("%1 wants %2, not '%3'")
                                           .arg(name,
-                                               bothAllowed ? QStringLiteral("json, text or both")
-                                                           : QStringLiteral("json or text"),
+                                               bothAllowed ? PlanTexts::tr("json, text or both")
+                                                           : PlanTexts::tr("json or text"),
                                                text));
 }
 
@@ -63,7 +70,7 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
                QStringLiteral("%1, %2").arg(source, QString::fromStdString(problem)));
     }
     if (records->empty()) {
-        Refuse(Kind::Empty, QStringLiteral("%1 holds no header and no device").arg(source));
+        Refuse(Kind::Empty, PlanTexts::tr("%1 holds no header and no device").arg(source));
     }
     // A results file names the settings from before as previous_*: those are the ones wanted.
     const std::vector<std::string> kKnown =
@@ -80,23 +87,23 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
                 known << QString::fromStdString(column);
             }
             Refuse(Kind::UnknownColumn,
-                   QStringLiteral("%1, line 1: unknown column '%2' (%3)")
+                   PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
                        .arg(source, QString::fromStdString(name), known.join(", ")));
         }
         if (!columns.emplace(name, i).second) {
-            Refuse(Kind::ColumnTwice, QStringLiteral("%1, line 1: column '%2' twice")
+            Refuse(Kind::ColumnTwice, PlanTexts::tr("%1, line 1: column '%2' twice")
                                           .arg(source, QString::fromStdString(name)));
         }
     }
     for (const std::string& needed :
          {std::string{"mac"}, prefix + "ip", prefix + "netmask", prefix + "gateway"}) {
         if (!columns.contains(needed)) {
-            Refuse(Kind::MissingColumn, QStringLiteral("%1, line 1: no column '%2'")
+            Refuse(Kind::MissingColumn, PlanTexts::tr("%1, line 1: no column '%2'")
                                             .arg(source, QString::fromStdString(needed)));
         }
     }
     if (records->size() == 1) {
-        Refuse(Kind::NoDevice, QStringLiteral("%1 lists no device").arg(source));
+        Refuse(Kind::NoDevice, PlanTexts::tr("%1 lists no device").arg(source));
     }
     QStringList problems;
     std::vector<WantedDevice> devices;
@@ -110,7 +117,7 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             return record.fields[column->second];
         };
         if (record.fields.size() != columns.size()) {
-            problems << QStringLiteral("line %1: %2 fields, the header has %3")
+            problems << PlanTexts::tr("line %1: %2 fields, the header has %3")
                             .arg(record.line)
                             .arg(record.fields.size())
                             .arg(columns.size());
@@ -124,7 +131,7 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
         device.gateway = field(prefix + "gateway");
         if (restore && device.ip.empty() && device.netmask.empty() && device.gateway.empty()) {
             if (skipped != nullptr) {
-                *skipped << QStringLiteral("line %1: %2 has no previous settings, left out")
+                *skipped << PlanTexts::tr("line %1: %2 has no previous settings, left out")
                                 .arg(record.line)
                                 .arg(QString::fromStdString(device.mac));
             }
@@ -141,18 +148,18 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
                 device.family = FamilyValue(QStringLiteral("family"), family, false);
             }
         } catch (const PlanError& error) {
-            problems << QStringLiteral("line %1: %2").arg(device.line).arg(error.what());
+            problems << PlanTexts::tr("line %1: %2").arg(device.line).arg(error.what());
             continue;
         }
         devices.push_back(std::move(device));
     }
     if (!problems.isEmpty()) {
         Refuse(Kind::BadLines,
-               QStringLiteral("%1 refused, nothing sent: %2").arg(source, problems.join("; ")));
+               PlanTexts::tr("%1 refused, nothing sent: %2").arg(source, problems.join("; ")));
     }
     if (devices.empty()) {
         Refuse(Kind::NoPrevious,
-               QStringLiteral("%1 lists no device with previous settings").arg(source));
+               PlanTexts::tr("%1 lists no device with previous settings").arg(source));
     }
     return devices;
 }

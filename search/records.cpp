@@ -6,12 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <QCoreApplication>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <utility>
 
 namespace {
+
+// The context of this file's texts in the translations.
+struct RecordsTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(RecordsTexts)
+};
 
 // Characters a terminal shows in one column, near enough: UTF-8 continuation bytes take none.
 std::size_t Width(const std::string& text)
@@ -171,7 +178,7 @@ TextSink FileSink(std::FILE* out)
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
             const int error = errno;
             std::clearerr(out);
-            throw OutputError(QStringLiteral("cannot write the output: %1")
+            throw OutputError(RecordsTexts::tr("cannot write the output: %1")
                                   .arg(QString::fromLocal8Bit(std::strerror(error))));
         }
     };

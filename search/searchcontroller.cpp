@@ -154,35 +154,37 @@ QString WhatBecameOf(const SearchController::AdapterTrouble& trouble)
 {
     switch (trouble.kind) {
     case EndpointError::Kind::AdapterGone:
-        return QStringLiteral("%1 left this computer").arg(trouble.adapter);
+        return SearchController::tr("%1 left this computer").arg(trouble.adapter);
     case EndpointError::Kind::AddressGone:
-        return QStringLiteral("%1 lost the address %2").arg(trouble.adapter, trouble.address);
+        return SearchController::tr("%1 lost the address %2").arg(trouble.adapter, trouble.address);
     default:
-        return QStringLiteral("%1 went down").arg(trouble.adapter);
+        return SearchController::tr("%1 went down").arg(trouble.adapter);
     }
 }
 
 QString DuringTheSearch(const SearchController::AdapterTrouble& trouble)
 {
-    return QStringLiteral("%1 during the search, so devices may be missing from the list")
+    return SearchController::tr("%1 during the search, so devices may be missing from the list")
         .arg(WhatBecameOf(trouble));
 }
 
 QString DuringTheRun(const SearchController::AdapterTrouble& trouble)
 {
-    return QStringLiteral("%1 during the run%2, so not every device could be sent its settings "
-                          "and heard with them")
+    return SearchController::tr(
+               "%1 during the run%2, so not every device could be sent its settings "
+               "and heard with them")
         .arg(WhatBecameOf(trouble), trouble.kind == EndpointError::Kind::AdapterGone
                                         ? QString()
-                                        : QStringLiteral(" and was not back in time"));
+                                        : SearchController::tr(" and was not back in time"));
 }
 
 void SearchController::CheckAnswerable() const
 {
     if (!m_listener->IsActive()) {
-        throw EndpointError(EndpointError::Kind::NotListening,
-                            QStringLiteral("nothing listens for the device's answer, so nothing "
-                                           "was sent: press Refresh first"));
+        throw EndpointError(
+            EndpointError::Kind::NotListening,
+            SearchController::tr("nothing listens for the device's answer, so nothing "
+                                 "was sent: press Refresh first"));
     }
     // A socket outlives its adapter and its address: the request would still leave, or fail
     // in the socket's words, and the answer would reach nobody.
@@ -193,16 +195,17 @@ void SearchController::CheckAnswerable() const
     QString clause;
     switch (trouble->kind) {
     case EndpointError::Kind::AdapterGone:
-        clause = QStringLiteral("%1 is no longer on this computer, so nothing was sent")
+        clause = SearchController::tr("%1 is no longer on this computer, so nothing was sent")
                      .arg(trouble->adapter);
         break;
     case EndpointError::Kind::AddressGone:
-        clause = QStringLiteral("%1 no longer has the address %2 the search listened on, so "
-                                "nothing was sent: press Refresh")
+        clause = SearchController::tr("%1 no longer has the address %2 the search listened on, so "
+                                      "nothing was sent: press Refresh")
                      .arg(trouble->adapter, trouble->address);
         break;
     default:
-        clause = QStringLiteral("%1 is down, so the request was not sent").arg(trouble->adapter);
+        clause =
+            SearchController::tr("%1 is down, so the request was not sent").arg(trouble->adapter);
         break;
     }
     throw EndpointError(trouble->kind, clause, ClauseError::Opening::Name);
@@ -235,9 +238,10 @@ void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
                 adapter.isValid() && !adapter.flags().testFlag(QNetworkInterface::IsUp);
             throw EndpointError(
                 EndpointError::Kind::SendFailed,
-                down ? QStringLiteral("%1 is down, so the request was not sent").arg(from.name)
-                     : QStringLiteral("the request could not leave %1: is it connected?")
-                           .arg(from.name),
+                down
+                    ? SearchController::tr("%1 is down, so the request was not sent").arg(from.name)
+                    : SearchController::tr("the request could not leave %1: is it connected?")
+                          .arg(from.name),
                 down ? ClauseError::Opening::Name : ClauseError::Opening::Word);
         }
     }

@@ -5,6 +5,7 @@
 #include "search/celltext.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 bool MeansAllAddresses(const QString& address)
 {
@@ -23,18 +24,24 @@ SearchPlace PlaceOf(const HostAdapter& adapter)
 
 namespace {
 
+// The context of this file's texts in the translations.
+struct SearchPlaceTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(SearchPlaceTexts)
+};
+
 QString TextOf(AdapterError::Kind kind, const QString& adapter)
 {
     switch (kind) {
     case AdapterError::Kind::NoneFound:
-        return QStringLiteral("no network adapter with an IPv4 address was found on this "
-                              "computer");
+        return SearchPlaceTexts::tr("no network adapter with an IPv4 address was found on this "
+                                    "computer");
     case AdapterError::Kind::NoneChosen:
-        return QStringLiteral("no network adapter is chosen, so there is nowhere to search");
+        return SearchPlaceTexts::tr("no network adapter is chosen, so there is nowhere to search");
     case AdapterError::Kind::Unknown:
-        return QStringLiteral("%1 is not on this computer").arg(adapter);
+        return SearchPlaceTexts::tr("%1 is not on this computer").arg(adapter);
     case AdapterError::Kind::NoIpv4:
-        return QStringLiteral("%1 has no IPv4 address, so it cannot search").arg(adapter);
+        return SearchPlaceTexts::tr("%1 has no IPv4 address, so it cannot search").arg(adapter);
     }
     return {};
 }

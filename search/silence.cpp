@@ -1,9 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/silence.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The context of this file's texts in the translations.
+struct SilenceTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(SilenceTexts)
+};
+
+} // namespace
+
 QString DevicesText(std::size_t count)
 {
-    return count == 1 ? QStringLiteral("1 device") : QStringLiteral("%1 devices").arg(count);
+    return SilenceTexts::tr("%n device(s)", nullptr, static_cast<int>(count));
 }
 
 Silence WhyNoneAnswered(const SilenceFacts& facts)
@@ -31,26 +43,24 @@ QString SilenceText(const SilenceFacts& facts, const QString& family)
     const DropCounts& drops = facts.drops;
     switch (WhyNoneAnswered(facts)) {
     case Silence::OtherFamily:
-        return QStringLiteral("%1 of %2 answered").arg(DevicesText(drops.otherFamily), family);
+        return SilenceTexts::tr("%1 of %2 answered").arg(DevicesText(drops.otherFamily), family);
     case Silence::OtherInstance:
-        return QStringLiteral("%1 for another copy of Netfindra on this network")
-            .arg(drops.otherInstance == 1
-                     ? QStringLiteral("1 reply was")
-                     : QStringLiteral("%1 replies were").arg(drops.otherInstance));
+        return SilenceTexts::tr("%1 for another copy of Netfindra on this network")
+            .arg(SilenceTexts::tr("%n replies were", nullptr,
+                                  static_cast<int>(drops.otherInstance)));
     case Silence::Unreadable:
-        return drops.unreadable == 1
-                   ? QStringLiteral("1 reply could not be read")
-                   : QStringLiteral("%1 replies could not be read").arg(drops.unreadable);
+        return SilenceTexts::tr("%n replies could not be read", nullptr,
+                                static_cast<int>(drops.unreadable));
     case Silence::AdapterDown:
-        return QStringLiteral("%1 is down").arg(facts.adapter);
+        return SilenceTexts::tr("%1 is down").arg(facts.adapter);
     case Silence::NoIpv4:
-        return QStringLiteral("%1 has no IPv4 address").arg(facts.adapter);
+        return SilenceTexts::tr("%1 has no IPv4 address").arg(facts.adapter);
     case Silence::LinkLocalOnly:
-        return QStringLiteral("%1 has only a link-local address: is there a DHCP server?")
+        return SilenceTexts::tr("%1 has only a link-local address: is there a DHCP server?")
             .arg(facts.adapter);
     case Silence::Unexplained:
         break;
     }
-    return QStringLiteral("check that the devices are on this adapter's network and that UDP "
-                          "port 55332 is not blocked");
+    return SilenceTexts::tr("check that the devices are on this adapter's network and that UDP "
+                            "port 55332 is not blocked");
 }

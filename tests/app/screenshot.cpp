@@ -21,6 +21,7 @@
 #include "tests/lists/takenrows.h"
 #include "tests/support/isolation.h"
 #include "tests/support/offscreenscreen.h"
+#include "translations/languages.h"
 
 #include <cstdio>
 #include <optional>
@@ -68,10 +69,20 @@ void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::s
 
 int main(int argc, char** argv)
 {
+    // --lang CODE first draws the window in that language; else it is English, whatever the
+    // locale.
+    QString language = QStringLiteral("en");
+    if (argc > 2 && std::string_view{argv[1]} == "--lang") {
+        language = QString::fromLocal8Bit(argv[2]);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: %s OUTPUT.png [TAB | --search [WIDTHxHEIGHT] | --commission RESULTS.png]\n",
+            "usage: %s [--lang CODE] OUTPUT.png [TAB | --search [WIDTHxHEIGHT] | --commission "
+            "RESULTS.png]\n",
             argv[0]);
         return 2;
     }
@@ -84,6 +95,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    const Translations speaking({language});
     if (argc > 2 && std::string_view{argv[2]} == "--search") {
         TForm1 form;
         if (argc > 3) {

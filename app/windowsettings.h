@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "protocol/columns.h"
+
+#include <optional>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+#include <vector>
+
+// What the window keeps from one run to the next: the adapter chosen (by name), the tab shown,
+// each list's sorting and column widths, the window's place, and the commissioning dialog's
+// last netmask and gateway. Nothing about any device. A file that cannot be read, or a value
+// that makes no sense, reads as the default.
+class WindowSettings final
+{
+public:
+    // The desktop's configuration folder's netfindra/netfindra.conf.
+    static QString UserFile();
+
+    explicit WindowSettings(const QString& file);
+
+    // Back to the defaults (--reset-settings).
+    void Clear();
+
+    // Empty when none was kept.
+    QString Adapter() const;
+    void KeepAdapter(const QString& name);
+
+    // The tab's index, when one of `tabs` was kept.
+    std::optional<int> Tab(int tabs) const;
+    void KeepTab(int tab);
+
+    struct Sorting
+    {
+        int column = -1; // -1: the order the devices answered in
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
+    std::optional<Sorting> SortingOf(DeviceFamily family, int columns) const;
+    void KeepSorting(DeviceFamily family, Sorting sorting);
+
+    // One width for each of `columns`, or empty.
+    std::vector<int> WidthsOf(DeviceFamily family, int columns) const;
+    void KeepWidths(DeviceFamily family, const std::vector<int>& widths);
+
+    struct Place
+    {
+        QRect geometry; // without the frame
+        bool maximised = false;
+    };
+    std::optional<Place> WindowPlace() const;
+    void KeepWindowPlace(const Place& place);
+
+    // The last netmask and gateway a range was sent with; empty when none.
+    QString CommissionNetmask() const;
+    QString CommissionGateway() const;
+    void KeepCommission(const QString& netmask, const QString& gateway);
+
+private:
+    QSettings m_settings;
+};

@@ -1,0 +1,58 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>CommissionDialog</name>
+    <message numerus="yes">
+        <source>%n answer(s) with an address in use</source>
+        <translation>
+            <numerusform>%n answers with an address in use</numerusform>
+            <numerusform>%n answer with an address in use</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ListActions</name>
+    <message numerus="yes">
+        <source>%n row(s) exported to %1</source>
+        <translation>
+            <numerusform>%n row exported to %1</numerusform>
+            <numerusform>%n rows exported to %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SearchStatusTexts</name>
+    <message numerus="yes">
+        <source>%n conflict(s)</source>
+        <translation>
+            <numerusform>%n conflict</numerusform>
+            <numerusform>%n conflicts</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SilenceTexts</name>
+    <message numerus="yes">
+        <source>%n device(s)</source>
+        <translation>
+            <numerusform>%n device</numerusform>
+            <numerusform>%n devices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n replies were</source>
+        <translation>
+            <numerusform>%n reply was</numerusform>
+            <numerusform>%n replies were</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n replies could not be read</source>
+        <translation>
+            <numerusform>%n reply could not be read</numerusform>
+            <numerusform>%n replies could not be read</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
