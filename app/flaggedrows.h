@@ -174,7 +174,7 @@ public:
                 why << m_marks->Why(row);
             }
             if (m_watch != nullptr && m_watch->IsGone({m_rows.Family(), row})) {
-                why << QStringLiteral("Not heard since %1")
+                why << tr("Not heard since %1")
                            .arg(m_watch->LastHeard({m_rows.Family(), row})
                                     .toString(QStringLiteral("HH:mm:ss")));
             }
@@ -214,7 +214,7 @@ private:
             return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
-            return QStringLiteral("not heard · in inventory of %1").arg(m_marks->Date());
+            return tr("not heard · in inventory of %1").arg(m_marks->Date());
         default:
             return {};
         }

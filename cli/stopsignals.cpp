@@ -31,7 +31,7 @@ void Handle(int signal, void (*handler)(int))
 StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::runtime_error("cannot make a pipe for the stop signals");
+        throw std::runtime_error(tr("cannot make a pipe for the stop signals").toStdString());
     }
     g_writeEnd = m_pipe[1];
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);

@@ -795,6 +795,17 @@ Nachher: %2</translation>
     </message>
 </context>
 <context>
+    <name>FlaggedRows</name>
+    <message>
+        <source>Not heard since %1</source>
+        <translation>Nicht gehört seit %1</translation>
+    </message>
+    <message>
+        <source>not heard · in inventory of %1</source>
+        <translation>nicht gehört · im Bestand vom %1</translation>
+    </message>
+</context>
+<context>
     <name>InventoryMarks</name>
     <message>
         <source>New: not in the inventory of %1</source>
@@ -1284,6 +1295,13 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>✓ %1 now answers with %2 / %3 / %4</source>
         <translation>✓ %1 antwortet jetzt mit %2 / %3 / %4</translation>
+    </message>
+</context>
+<context>
+    <name>StopSignals</name>
+    <message>
+        <source>cannot make a pipe for the stop signals</source>
+        <translation>für die Stoppsignale lässt sich keine Pipe anlegen</translation>
     </message>
 </context>
 <context>

@@ -36,9 +36,14 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow)
         std::string out; // its start
         std::string err;
     };
+    const std::string usage =
+        "Usage: netfindra [--help | --version] [--lang CODE] [--reset-settings]\n";
+    const std::string noDisplay =
+        "netfindra: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset). Run "
+        "it on a desktop, try scripts/demo under Xvfb, or use netfindra-cli.\n";
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: netfindra [--help | --version]\n", ""},
-        {{"-h"}, 0, "Usage: netfindra [--help | --version]\n", ""},
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
         {{"--version"}, 0, "netfindra " NETFINDRA_VERSION "\n", ""},
         {{"--verbose"},
          2,
@@ -48,11 +53,32 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow)
          2,
          "",
          "netfindra: unknown argument 'now' (netfindra --help tells what it takes)\n"},
-        {{},
+        {{}, 1, "", noDisplay},
+        {{"--reset-settings"}, 1, "", noDisplay},
+        // The texts in the language asked for, the version as it is.
+        {{"--lang", "de", "--help"},
+         0,
+         "Aufruf: netfindra [--help | --version] [--lang CODE] [--reset-settings]\n",
+         ""},
+        {{"--lang=de"},
          1,
          "",
-         "netfindra: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset). Run "
-         "it on a desktop, try scripts/demo under Xvfb, or use netfindra-cli.\n"},
+         "netfindra: keine Anzeige, auf der ein Fenster geöffnet werden "
+         "kann (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt). Auf einem "
+         "Desktop starten, scripts/demo unter Xvfb versuchen oder "
+         "netfindra-cli verwenden.\n"},
+        {{"--version", "--lang", "de"}, 0, "netfindra " NETFINDRA_VERSION "\n", ""},
+        {{"--lang", "en", "--help"}, 0, usage, ""},
+        {{"--lang"},
+         2,
+         "",
+         "netfindra: --lang wants a language code, such as de (netfindra --help tells what it "
+         "takes)\n"},
+        {{"--lang", "--help"},
+         2,
+         "",
+         "netfindra: --lang wants a language code, such as de (netfindra --help tells what it "
+         "takes)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -64,6 +90,47 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow)
     }
     // Help says where the command line is.
     EXPECT_NE(Start({"--help"}, Headless()).out.find("netfindra-cli"), std::string::npos);
+}
+
+// The locale picks the language as for any other program; the C locale and a language without a
+// translation speak English, exactly as the program always has.
+TEST(Startup, TheLocaleChoosesTheLanguage)
+{
+    const std::string english =
+        "Usage: netfindra [--help | --version] [--lang CODE] [--reset-settings]";
+    const std::string german =
+        "Aufruf: netfindra [--help | --version] [--lang CODE] [--reset-settings]";
+    const struct
+    {
+        const char* language; // LANGUAGE
+        const char* all;      // LC_ALL
+        const char* lang;     // LANG
+        const std::string& first;
+    } cases[] = {
+        {"", "", "de_DE.UTF-8", german},
+        {"", "", "de_AT", german},
+        {"", "de_CH.UTF-8", "C", german},
+        {"de", "", "en_GB.UTF-8", german},
+        {"fr:de", "", "fr_FR.UTF-8", german},
+        {"", "", "C", english},
+        {"", "", "C.UTF-8", english},
+        {"de", "", "C", english}, // LANGUAGE is not read under the C locale
+        {"", "", "fr_FR.UTF-8", english},
+        {"", "", "en_US.UTF-8", english},
+        {"", "", "", english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string{"LANGUAGE="} + c.language + " LC_ALL=" + c.all +
+                     " LANG=" + c.lang);
+        QProcessEnvironment environment = Headless();
+        environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.all));
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        const Outcome run = Start({"--help"}, environment);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.first);
+    }
 }
 
 } // namespace
