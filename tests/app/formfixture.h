@@ -30,10 +30,10 @@ protected:
     }
 
     // Replaces the window by one over `inventory`; the old one goes first, freeing its sockets.
-    TForm1& Open(AdapterInventory inventory)
+    TForm1& Open(AdapterInventory inventory, WindowSettings* settings = nullptr)
     {
         m_form.reset();
-        m_form = std::make_unique<TForm1>(std::move(inventory));
+        m_form = std::make_unique<TForm1>(std::move(inventory), settings);
         m_form->show();
         return *m_form;
     }
