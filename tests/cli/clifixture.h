@@ -52,10 +52,11 @@ protected:
         return SimulatedDevices(network, std::move(options));
     }
 
-    static Run Cli(const QStringList& arguments)
+    static Run
+    Cli(const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
-        return {RunProgram(QStringLiteral(NETFINDRA_CLI_PATH), arguments,
-                           QProcessEnvironment::systemEnvironment(), 60000)};
+        return {RunProgram(QStringLiteral(NETFINDRA_CLI_PATH), arguments, environment, 60000)};
     }
 
     // A file of the test's own with this text; removed after the test.
