@@ -1134,9 +1134,10 @@ void TForm1::ImportPlan(DeviceFamily family)
 void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows, bool fromPlan,
                         const QStringList& refusals)
 {
-    auto* dialog = new CommissionDialog(
-        *m_search, family, Around(), std::move(rows),
-        fromPlan ? CommissionDialog::Source::Plan : CommissionDialog::Source::Range, this);
+    auto* dialog = new CommissionDialog(*m_search, family, Around(), std::move(rows),
+                                        fromPlan ? CommissionDialog::Source::Plan
+                                                 : CommissionDialog::Source::Range,
+                                        this, m_settings);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CommissionDialog::Progress, this,
             [this, family](const QString& text) { m_status->Say(family, text); });

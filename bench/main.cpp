@@ -7,6 +7,7 @@
 #include "bench/windowdriver.h"
 #include "tests/support/isolation.h"
 #include "tests/support/offscreenscreen.h"
+#include "translations/languages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // English with its plural forms, as the program speaks under the C locale.
+    const Translations english({});
     SilenceOffscreenNotes();
     try {
         if (const testing::AssertionResult isolated = InIsolatedNetwork(); !isolated) {

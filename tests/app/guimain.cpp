@@ -2,6 +2,7 @@
 #include "app/errorreport.h"
 #include "app/sendquestion.h"
 #include "tests/support/offscreenscreen.h"
+#include "translations/languages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
 #endif
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    // English, with its plural forms, as the program speaks under the C locale.
+    const Translations english({});
     // A modal box would hang the run: an error nobody captured fails the test instead.
     SetErrorSink([](const QString& text) {
         ADD_FAILURE() << "error reported outside a capture: " << text.toStdString();

@@ -4,6 +4,7 @@
 #include "app/commissiondialog.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
+#include "app/windowsettings.h"
 #include "search/configuration.h"
 #include "tests/e2e/windowfixture.h"
 
@@ -389,6 +390,45 @@ TEST_P(CommissioningTest, AnAnswerFromAnAddressStillHeldIsMarked)
     ASSERT_TRUE(WaitForRun(dialog));
     EXPECT_EQ(dialog.findChild<QLabel*>("MessageLabel")->text(),
               "1 verified, 1 answered-unchanged · 2 answer with an address in use");
+}
+
+// Commissioning goes on where it was left: a range starts from the netmask and gateway the
+// last range was sent with, in this run and the next.
+TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
+{
+    const auto fleet = Devices(1, {"--family", ThisTab().simulated, "--count", "2"});
+    const QTemporaryDir folder;
+    auto settings = std::make_unique<WindowSettings>(folder.filePath("netfindra.conf"));
+    const auto assign = [this](bool send) {
+        SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 2);
+        EXPECT_TRUE(WaitForSearchOver());
+        auto& view = Find<QTreeView>(ThisTab().list);
+        view.selectAll();
+        Trigger("AssignAddresses");
+        CommissionDialog& dialog = Dialog();
+        const QString kept[] = {dialog.findChild<QLineEdit*>("RangeNetmaskEdit")->text(),
+                                dialog.findChild<QLineEdit*>("RangeGatewayEdit")->text()};
+        if (send) {
+            dialog.findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.40");
+            dialog.findChild<QLineEdit*>("RangeNetmaskEdit")->setText("255.255.0.0");
+            dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.0.1");
+            QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
+            EXPECT_TRUE(WaitForRun(dialog));
+        }
+        dialog.close();
+        return std::pair{kept[0], kept[1]};
+    };
+    Open(TakeHostAdapters, settings.get());
+    EXPECT_EQ(assign(true),
+              std::pair(QStringLiteral("255.255.255.0"), QStringLiteral("10.201.1.1")));
+    EXPECT_EQ(assign(false),
+              std::pair(QStringLiteral("255.255.0.0"), QStringLiteral("10.201.0.1")));
+    Close();
+    settings = std::make_unique<WindowSettings>(folder.filePath("netfindra.conf"));
+    Open(TakeHostAdapters, settings.get());
+    EXPECT_EQ(assign(false),
+              std::pair(QStringLiteral("255.255.0.0"), QStringLiteral("10.201.0.1")));
+    Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, CommissioningTest, testing::Values(kJsonTab, kTextTab),
