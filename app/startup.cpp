@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "translations/languages.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -67,10 +69,15 @@ StartOptions ReadCommandLine(int argc, char** argv)
         options.refused = std::move(argument);
         return options;
     };
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    options.language = TakeLanguage(arguments);
     bool help = false;
     bool version = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+    for (const QString& given : arguments.mid(1)) {
+        const std::string argument = given.toStdString();
         if (argument == "--help" || argument == "-h") {
             help = true;
         } else if (argument == "--version") {
@@ -78,15 +85,7 @@ StartOptions ReadCommandLine(int argc, char** argv)
         } else if (argument == "--reset-settings") {
             options.resetSettings = true;
         } else if (argument == "--lang" || argument.starts_with("--lang=")) {
-            const bool attached = argument != "--lang";
-            if (!attached && i + 1 == argc) {
-                return refuse(StartOptions::Problem::NoLanguage, argument);
-            }
-            const std::string code = attached ? argument.substr(7) : std::string{argv[++i]};
-            if (code.empty() || code.starts_with('-')) {
-                return refuse(StartOptions::Problem::NoLanguage, "--lang");
-            }
-            options.language = QString::fromStdString(code);
+            return refuse(StartOptions::Problem::NoLanguage, "--lang");
         } else {
             return refuse(StartOptions::Problem::UnknownArgument, argument);
         }

@@ -493,20 +493,3 @@ void CheckDevices(const std::vector<WantedDevice>& devices)
         Refuse(CommandLineTexts::tr("refused, nothing sent: %1").arg(problems.join("; ")));
     }
 }
-
-QString TakeLanguage(QStringList& arguments)
-{
-    QString language;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--")) {
-            break;
-        }
-        if (arguments[i].startsWith(QLatin1String("--lang="))) {
-            language = arguments.takeAt(i--).mid(7);
-        } else if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size()) {
-            language = arguments.takeAt(i + 1);
-            arguments.removeAt(i--);
-        }
-    }
-    return language;
-}

@@ -73,10 +73,6 @@ using Command =
 // terminal, which makes the table the default format. Throws UsageError.
 std::optional<Command> ParseCommandLine(const QStringList& arguments, bool terminal);
 
-// Takes --lang CODE (or --lang=CODE), which every command takes, out of `arguments`: the code,
-// empty when there is none. A --lang without a code stays, for the parser to refuse.
-QString TakeLanguage(QStringList& arguments);
-
 // Refuses a set of devices that cannot all be configured (see RefusalsOf). Throws UsageError
 // listing every problem, by line for a batch.
 void CheckDevices(const std::vector<WantedDevice>& devices);

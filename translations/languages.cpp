@@ -64,6 +64,25 @@ QStringList WantedLanguages(const QString& asked, const Environment& environment
     return wanted;
 }
 
+QString TakeLanguage(QStringList& arguments)
+{
+    QString language;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (argument.startsWith(QLatin1String("--lang=")) && argument.size() > 7) {
+            language = arguments.takeAt(i--).mid(7);
+        } else if (argument == QLatin1String("--lang") && i + 1 < arguments.size() &&
+                   !arguments[i + 1].startsWith(QLatin1Char('-'))) {
+            language = arguments.takeAt(i + 1);
+            arguments.removeAt(i--);
+        }
+    }
+    return language;
+}
+
 Translations::Translations(const QStringList& wanted)
 {
     const auto install = [this](const QString& name, const QString& folder) {
@@ -77,12 +96,13 @@ Translations::Translations(const QStringList& wanted)
     };
     // English has only its plural forms: the source texts are English already.
     install(QStringLiteral("netfindra_en"), QLatin1String(kFolder));
+    const QStringList available = Available();
     for (const QString& code : wanted) {
         const QString language = LanguageOf(code);
         if (language == QLatin1String("en")) {
             return;
         }
-        if (Available().contains(language)) {
+        if (available.contains(language)) {
             // Qt's own texts first, so that the program's win where both have one.
             install(QStringLiteral("qtbase_") + code,
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -20,6 +20,11 @@ QString ProcessEnvironment(const char* name);
 // territory ("de_AT"), without encoding or modifier.
 QStringList WantedLanguages(const QString& asked, const Environment& environment);
 
+// Takes --lang CODE (or --lang=CODE), given anywhere before "--", out of `arguments`, the
+// program's name first: the code, empty when there is none. A --lang without a code (none
+// follows, or an option does) stays, for the front end to refuse.
+QString TakeLanguage(QStringList& arguments);
+
 // The program's texts, and Qt's own for its standard dialogs, in the first wanted language
 // there is a translation for; English, the source, otherwise. Installed on the application
 // object for as long as this lives.

@@ -46,6 +46,31 @@ TEST(Languages, TheLanguagesWantedAreReadAsGettextReadsThem)
     }
 }
 
+TEST(Languages, LangIsTakenOutOfTheArgumentsWhereverItIs)
+{
+    const struct
+    {
+        QStringList arguments;
+        QString language;
+        QStringList rest;
+    } cases[] = {
+        {{"cli", "search", "--lang", "de", "--wait", "1"}, "de", {"cli", "search", "--wait", "1"}},
+        {{"cli", "--lang=de_AT", "search"}, "de_AT", {"cli", "search"}},
+        {{"cli", "search"}, {}, {"cli", "search"}},
+        {{"cli", "--lang"}, {}, {"cli", "--lang"}},
+        {{"cli", "--lang", "--help"}, {}, {"cli", "--lang", "--help"}},
+        {{"cli", "--lang="}, {}, {"cli", "--lang="}},
+        {{"cli", "diff", "--", "--lang", "de"}, {}, {"cli", "diff", "--", "--lang", "de"}},
+        {{"cli", "--lang", "fr", "--lang", "de"}, "de", {"cli"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QStringList arguments = c.arguments;
+        EXPECT_EQ(TakeLanguage(arguments), c.language);
+        EXPECT_EQ(arguments, c.rest);
+    }
+}
+
 TEST(Languages, TheFirstLanguageWithATranslationIsSpoken)
 {
     const struct
