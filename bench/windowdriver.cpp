@@ -36,8 +36,8 @@ const char* FamilyText(DeviceFamily family)
     return FamilyName(family).data(); // a literal: ends in a zero byte
 }
 
-WindowDriver::WindowDriver(DeviceFamily family)
-    : m_family(family), m_form(std::make_unique<TForm1>(TakeHostAdapters))
+WindowDriver::WindowDriver(DeviceFamily family, WindowSettings* settings)
+    : m_family(family), m_form(std::make_unique<TForm1>(TakeHostAdapters, settings))
 {
     auto& view =
         Find<QTreeView>(*m_form, family == DeviceFamily::Json ? "Production_List" : "SPListView");

@@ -19,6 +19,7 @@ class QTreeView;
 // "json" or "text", for printf.
 const char* FamilyText(DeviceFamily family);
 class TForm1;
+class WindowSettings;
 
 // The program's own window over the host's adapters, driven as a user would: one tab, one
 // adapter, its Refresh button.
@@ -35,7 +36,8 @@ template <typename Control> Control& Find(QWidget& form, const char* name)
 class WindowDriver final
 {
 public:
-    explicit WindowDriver(DeviceFamily family);
+    // With `settings`, the window reads and keeps them as the program's does.
+    explicit WindowDriver(DeviceFamily family, WindowSettings* settings = nullptr);
     ~WindowDriver();
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;

@@ -13,15 +13,18 @@
 //     steady clock when the last came in, CPU this process's CPU seconds.
 #include "app/errorreport.h"
 #include "app/utility.h"
+#include "app/windowsettings.h"
 #include "bench/shownsignal.h"
 #include "bench/windowdriver.h"
 #include "lists/devicelistmodel.h"
 #include "tests/support/isolation.h"
+#include "translations/languages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <QApplication>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -56,6 +59,11 @@ int Drain(DeviceFamily family, int rows)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // What main() does before the window: its language, and its settings (a file of this run's
+    // own, so that no earlier run's place or sorting changes the figures).
+    const Translations speaking(WantedLanguages({}, ProcessEnvironment));
+    const QTemporaryDir folder;
+    WindowSettings settings(folder.filePath(QStringLiteral("netfindra.conf")));
     SilenceOffscreenNotes();
     if (const testing::AssertionResult isolated = InIsolatedNetwork(); !isolated) {
         std::fprintf(stderr, "netfindra-bench-window: %s\n", isolated.message());
@@ -69,7 +77,7 @@ int main(int argc, char** argv)
                      std::atoi(argv[3]));
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 0;
-    WindowDriver window(DeviceFamily::Json);
+    WindowDriver window(DeviceFamily::Json, &settings);
     ShownSignal shown(window.Form(), [&window, rows] {
         if (rows > 0) {
             window.ChooseAdapter(QStringLiteral("nfeth0"));
