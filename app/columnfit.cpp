@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/columnfit.h"
 
+#include "app/devicelistview.h"
+
 #include <numeric>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTreeView>
 
-ColumnFit::ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int flaggedColumn)
+ColumnFit::ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, int flaggedColumn)
     : QObject(&view), m_view(view), m_flagged(flaggedColumn),
       m_flaggedWidth(columns[static_cast<std::size_t>(flaggedColumn)].width)
 {

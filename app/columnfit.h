@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-class QTreeView;
+class DeviceListView;
 
 // Keeps a list's columns inside it and a flagged cell's text beside its warning icon. The
 // columns have their design widths while those fit; in a narrower list they narrow in
@@ -18,7 +18,7 @@ class ColumnFit final : public QObject
     Q_OBJECT
 
 public:
-    ColumnFit(QTreeView& view, std::span<const ColumnInfo> columns, int flaggedColumn);
+    ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, int flaggedColumn);
 
     // The widths the columns keep: the design's until the user drags a column's edge.
     const std::vector<int>& Widths() const { return m_widths; }
@@ -30,7 +30,7 @@ private:
     void Measure(int first, int last);
     void Fit();
 
-    QTreeView& m_view;
+    DeviceListView& m_view;
     const QWidget* m_viewport = nullptr;
     std::vector<int> m_widths; // the design's, or as the user set them
     bool m_fitting = false;

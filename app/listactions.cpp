@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/listactions.h"
 
+#include "app/devicelistview.h"
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
 #include "app/savedialog.h"
@@ -16,9 +17,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QShortcut>
-#include <QTreeView>
 
-ListActions::ListActions(QTreeView& view, DeviceFamily family, StatusLine& status, QWidget& window)
+ListActions::ListActions(DeviceListView& view, DeviceFamily family, StatusLine& status,
+                         QWidget& window)
     : QObject(&view), m_view(view), m_family(family), m_status(status), m_menu(new QMenu(&view))
 {
     m_menu->setObjectName(QStringLiteral("RowMenu"));

@@ -11,7 +11,7 @@
 class QAction;
 class QMenu;
 class QPoint;
-class QTreeView;
+class DeviceListView;
 class QWidget;
 class StatusLine;
 
@@ -25,7 +25,7 @@ public:
     // The entries are children of `view`, found by their object names (OpenWebPage,
     // OpenSecureWebPage, CopyRow, CopyMac, CopyIp, ExportList). Export is also a key of `window`
     // while the list is the one shown.
-    ListActions(QTreeView& view, DeviceFamily family, StatusLine& status, QWidget& window);
+    ListActions(DeviceListView& view, DeviceFamily family, StatusLine& status, QWidget& window);
 
     // Entries for many devices at once, after the others: Assign addresses (AssignAddresses,
     // Ctrl+Shift+A) for the selected rows and Import plan (ImportPlan, Ctrl+O).
@@ -55,7 +55,7 @@ private:
     // The list's accessible description tells every entry's key.
     void DescribeKeys();
 
-    QTreeView& m_view;
+    DeviceListView& m_view;
     DeviceFamily m_family;
     StatusLine& m_status;
     QMenu* m_menu;

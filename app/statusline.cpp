@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/statusline.h"
 
+#include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "lists/devicelistmodel.h"
 #include "search/celltext.h"
 #include "search/searchcontroller.h"
 
 #include <QLabel>
-#include <QTreeView>
 
 namespace {
 
@@ -37,8 +37,8 @@ QString InTwoLines(const QString& text, const QFontMetrics& metrics, int width)
 
 } // namespace
 
-StatusLine::StatusLine(QLabel& label, int left, SearchController& search, QTreeView& jsonList,
-                       QTreeView& textList)
+StatusLine::StatusLine(QLabel& label, int left, SearchController& search, DeviceListView& jsonList,
+                       DeviceListView& textList)
     : QObject(&label), m_label(label), m_left(left), m_search(search), m_jsonList(jsonList),
       m_textList(textList)
 {
@@ -342,7 +342,7 @@ void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
     Show(family, tr("✓ %1 now answers with %2 / %3 / %4")
                      .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
                           CellToQString(sent.gateway)));
-    QTreeView& list = ListOf(family);
+    DeviceListView& list = ListOf(family);
     RowsOf(list).Flush();
     const QModelIndex index = ViewIndexOf(list, static_cast<int>(*row));
     if (index.isValid()) { // not hidden by the filter
@@ -351,7 +351,7 @@ void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
     }
 }
 
-QTreeView& StatusLine::ListOf(DeviceFamily family) const
+DeviceListView& StatusLine::ListOf(DeviceFamily family) const
 {
     return family == DeviceFamily::Json ? m_jsonList : m_textList;
 }

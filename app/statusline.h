@@ -14,7 +14,7 @@
 
 class FlaggedRows;
 class QLabel;
-class QTreeView;
+class DeviceListView;
 class SearchController;
 
 // The line in the window's top panel that says what the shown tab's last search or Configure
@@ -27,8 +27,8 @@ class StatusLine final : public QObject
 
 public:
     // `label` is placed from `left` to the right edge of its parent, less 10 pixels.
-    StatusLine(QLabel& label, int left, SearchController& search, QTreeView& jsonList,
-               QTreeView& textList);
+    StatusLine(QLabel& label, int left, SearchController& search, DeviceListView& jsonList,
+               DeviceListView& textList);
 
     struct Timings
     {
@@ -102,13 +102,13 @@ private:
     // Says what a search found once it is over, also when another search ended it.
     void SayFinished(DeviceFamily family);
     void Judge(DeviceFamily family, std::optional<std::size_t> row);
-    QTreeView& ListOf(DeviceFamily family) const;
+    DeviceListView& ListOf(DeviceFamily family) const;
 
     QLabel& m_label;
     int m_left;
     SearchController& m_search;
-    QTreeView& m_jsonList;
-    QTreeView& m_textList;
+    DeviceListView& m_jsonList;
+    DeviceListView& m_textList;
     std::array<Line, 2> m_lines;
     DeviceFamily m_shown = DeviceFamily::Json;
     QTimer m_tick;

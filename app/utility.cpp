@@ -47,19 +47,9 @@
 namespace {
 
 // Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
-ShownRows& AttachRows(QTreeView* view, DeviceListModel& rows, std::span<const ColumnInfo> columns,
-                      ColumnFit*& fit)
+ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows,
+                      std::span<const ColumnInfo> columns, ColumnFit*& fit)
 {
-    // Rows of a report list's height; the row under the pointer lights up in a pale tint of
-    // the selection colour.
-    const QColor tint = view->palette().color(QPalette::Highlight);
-    view->setStyleSheet(QStringLiteral("QTreeView::item { padding: 2px 0px; }"
-                                       "QTreeView::item:hover:!selected { background: "
-                                       "rgba(%1, %2, %3, 32); }")
-                            .arg(tint.red())
-                            .arg(tint.green())
-                            .arg(tint.blue()));
-
     auto* shown = new ShownRows(rows, columns, view);
     view->setModel(new FlaggedRows(*shown, view));
     QHeaderView* header = view->header();
@@ -189,7 +179,7 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
     const auto anchor = [this](QWidget* widget, bool wide, bool tall, int least) {
         m_anchored.push_back({widget, widget->geometry(), wide, tall, least});
     };
-    for (QTreeView* list : {m_ui->Production_List, m_ui->SPListView}) {
+    for (DeviceListView* list : {m_ui->Production_List, m_ui->SPListView}) {
         anchor(list, true, true, 200);
     }
     // A group box keeps room for its boxes.
@@ -300,7 +290,7 @@ void TForm1::RestoreSettings()
         m_ui->PageControl1->setCurrentIndex(*tab);
     }
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        QTreeView& view = ListOf(family);
+        DeviceListView& view = ListOf(family);
         const int columns = static_cast<int>(ColumnsOf(family).size());
         if (std::vector<int> widths = m_settings->WidthsOf(family, columns); !widths.empty()) {
             m_fits[static_cast<std::size_t>(family)]->SetWidths(std::move(widths));
@@ -369,7 +359,7 @@ void TForm1::AfterFirstPaint()
     m_ui->FilterEdit->setClearButtonEnabled(true);
 }
 
-void TForm1::KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)())
+void TForm1::KeepPicking(DeviceListView& view, DeviceFamily family, void (TForm1::*click)())
 {
     // The highlighted row is the device the boxes show and Configure addresses, however it came
     // to be highlighted: either button, the keyboard, a search or the filter moving it.
@@ -435,7 +425,7 @@ void TForm1::Target(DeviceFamily family, bool shown)
     ConfigureButton(family).setEnabled(shown);
 }
 
-QTreeView& TForm1::ListOf(DeviceFamily family) const
+DeviceListView& TForm1::ListOf(DeviceFamily family) const
 {
     return family == DeviceFamily::Json ? *m_ui->Production_List : *m_ui->SPListView;
 }

@@ -32,7 +32,7 @@ class QPushButton;
 struct SettingBoxes;
 struct Surroundings;
 struct WantedDevice;
-class QTreeView;
+class DeviceListView;
 class SearchController;
 class ShownRows;
 class StatusLine;
@@ -114,7 +114,7 @@ private:
     bool event(QEvent* event) override;
     // What the first paint does without, done once the window is on the screen.
     void AfterFirstPaint();
-    void KeepPicking(QTreeView& view, DeviceFamily family, void (TForm1::*click)());
+    void KeepPicking(DeviceListView& view, DeviceFamily family, void (TForm1::*click)());
     // Picks the highlighted row when it is another device than the one picked; with none
     // highlighted, the tab has no target.
     void FollowPick(DeviceFamily family, void (TForm1::*click)());
@@ -157,7 +157,7 @@ private:
     QString StaleRows(DeviceFamily family) const;
     FlaggedRows& FlaggedOf(DeviceFamily family) const;
 
-    QTreeView& ListOf(DeviceFamily family) const;
+    DeviceListView& ListOf(DeviceFamily family) const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
     SearchController* m_search;

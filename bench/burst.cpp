@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/devicelistview.h"
 #include "app/utility.h"
 #include "bench/barereceiver.h"
 #include "bench/probes.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTreeView>
 #include <QUdpSocket>
 #include <rapidjson/reader.h>
 #include <sys/socket.h>
@@ -89,7 +89,7 @@ WindowBurst RunWindowBurst(const Testbed& testbed, DeviceFamily family, std::siz
 {
     WindowDriver window(family);
     window.ChooseAdapter(QString::fromStdString(testbed.interface));
-    QTreeView& view = window.View();
+    DeviceListView& view = window.View();
     if (list != nullptr) {
         window.Filter(list->filter);
         view.sortByColumn(list->sortColumn, list->order);

@@ -2,6 +2,7 @@
 // Commissioning many devices: the window's dialog, driven by code, against the same plan
 // through netfindra-cli configure --from, each on a fresh set of simulated devices.
 #include "app/commissiondialog.h"
+#include "app/devicelistview.h"
 #include "app/sendquestion.h"
 #include "app/utility.h"
 #include "bench/probes.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <stdexcept>
 
 namespace {

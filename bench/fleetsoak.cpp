@@ -5,6 +5,7 @@
 // switched. Every search must list every device there is; memory, descriptors and threads must
 // stay flat once warm, and the window's event loop must never stall for long.
 #include "app/commissiondialog.h"
+#include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "app/sendquestion.h"
 #include "app/utility.h"
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QUdpSocket>
 #include <set>
 #include <stdexcept>
@@ -252,7 +252,7 @@ public:
     // Assigns the steady devices a range through the commissioning dialog; those not verified.
     int Commission(int round)
     {
-        QTreeView& view = View(DeviceFamily::Json);
+        DeviceListView& view = View(DeviceFamily::Json);
         const std::set<std::string> steady = Fleet::Steady();
         Timed("select fifty rows", [&] {
             QItemSelection selection;
@@ -305,10 +305,10 @@ private:
     {
         return Find<QLabel>(m_window.Form(), "StatusLabel").accessibleDescription();
     }
-    QTreeView& View(DeviceFamily family)
+    DeviceListView& View(DeviceFamily family)
     {
-        return Find<QTreeView>(m_window.Form(),
-                               family == DeviceFamily::Json ? "Production_List" : "SPListView");
+        return Find<DeviceListView>(
+            m_window.Form(), family == DeviceFamily::Json ? "Production_List" : "SPListView");
     }
 
     WindowDriver m_window;

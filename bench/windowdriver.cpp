@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/windowdriver.h"
 
+#include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "app/utility.h"
 #include "lists/devicelistmodel.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
 #include <stdexcept>
 
 namespace {
@@ -39,8 +39,8 @@ const char* FamilyText(DeviceFamily family)
 WindowDriver::WindowDriver(DeviceFamily family, WindowSettings* settings)
     : m_family(family), m_form(std::make_unique<TForm1>(TakeHostAdapters, settings))
 {
-    auto& view =
-        Find<QTreeView>(*m_form, family == DeviceFamily::Json ? "Production_List" : "SPListView");
+    auto& view = Find<DeviceListView>(*m_form, family == DeviceFamily::Json ? "Production_List"
+                                                                            : "SPListView");
     m_rows = &RowsOf(view);
     m_view = &view;
     if (family == DeviceFamily::Text) {

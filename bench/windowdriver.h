@@ -14,7 +14,7 @@
 #include <string>
 
 class DeviceListModel;
-class QTreeView;
+class DeviceListView;
 
 // "json" or "text", for printf.
 const char* FamilyText(DeviceFamily family);
@@ -44,7 +44,7 @@ public:
 
     TForm1& Form() { return *m_form; }
     DeviceListModel& Rows() { return *m_rows; }
-    QTreeView& View() { return *m_view; }
+    DeviceListView& View() { return *m_view; }
     void Filter(const QString& text);
     void ChooseAdapter(const QString& description);
     void Refresh();
@@ -53,7 +53,7 @@ private:
     DeviceFamily m_family;
     std::unique_ptr<TForm1> m_form;
     DeviceListModel* m_rows;
-    QTreeView* m_view;
+    DeviceListView* m_view;
 };
 
 // Keeps the offscreen platform's note about window size hints, which every window earns, out

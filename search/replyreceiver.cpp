@@ -12,13 +12,17 @@
 #include <utility>
 
 #ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
+#if NETFINDRA_RECVMMSG
 #include <array>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
+#else
+#include <QNetworkDatagram>
 #endif
 
 namespace {
@@ -48,7 +52,7 @@ void EnlargeReceiveBuffer(QUdpSocket& socket)
                            QVariant(kReceiveBufferBytes));
 }
 
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
 // The interface a datagram came in by, as IP_PKTINFO reports it.
 int ArrivalInterface(msghdr& message)
 {
@@ -72,6 +76,7 @@ void ReportArrivalInterface(QUdpSocket& socket)
 }
 #endif
 
+#if NETFINDRA_RECVMMSG
 // Where one receive call puts its datagrams, a slot of ReplyReceiver::kKeptBytes each.
 class ReceiveSlots final
 {
@@ -81,7 +86,6 @@ public:
         : m_bytes(
               std::make_unique_for_overwrite<char[]>(kBatchDatagrams * ReplyReceiver::kKeptBytes))
     {
-#ifdef Q_OS_LINUX
         for (std::size_t i = 0; i < kBatchDatagrams; ++i) {
             m_parts[i] = {Slot(i), ReplyReceiver::kKeptBytes};
             m_messages[i].msg_hdr.msg_iov = &m_parts[i];
@@ -89,14 +93,12 @@ public:
             m_messages[i].msg_hdr.msg_name = &m_senders[i];
             m_messages[i].msg_hdr.msg_control = m_controls[i].data();
         }
-#endif
     }
 
     // Takes what `socket`, the listener's binding `binding`, holds into `batch`, at most
     // kBatchDatagrams datagrams.
     void Receive(QUdpSocket& socket, std::uint32_t binding, DatagramBatch& batch)
     {
-#ifdef Q_OS_LINUX
         for (mmsghdr& message : m_messages) {
             message.msg_hdr.msg_namelen = sizeof(sockaddr_in); // the kernel shortens them
             message.msg_hdr.msg_controllen = kControlBytes;
@@ -108,33 +110,39 @@ public:
                          {ntohl(m_senders[i].sin_addr.s_addr), binding,
                           ArrivalInterface(m_messages[i].msg_hdr)});
         }
-#else
-        while (batch.Count() < kBatchDatagrams && socket.hasPendingDatagrams()) {
-            QHostAddress sender;
-            const qint64 size = socket.readDatagram(Slot(0), ReplyReceiver::kKeptBytes, &sender);
-            if (size >= 0) {
-                batch.Append({Slot(0), static_cast<std::size_t>(size)},
-                             {sender.toIPv4Address(), binding});
-            }
-        }
-#endif
     }
 
 private:
-    char* Slot(std::size_t index)
-    {
-        return m_bytes.get() + index * ReplyReceiver::kKeptBytes;
-    }
+    char* Slot(std::size_t index) { return m_bytes.get() + index * ReplyReceiver::kKeptBytes; }
 
     std::unique_ptr<char[]> m_bytes;
-#ifdef Q_OS_LINUX
     std::array<iovec, kBatchDatagrams> m_parts{};
     std::array<mmsghdr, kBatchDatagrams> m_messages{};
     std::array<sockaddr_in, kBatchDatagrams> m_senders{};
     static constexpr std::size_t kControlBytes = CMSG_SPACE(sizeof(in_pktinfo));
     std::array<std::array<char, kControlBytes>, kBatchDatagrams> m_controls{};
-#endif
 };
+#else
+// Where recvmmsg is missing: Qt's datagram API, one datagram a call, which reports the
+// interface a datagram came in by as well.
+class ReceiveSlots final
+{
+public:
+    void Receive(QUdpSocket& socket, std::uint32_t binding, DatagramBatch& batch)
+    {
+        while (batch.Count() < kBatchDatagrams && socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram =
+                socket.receiveDatagram(static_cast<qint64>(ReplyReceiver::kKeptBytes));
+            if (datagram.isValid()) {
+                const QByteArray& bytes = datagram.data();
+                batch.Append({bytes.constData(), static_cast<std::size_t>(bytes.size())},
+                             {datagram.senderAddress().toIPv4Address(), binding,
+                              static_cast<int>(datagram.interfaceIndex())});
+            }
+        }
+    }
+};
+#endif
 
 } // namespace
 
@@ -145,14 +153,14 @@ public:
     Loop(std::vector<Endpoint> endpoints, DatagramQueue& queue, std::function<void()> wake)
         : m_endpoints(std::move(endpoints)), m_queue(queue), m_wake(std::move(wake))
     {
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
         m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 #endif
     }
 
     ~Loop()
     {
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
         if (m_stopFd >= 0) {
             close(m_stopFd);
         }
@@ -175,7 +183,7 @@ public:
                 return;
             }
             EnlargeReceiveBuffer(*socket);
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
             ReportArrivalInterface(*socket);
 #endif
             m_sockets.push_back(std::move(socket));
@@ -195,7 +203,7 @@ public:
     void RequestStop()
     {
         m_stop = true;
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(m_stopFd, &one, sizeof one);
 #endif
@@ -204,7 +212,7 @@ public:
 private:
     void Receive()
     {
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
         std::vector<pollfd> watched;
         for (const auto& socket : m_sockets) {
             watched.push_back({static_cast<int>(socket->socketDescriptor()), POLLIN, 0});
@@ -216,7 +224,7 @@ private:
                 m_queue.WaitForRoom(kRecheck);
                 continue;
             }
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
             if (poll(watched.data(), watched.size(), static_cast<int>(kRecheck.count())) <= 0) {
                 continue;
             }
@@ -263,7 +271,7 @@ private:
     std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
     ReceiveSlots m_slots;
     std::atomic<bool> m_stop{false};
-#ifdef Q_OS_LINUX
+#if NETFINDRA_RECVMMSG
     int m_stopFd = -1; // readable once a stop is asked for, so that poll wakes at once
 #endif
 };

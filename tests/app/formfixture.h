@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/devicelistview.h"
 #include "app/utility.h"
 #include "tests/app/errorcapture.h"
 #include "tests/app/fakehost.h"
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QString>
 #include <QTest>
-#include <QTreeView>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -79,7 +79,7 @@ protected:
                 << place.height() << " in " << window.width() << "x" << window.height();
         }
         for (const char* list : {"Production_List", "SPListView"}) {
-            const auto& view = Find<QTreeView>(list);
+            const auto& view = Find<DeviceListView>(list);
             const QHeaderView& header = *view.header();
             const int columns =
                 header.sectionPosition(header.count() - 1) + header.sectionSize(header.count() - 1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lists as a user works with them: sorted by a header click, narrowed by the filter, a row's
 // menu and keys, the list exported; and the controls as a screen reader finds them.
+#include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
@@ -23,6 +24,8 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QHoverEvent>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +37,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -69,7 +71,7 @@ protected:
         }
     }
 
-    QTreeView& List(const std::string& name) { return Find<QTreeView>(name); }
+    DeviceListView& List(const std::string& name) { return Find<DeviceListView>(name); }
 
     void Fill(const std::string& list, const std::vector<Cells>& devices)
     {
@@ -102,7 +104,7 @@ protected:
 
     void ClickRow(const std::string& list, int row)
     {
-        QTreeView& view = List(list);
+        DeviceListView& view = List(list);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
                           view.visualRect(view.model()->index(row, 0)).center());
     }
@@ -110,7 +112,7 @@ protected:
     // The menu key on the current row.
     QMenu& PressMenuKey(const std::string& list)
     {
-        QTreeView& view = List(list);
+        DeviceListView& view = List(list);
         const QPoint at = view.visualRect(view.currentIndex()).center();
         QContextMenuEvent key(QContextMenuEvent::Keyboard, at, view.viewport()->mapToGlobal(at));
         QApplication::sendEvent(view.viewport(), &key);
@@ -222,7 +224,7 @@ TEST_F(ListsTest, CopyPutsThePickedRowOrOneOfItsCellsOnTheClipboard)
     Fill("Production_List",
          {JsonDevice("00-01", "10.0.0.1"), JsonDevice("00-02", "10.0.0.2", "tab\there\nline")});
     ClickRow("Production_List", 1);
-    QTreeView& view = List("Production_List");
+    DeviceListView& view = List("Production_List");
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
@@ -291,7 +293,7 @@ TEST_F(ListsTest, TheRowMenusEntriesReachScreenReaders)
 // A flagged IP cell holds its warning icon and its whole text: the column widens for it.
 TEST_F(ListsTest, AFlaggedCellKeepsRoomForItsIconAndText)
 {
-    QTreeView& view = List("Production_List");
+    DeviceListView& view = List("Production_List");
     const int column = static_cast<int>(JsonColumn::IpAddress);
     const int before = view.header()->sectionSize(column);
     Fill("Production_List",
@@ -300,6 +302,50 @@ TEST_F(ListsTest, AFlaggedCellKeepsRoomForItsIconAndText)
     ASSERT_FALSE(cell.data(Qt::DecorationRole).isNull()) << "not flagged";
     EXPECT_GE(view.header()->sectionSize(column), view.sizeHintForIndex(cell).width());
     EXPECT_GT(view.header()->sectionSize(column), before);
+}
+
+// The list draws its cells itself: the row under the pointer is lit across every cell, not in
+// one, and a device's text is shown as the characters it sent, never read as markup.
+TEST_F(ListsTest, RowsAreDrawnAsAListDrawsThem)
+{
+    DeviceListView& view = List("Production_List");
+    Fill("Production_List",
+         {JsonDevice("00-01", "192.168.1.10"), JsonDevice("00-02", "192.168.1.11", "<u>Q</u>"),
+          JsonDevice("00-03", "192.168.1.12")});
+    const QPoint onRow(view.visualRect(view.model()->index(1, 0)).center());
+    QHoverEvent hover(QEvent::HoverMove, QPointF(onRow),
+                      QPointF(view.viewport()->mapToGlobal(onRow)), QPointF(-1, -1));
+    QApplication::sendEvent(view.viewport(), &hover);
+    ASSERT_EQ(view.HoveredRow(), 1);
+    const QImage shown = view.viewport()->grab().toImage();
+    // Right of the last column's text, where only the row's background shows.
+    const auto background = [&](int row) {
+        const QRect cell =
+            view.visualRect(view.model()->index(row, view.model()->columnCount() - 1));
+        return shown.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    const QColor base = view.palette().color(QPalette::Base);
+    EXPECT_EQ(background(0), base);
+    EXPECT_EQ(background(2), base);
+    EXPECT_NE(background(1), base) << "the hovered row is not lit in its last cell";
+
+    // The ink of the product cell spans the eight characters, not one underlined letter.
+    const QRect product = view.visualRect(view.model()->index(1, 0));
+    const QColor lit = shown.pixelColor(product.right() - 1, product.center().y());
+    int inkEnd = product.left();
+    for (int x = product.left(); x < product.right(); ++x) {
+        for (int y = product.top(); y <= product.bottom(); ++y) {
+            if (shown.pixelColor(x, y) != lit) {
+                inkEnd = x;
+            }
+        }
+    }
+    EXPECT_GT(inkEnd - product.left(), view.fontMetrics().horizontalAdvance(QStringLiteral("<u>Q")))
+        << "the cell's text was read as markup";
+
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(onRow));
+    QApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_EQ(view.HoveredRow(), -1);
 }
 
 TEST_F(ListsTest, WebPageEntriesFollowTheDevicesCellsAndNeverBuildAnotherUrl)

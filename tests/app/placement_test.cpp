@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Built to run on a small screen at a high scale factor (1600x1000 at 2, 1366x768 at 1.5): the
 // window's design does not fit what they leave.
+#include "app/devicelistview.h"
 #include "tests/app/formfixture.h"
 
 #include <QScreen>
-#include <QTreeView>
 
 namespace {
 

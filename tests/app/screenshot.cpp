@@ -13,6 +13,7 @@
 // into RESULTS.png.
 
 #include "app/commissiondialog.h"
+#include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "app/sendquestion.h"
 #include "app/utility.h"
@@ -36,7 +37,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,7 +55,7 @@ void Wait(int milliseconds)
 
 void Fill(TForm1& form, const char* listName, std::span<const std::vector<std::string>> rows)
 {
-    auto* view = form.findChild<QTreeView*>(listName);
+    auto* view = form.findChild<DeviceListView*>(listName);
     auto* model = &RowsOf(*view);
     for (const auto& row : rows) {
         TakeRow(*model, row);
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         adapters->setCurrentIndex(adapters->findText("nfeth0"));
         // Sorted by address, highest first, and narrowed to the products with a suffix.
         form.findChild<QLineEdit*>("FilterEdit")->setText("QM7093E-");
-        auto* view = form.findChild<QTreeView*>("Production_List");
+        auto* view = form.findChild<DeviceListView*>("Production_List");
         view->sortByColumn(static_cast<int>(JsonColumn::IpAddress), Qt::DescendingOrder);
         form.RefreshClick();
         Wait(2500);
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         adapters->setCurrentIndex(adapters->findText("nfeth0"));
         form.RefreshClick();
         Wait(2500);
-        auto* view = form.findChild<QTreeView*>("Production_List");
+        auto* view = form.findChild<DeviceListView*>("Production_List");
         view->selectAll();
         view->findChild<QAction*>("AssignAddresses")->trigger();
         auto* dialog = form.findChild<CommissionDialog*>();

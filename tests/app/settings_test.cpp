@@ -84,9 +84,9 @@ TEST_F(SettingsTest, TheWindowStartsAsItWasLeft)
         {"tab, sorting and widths kept",
          [this] {
              Find<QTabWidget>("PageControl1").setCurrentIndex(1);
-             Find<QTreeView>("Production_List")
+             Find<DeviceListView>("Production_List")
                  .sortByColumn(static_cast<int>(JsonColumn::IpAddress), Qt::DescendingOrder);
-             Find<QTreeView>("Production_List").header()->resizeSection(0, 50);
+             Find<DeviceListView>("Production_List").header()->resizeSection(0, 50);
          },
          ThreeAdapters(),
          false,
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, TheWindowStartsAsItWasLeft)
          [this] {
              Find<QComboBox>("AdapterList").setCurrentIndex(1);
              Find<QTabWidget>("PageControl1").setCurrentIndex(1);
-             Find<QTreeView>("Production_List").sortByColumn(2, Qt::AscendingOrder);
+             Find<DeviceListView>("Production_List").sortByColumn(2, Qt::AscendingOrder);
          },
          ThreeAdapters(),
          true,
@@ -190,7 +190,7 @@ TEST_F(SettingsTest, TheWindowStartsAsItWasLeft)
         TForm1& form = Run(c.host, c.reset);
         EXPECT_EQ(Find<QComboBox>("AdapterList").currentText(), c.adapter);
         EXPECT_EQ(Find<QTabWidget>("PageControl1").currentIndex(), c.tab);
-        const QHeaderView& header = *Find<QTreeView>("Production_List").header();
+        const QHeaderView& header = *Find<DeviceListView>("Production_List").header();
         EXPECT_EQ(header.sortIndicatorSection(), c.sortColumn);
         if (c.sortColumn >= 0) {
             EXPECT_EQ(header.sortIndicatorOrder(), c.order);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/devicelistview.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
 #include "search/endpoints.h"
@@ -18,7 +19,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeView>
 #include <QUdpSocket>
 #include <stdexcept>
 #include <vector>
@@ -162,7 +162,7 @@ TEST_F(FormTest, ListsStartEmptyWithTheirColumns)
     };
     for (const List& l : lists) {
         SCOPED_TRACE(l.name);
-        const auto& view = Find<QTreeView>(l.name);
+        const auto& view = Find<DeviceListView>(l.name);
         const QAbstractItemModel& rows = *view.model();
         EXPECT_EQ(rows.rowCount(), 0);
         ASSERT_EQ(rows.columnCount(), static_cast<int>(l.columns.size()));
@@ -175,7 +175,10 @@ TEST_F(FormTest, ListsStartEmptyWithTheirColumns)
         EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
         EXPECT_EQ(view.selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
-        EXPECT_FALSE(view.rootIsDecorated());
+        // A list, not a grid: no row numbers, no cell lines, Tab goes on to the next control.
+        EXPECT_TRUE(view.verticalHeader()->isHidden());
+        EXPECT_FALSE(view.showGrid());
+        EXPECT_FALSE(view.tabKeyNavigation());
         EXPECT_TRUE(view.hasMouseTracking());
     }
 }

@@ -34,7 +34,7 @@ std::vector<std::string> TextsOf(const QWidget& form)
         if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
             texts.push_back(name + group->title().toStdString());
         }
-        if (const auto* view = qobject_cast<const QTreeView*>(widget)) {
+        if (const auto* view = qobject_cast<const DeviceListView*>(widget)) {
             const QAbstractItemModel& model = *view->model();
             for (int column = 0; column < model.columnCount(); ++column) {
                 texts.push_back(name +
@@ -68,7 +68,7 @@ TEST_F(FormTest, InGermanEveryTextFitsItsPlace)
     EXPECT_EQ(Find<QPushButton>("Refresh").text(), "Aktualisieren");
     EXPECT_EQ(Find<QPushButton>("SPConfigure").text(), "Konfigurieren");
     EXPECT_EQ(Find<QCheckBox>("KeepSearchingCheck").text(), "Weiter suchen");
-    EXPECT_EQ(Find<QTreeView>("Production_List").model()->headerData(3, Qt::Horizontal),
+    EXPECT_EQ(Find<DeviceListView>("Production_List").model()->headerData(3, Qt::Horizontal),
               "IP-Adresse");
     auto& tabs = Find<QTabWidget>("PageControl1");
     for (int tab = 0; tab < tabs.count(); ++tab) {
@@ -95,7 +95,7 @@ TEST_F(FormTest, InGermanEveryTextFitsItsPlace)
                     button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
                 EXPECT_LE(metrics.horizontalAdvance(button->text()) + margin, button->width())
                     << name << ": " << button->text().toStdString();
-            } else if (const auto* view = qobject_cast<const QTreeView*>(widget)) {
+            } else if (const auto* view = qobject_cast<const DeviceListView*>(widget)) {
                 const QHeaderView& header = *view->header();
                 const int margin =
                     header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);

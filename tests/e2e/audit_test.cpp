@@ -23,10 +23,10 @@ protected:
 
     void Trigger(const char* action)
     {
-        Find<QTreeView>("Production_List").findChild<QAction*>(action)->trigger();
+        Find<DeviceListView>("Production_List").findChild<QAction*>(action)->trigger();
     }
 
-    const QAbstractItemModel& View() { return *Find<QTreeView>("Production_List").model(); }
+    const QAbstractItemModel& View() { return *Find<DeviceListView>("Production_List").model(); }
 
     // The shown row whose MAC is `mac`, or -1.
     int RowOf(const char* mac)
@@ -140,8 +140,9 @@ TEST_F(AuditTest, AFileThatIsNoInventoryIsSaidAndNothingIsMarked)
     EXPECT_EQ(reported, "The lists were not compared: results.csv, line 1: \"result\" is no "
                         "field of a device record");
     EXPECT_EQ(Find<QTabWidget>("PageControl1").tabText(0), "QM7093E");
-    EXPECT_FALSE(
-        Find<QTreeView>("Production_List").findChild<QAction*>("ClearComparison")->isEnabled());
+    EXPECT_FALSE(Find<DeviceListView>("Production_List")
+                     .findChild<QAction*>("ClearComparison")
+                     ->isEnabled());
 }
 
 TEST_F(AuditTest, KeepSearchingGreysADeviceThatStopsAnsweringAndRestoresItWhenItIsBack)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A device's web page opened for real: the window on an X server of its own (Xvfb), where Qt
 // hands URLs to the desktop's browser, here a stand-in script that writes down what it was given.
+#include "app/devicelistview.h"
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
 #include "app/startup.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <string>
 #include <vector>
 
@@ -58,7 +58,7 @@ protected:
         QFile::remove(g_browserLog);
     }
 
-    QTreeView& List() { return Find<QTreeView>("Production_List"); }
+    DeviceListView& List() { return Find<DeviceListView>("Production_List"); }
 
     void ShowOnly(const std::vector<std::string>& device)
     {

@@ -66,7 +66,7 @@ protected:
 
     void Trigger(const char* action)
     {
-        auto& view = Find<QTreeView>(ThisTab().list);
+        auto& view = Find<DeviceListView>(ThisTab().list);
         for (QAction* entry : view.actions()) {
             if (entry->objectName() == QLatin1String(action)) {
                 entry->trigger();
@@ -130,7 +130,7 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 51);
     ASSERT_TRUE(WaitForSearchOver());
 
-    auto& view = Find<QTreeView>(ThisTab().list);
+    auto& view = Find<DeviceListView>(ThisTab().list);
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Find<QTabWidget>("PageControl1").tabText(ThisTab().index),
@@ -238,7 +238,7 @@ TEST_P(CommissioningTest, CancelStopsTheWaitingAndSaysWhatWasSent)
     const auto devices =
         Devices(1, {"--family", ThisTab().simulated, "--count", "5", "--ignore-configure"});
     SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 5);
-    Find<QTreeView>(ThisTab().list).selectAll();
+    Find<DeviceListView>(ThisTab().list).selectAll();
     Trigger("AssignAddresses");
     CommissionDialog& dialog = Dialog();
     dialog.SetTiming({2000, 60000, 500});
@@ -282,7 +282,7 @@ TEST_P(CommissioningTest, AnAdapterLostPartWayIsWaitedForThenSaid)
         SCOPED_TRACE(c.name);
         SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 5);
         ASSERT_TRUE(WaitForSearchOver());
-        Find<QTreeView>(ThisTab().list).selectAll();
+        Find<DeviceListView>(ThisTab().list).selectAll();
         Trigger("AssignAddresses");
         CommissionDialog& dialog = Dialog();
         // Asked again often, so that the flap falls on requests.
@@ -402,7 +402,7 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
     const auto assign = [this](bool send) {
         SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 2);
         EXPECT_TRUE(WaitForSearchOver());
-        auto& view = Find<QTreeView>(ThisTab().list);
+        auto& view = Find<DeviceListView>(ThisTab().list);
         view.selectAll();
         Trigger("AssignAddresses");
         CommissionDialog& dialog = Dialog();

@@ -52,9 +52,9 @@ TEST_F(InventoryTest, TheWindowsExportEqualsTheCommandLinesSearchFieldForField)
         1, {"--family", "json", "--first-mac", "02-00-00-00-07-01", "--first-ip", "192.168.7.5"});
     SearchFor(0, "Refresh", "Production_List", 5);
     // Sorted and filtered as the user left it: the export holds the shown rows in that order.
-    Find<QTreeView>("Production_List")
+    Find<DeviceListView>("Production_List")
         .sortByColumn(static_cast<int>(JsonColumn::IpAddress), Qt::DescendingOrder);
-    const ShownRows& shown = ShownRowsOf(Find<QTreeView>("Production_List"));
+    const ShownRows& shown = ShownRowsOf(Find<DeviceListView>("Production_List"));
     ASSERT_EQ(shown.rowCount(), 5);
     const std::string windowCsv = ExportedList(shown, Format::Csv);
     const std::string windowJson = ExportedList(shown, Format::Json);

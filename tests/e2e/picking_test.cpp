@@ -33,7 +33,7 @@ TEST_F(PickingTest, TheKeyboardPicksTheRowConfigureAddresses)
         SearchFor(c.tab, c.refresh, c.list, 3);
         ClickRow(c.list, 0);
         EXPECT_EQ(Edit(c.mac).text(), "02-00-00-00-00-01");
-        auto& view = Find<QTreeView>(c.list);
+        auto& view = Find<DeviceListView>(c.list);
         view.setFocus();
         QTest::keyClick(&view, Qt::Key_Down);
         EXPECT_EQ(Edit(c.mac).text(), "02-00-00-00-00-02");
@@ -62,7 +62,7 @@ TEST_F(PickingTest, TheDevicePickedBeforeASearchIsPickedAgainWithoutTouchingTheB
     Click("Refresh");
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
     const QModelIndexList picked =
-        Find<QTreeView>("Production_List").selectionModel()->selectedRows();
+        Find<DeviceListView>("Production_List").selectionModel()->selectedRows();
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked.front().row(), 2);
     EXPECT_EQ(Edit("IPEdit").text(), "10.201.1.250");
@@ -73,7 +73,7 @@ TEST_F(PickingTest, SortedAndFilteredWhileRepliesArriveThePickedRowStaysTheDevic
 {
     // 30 devices answering over 1.5 s; the filter keeps 02-00-00-00-00-10 to -1E.
     const auto devices = Devices(1, {"--family", "json", "--count", "30", "--jitter-ms", "1500"});
-    auto& view = Find<QTreeView>("Production_List");
+    auto& view = Find<DeviceListView>("Production_List");
     auto& filter = Edit("FilterEdit");
     filter.setText("00-00-1");
     view.sortByColumn(static_cast<int>(JsonColumn::IpAddress), Qt::DescendingOrder);
@@ -113,15 +113,15 @@ TEST_F(PickingTest, EveryWayOfPickingARowIsTheDeviceConfigureAddresses)
     struct Case
     {
         const char* name;
-        std::function<void(QTreeView&)> pick;
+        std::function<void(DeviceListView&)> pick;
     };
-    const auto rowAt = [](QTreeView& view, int row) {
+    const auto rowAt = [](DeviceListView& view, int row) {
         return view.visualRect(view.model()->index(row, 0)).center();
     };
     const Case cases[] = {
-        {"the left button", [&](QTreeView&) { ClickRow("Production_List", 2); }},
+        {"the left button", [&](DeviceListView&) { ClickRow("Production_List", 2); }},
         {"the right button, the menu then closed",
-         [&](QTreeView& view) {
+         [&](DeviceListView& view) {
              QTest::mouseClick(view.viewport(), Qt::RightButton, {}, rowAt(view, 2));
              // What the system sends after the button, as it does.
              QContextMenuEvent menuKey(QContextMenuEvent::Mouse, rowAt(view, 2),
@@ -132,23 +132,23 @@ TEST_F(PickingTest, EveryWayOfPickingARowIsTheDeviceConfigureAddresses)
              QTest::keyClick(menu, Qt::Key_Escape);
          }},
         {"the keyboard",
-         [&](QTreeView& view) {
+         [&](DeviceListView& view) {
              view.setFocus();
              QTest::keyClick(&view, Qt::Key_Down);
              QTest::keyClick(&view, Qt::Key_Down);
          }},
         {"a sort moving the picked row",
-         [&](QTreeView& view) {
+         [&](DeviceListView& view) {
              ClickRow("Production_List", 2);
              view.sortByColumn(static_cast<int>(JsonColumn::Mac), Qt::DescendingOrder);
          }},
         {"the filter narrowing the list to it",
-         [&](QTreeView&) {
+         [&](DeviceListView&) {
              ClickRow("Production_List", 2);
              Edit("FilterEdit").setText("00-03");
          }},
         {"a search picking it again",
-         [&](QTreeView&) {
+         [&](DeviceListView&) {
              ClickRow("Production_List", 2);
              Click("Refresh");
              ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 3; }));
@@ -158,7 +158,7 @@ TEST_F(PickingTest, EveryWayOfPickingARowIsTheDeviceConfigureAddresses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SearchFor(0, "Refresh", "Production_List", 3);
-        auto& view = Find<QTreeView>("Production_List");
+        auto& view = Find<DeviceListView>("Production_List");
         ClickRow("Production_List", 0);
         c.pick(view);
         ASSERT_FALSE(HasFatalFailure());

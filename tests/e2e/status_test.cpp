@@ -157,7 +157,7 @@ TEST_F(StatusTest, FlagsAddressConflictsAndDevicesOutsideTheNetwork)
         << StatusText().toStdString();
 
     DeviceListModel& rows = Rows("Production_List");
-    const auto& view = Find<QTreeView>("Production_List");
+    const auto& view = Find<DeviceListView>("Production_List");
     const auto tip = [&](const std::string& mac) {
         const int row = static_cast<int>(*rows.RowOf(mac));
         return view.model()->index(row, 3).data(Qt::ToolTipRole).toString();
@@ -196,8 +196,8 @@ TEST_F(StatusTest, DevicesOfBothFamiliesOnOneAddressAreBothFlagged)
     ASSERT_TRUE(WaitFor([&] { return Rows("Production_List").rowCount() == 1; }));
     Refresh(1);
     ASSERT_TRUE(WaitFor([&] { return Rows("SPListView").rowCount() == 1; }));
-    const auto& jsonView = Find<QTreeView>("Production_List");
-    const auto& textView = Find<QTreeView>("SPListView");
+    const auto& jsonView = Find<DeviceListView>("Production_List");
+    const auto& textView = Find<DeviceListView>("SPListView");
     const QModelIndex jsonIp = jsonView.model()->index(0, Index(JsonColumn::IpAddress));
     const QModelIndex textIp = textView.model()->index(0, Index(TextColumn::IpAddress));
     ASSERT_TRUE(WaitFor([&] { return !jsonIp.data(Qt::DecorationRole).isNull(); }));
@@ -222,7 +222,7 @@ TEST_F(StatusTest, TwoDevicesAnsweringAsOneMacAndTheHostsOwnAddressAreFlagged)
                               "02-00-00-00-00-01"),
                    "10.201.1.1");
     ASSERT_TRUE(WaitForStatus("1 device on nfeth0"));
-    const auto& view = Find<QTreeView>("SPListView");
+    const auto& view = Find<DeviceListView>("SPListView");
     EXPECT_EQ(view.model()->index(0, 2).data(Qt::ToolTipRole).toString(),
               "Same IP address as this computer's nfeth0\n"
               "Two devices answer as this MAC, from 10.201.1.2 and 10.201.1.1");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "app/statusline.h"
 #include "lists/devicelistmodel.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeView>
 #include <QUdpSocket>
 #include <set>
 #include <string>
@@ -105,12 +105,12 @@ protected:
 
     void ClickRow(const std::string& list, int row)
     {
-        auto& view = Find<QTreeView>(list);
+        auto& view = Find<DeviceListView>(list);
         const QRect place = view.visualRect(view.model()->index(row, 0));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, place.center());
     }
 
-    DeviceListModel& Rows(const std::string& list) { return RowsOf(Find<QTreeView>(list)); }
+    DeviceListModel& Rows(const std::string& list) { return RowsOf(Find<DeviceListView>(list)); }
 
     // Runs the event loop until `done` holds or the time is up; says whether it holds.
     static bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000)
