@@ -99,8 +99,7 @@ private:
         friend size_t qHash(const TextPlace& place, size_t seed = 0)
         {
             return qHashMulti(seed, place.cell.width(), place.cell.height(), place.decorated,
-                              place.decoration.width(), place.decoration.height(),
-                              place.direction);
+                              place.decoration.width(), place.decoration.height(), place.direction);
         }
     };
 

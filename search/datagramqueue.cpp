@@ -31,6 +31,48 @@ void DatagramBatch::Clear()
     m_bytes.clear();
     m_ends.clear();
     m_origins.clear();
+    m_judged.reset();
+    m_kinds.clear();
+    m_firstCells.clear();
+    m_cellBytes.clear();
+    m_cells.clear();
+    m_cellBegins.clear();
+}
+
+void DatagramBatch::Judge(ReplyReader& reader, const Judging& judging)
+{
+    m_kinds.clear();
+    m_firstCells.clear();
+    m_cellBytes.clear();
+    m_cells.clear();
+    // Where each cell's bytes begin; the views follow once no more bytes are added.
+    m_cellBegins.clear();
+    for (std::size_t index = 0; index < Count(); ++index) {
+        const ReplyKind kind = reader.Read(At(index), judging);
+        m_kinds.push_back(kind);
+        m_firstCells.push_back(static_cast<std::uint32_t>(m_cellBegins.size()));
+        if (kind == ReplyKind::Json || kind == ReplyKind::Text) {
+            for (const std::string_view cell : reader.Cells()) {
+                m_cellBegins.push_back(m_cellBytes.size());
+                m_cellBytes.insert(m_cellBytes.end(), cell.begin(), cell.end());
+            }
+        }
+    }
+    m_firstCells.push_back(static_cast<std::uint32_t>(m_cellBegins.size()));
+    m_cellBegins.push_back(m_cellBytes.size());
+    m_cells.reserve(m_cellBegins.size() - 1);
+    for (std::size_t cell = 0; cell + 1 < m_cellBegins.size(); ++cell) {
+        m_cells.emplace_back(m_cellBytes.data() + m_cellBegins[cell],
+                             m_cellBegins[cell + 1] - m_cellBegins[cell]);
+    }
+    m_judged = judging;
+}
+
+std::span<const std::string_view> DatagramBatch::CellsAt(std::size_t index) const
+{
+    assert(m_judged && index + 1 < m_firstCells.size());
+    return std::span<const std::string_view>(m_cells).subspan(
+        m_firstCells[index], m_firstCells[index + 1] - m_firstCells[index]);
 }
 
 std::string_view DatagramBatch::At(std::size_t index) const

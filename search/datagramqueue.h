@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "search/replyreader.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,14 +37,31 @@ public:
     void Clear();
 
     std::size_t Count() const { return m_ends.size(); }
-    std::size_t Bytes() const { return m_bytes.size(); }
+    // Held in all: the datagrams and what was read of them.
+    std::size_t Bytes() const { return m_bytes.size() + m_cellBytes.size(); }
     std::string_view At(std::size_t index) const;
     DatagramOrigin OriginAt(std::size_t index) const { return m_origins[index]; }
+
+    // Reads every datagram under `judging` with `reader`: what each is and, for a reply read,
+    // its cells, kept in the batch. Done once the batch is whole.
+    void Judge(ReplyReader& reader, const Judging& judging);
+    // What the batch was read under; nothing when it was not read.
+    const std::optional<Judging>& Judged() const { return m_judged; }
+    ReplyKind KindAt(std::size_t index) const { return m_kinds[index]; }
+    // The cells of a datagram read as a reply; as long as the batch is not changed.
+    std::span<const std::string_view> CellsAt(std::size_t index) const;
 
 private:
     std::vector<char> m_bytes;
     std::vector<std::uint32_t> m_ends;
     std::vector<DatagramOrigin> m_origins;
+    // What Judge made of them.
+    std::optional<Judging> m_judged;
+    std::vector<ReplyKind> m_kinds;
+    std::vector<std::uint32_t> m_firstCells; // per datagram into m_cells, and the end
+    std::vector<char> m_cellBytes;
+    std::vector<std::size_t> m_cellBegins; // per cell, into m_cellBytes
+    std::vector<std::string_view> m_cells; // into m_cellBytes
 };
 
 // Carries batches from the receiving thread to the thread that hands them to the handler, in

@@ -59,6 +59,11 @@ void ReplyListener::SetHandler(Handler handler)
     m_handler = std::move(handler);
 }
 
+void ReplyListener::SetJudging(std::function<Judging()> judging)
+{
+    m_judging = std::move(judging);
+}
+
 void ReplyListener::ClearBindings()
 {
     m_bindings.clear();
@@ -88,8 +93,8 @@ void ReplyListener::Activate()
         }
         endpoints.push_back({address, binding.port});
     }
-    auto receiver =
-        std::make_unique<ReplyReceiver>(endpoints, *m_queue, [this] { ScheduleTurn(); });
+    auto receiver = std::make_unique<ReplyReceiver>(
+        endpoints, *m_queue, [this] { ScheduleTurn(); }, m_judging);
     if (const auto& failure = receiver->Failure()) {
         const Binding& binding = m_bindings[failure->endpoint];
         switch (failure->error) {
@@ -181,7 +186,7 @@ bool ReplyListener::Deliver(Clock::time_point deadline)
         const std::size_t at = m_next++;
         if (m_handler) {
             try {
-                m_handler(m_current->At(at), m_current->OriginAt(at));
+                m_handler(*m_current, at);
             } catch (const std::exception& error) {
                 // A reply that cannot be handled is dropped; the next one is handled as usual.
                 qCDebug(lcSearch) << "a datagram was dropped:" << error.what();

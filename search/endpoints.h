@@ -45,15 +45,17 @@ private:
 
 // Listens for replies on its bindings and hands each datagram to one handler on this thread,
 // one at a time, in arrival order. A thread of its own takes the datagrams off the sockets as
-// they come, so a burst is not lost to a full socket buffer while this thread is busy; this
-// thread handles them a few milliseconds' worth per turn of its event loop, so the window keeps
-// responding. Datagrams are cut to their first 526 bytes, the frame record's size.
+// they come, so a burst is not lost to a full socket buffer while this thread is busy, and
+// reads them there when given a judging (see SetJudging); this thread handles them a few
+// milliseconds' worth per turn of its event loop, so the window keeps responding. Datagrams are
+// cut to their first 526 bytes, the frame record's size.
 class ReplyListener final : public QObject
 {
     Q_OBJECT
 
 public:
-    using Handler = std::function<void(std::string_view datagram, DatagramOrigin origin)>;
+    // The datagram `index` of `batch`, its bytes, origin and, where it was read, what it is.
+    using Handler = std::function<void(const DatagramBatch& batch, std::size_t index)>;
 
     struct Binding
     {
@@ -66,6 +68,9 @@ public:
 
     // An exception from the handler drops that datagram only; it is logged.
     void SetHandler(Handler handler);
+    // Has the receiving thread read every batch under what `judging` says as the batch is
+    // taken; `judging` is called on that thread and must be safe there. From the next Activate.
+    void SetJudging(std::function<Judging()> judging);
 
     void ClearBindings();
     void AddBinding(const QString& address, quint16 port);
@@ -99,6 +104,7 @@ private:
 
     quint16 m_defaultPort;
     Handler m_handler;
+    std::function<Judging()> m_judging;
     std::vector<Binding> m_bindings;
     std::unique_ptr<DatagramQueue> m_queue;
     std::unique_ptr<ReplyReceiver> m_receiver;

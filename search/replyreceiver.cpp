@@ -150,8 +150,10 @@ public:
 class ReplyReceiver::Loop final
 {
 public:
-    Loop(std::vector<Endpoint> endpoints, DatagramQueue& queue, std::function<void()> wake)
-        : m_endpoints(std::move(endpoints)), m_queue(queue), m_wake(std::move(wake))
+    Loop(std::vector<Endpoint> endpoints, DatagramQueue& queue, std::function<void()> wake,
+         JudgingSource judging)
+        : m_endpoints(std::move(endpoints)), m_queue(queue), m_wake(std::move(wake)),
+          m_judging(std::move(judging))
     {
 #if NETFINDRA_RECVMMSG
         m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -258,6 +260,9 @@ private:
         DatagramBatch batch = m_queue.Spare();
         batch.Reserve(kBatchDatagrams, kBatchDatagrams * kKeptBytes);
         m_slots.Receive(*m_sockets[index], static_cast<std::uint32_t>(index), batch);
+        if (m_judging && batch.Count() > 0) {
+            batch.Judge(m_reader, m_judging());
+        }
         const bool full = batch.Count() == kBatchDatagrams;
         if (batch.Count() > 0 && m_queue.Push(std::move(batch)) && waking) {
             m_wake();
@@ -268,6 +273,8 @@ private:
     std::vector<Endpoint> m_endpoints;
     DatagramQueue& m_queue;
     std::function<void()> m_wake;
+    JudgingSource m_judging;
+    ReplyReader m_reader;
     std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
     ReceiveSlots m_slots;
     std::atomic<bool> m_stop{false};
@@ -277,8 +284,8 @@ private:
 };
 
 ReplyReceiver::ReplyReceiver(const std::vector<Endpoint>& endpoints, DatagramQueue& queue,
-                             std::function<void()> wake)
-    : m_loop(std::make_unique<Loop>(endpoints, queue, std::move(wake)))
+                             std::function<void()> wake, JudgingSource judging)
+    : m_loop(std::make_unique<Loop>(endpoints, queue, std::move(wake), std::move(judging)))
 {
     std::promise<std::optional<BindFailure>> bound;
     std::future<std::optional<BindFailure>> outcome = bound.get_future();

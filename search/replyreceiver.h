@@ -16,8 +16,9 @@
 class QThread;
 
 // The receiving thread of the reply listener: it binds one socket per address and port, then
-// waits on them and moves every datagram into the queue, waking the handling side when it
-// rests. It touches nothing else.
+// waits on them, reads every batch of datagrams it takes (the gate and the family readers, under
+// the judging it asks for, see DatagramBatch::Judge) and moves it into the queue, waking the
+// handling side when it rests. It touches nothing else but what `judging` reads.
 class ReplyReceiver final
 {
 public:
@@ -38,10 +39,14 @@ public:
     // ever looks at. Longer datagrams are cut to this.
     static constexpr std::size_t kKeptBytes = sizeof(TDeviceFrame);
 
+    // What a batch is to be read under, asked on the receiving thread as each is taken.
+    using JudgingSource = std::function<Judging()>;
+
     // Binds every endpoint on a new receiving thread and starts it. `wake` is called from that
-    // thread when the handling side rests and a batch has been queued.
+    // thread when the handling side rests and a batch has been queued. Without `judging` the
+    // batches are queued unread.
     ReplyReceiver(const std::vector<Endpoint>& endpoints, DatagramQueue& queue,
-                  std::function<void()> wake);
+                  std::function<void()> wake, JudgingSource judging = {});
     ~ReplyReceiver();
     ReplyReceiver(const ReplyReceiver&) = delete;
     ReplyReceiver& operator=(const ReplyReceiver&) = delete;

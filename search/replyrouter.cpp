@@ -1,24 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/replyrouter.h"
 
-#include "protocol/frame.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <utility>
-
-namespace {
-
-// Only a frame of this protocol that fails the gate is another copy's reply; anything else is
-// noise.
-bool CarriesTheTag(std::string_view datagram)
-{
-    constexpr std::size_t at = offsetof(TDeviceFrame, Tag);
-    return datagram.size() >= at + kFrameTag.size() &&
-           datagram.substr(at, kFrameTag.size()) == kFrameTag;
-}
-
-} // namespace
 
 ReplyObserver::~ReplyObserver()
 {
@@ -95,58 +80,68 @@ void ReplyRouter::Retouch(std::span<const RowId> touched)
     }
 }
 
+void ReplyRouter::SetInstance(std::uint32_t instance)
+{
+    m_judging.instance = instance;
+    Publish();
+}
+
+void ReplyRouter::SetMode(Listening mode)
+{
+    m_judging.mode = mode;
+    Publish();
+}
+
+void ReplyRouter::Publish()
+{
+    m_published.store(std::uint64_t{m_judging.instance} << 8 |
+                          static_cast<std::uint8_t>(m_judging.mode),
+                      std::memory_order_release);
+}
+
+Judging ReplyRouter::Published() const
+{
+    const std::uint64_t published = m_published.load(std::memory_order_acquire);
+    return {static_cast<std::uint32_t>(published >> 8), static_cast<Listening>(published & 0xff)};
+}
+
 void ReplyRouter::Take(std::string_view datagram, DatagramOrigin origin)
 {
-    const std::optional<std::string_view> payload = ReadReply(datagram, m_instance);
-    if (!payload) {
-        if (CarriesTheTag(datagram)) {
-            ++m_drops.otherInstance;
-        }
-        return;
-    }
-    switch (m_mode) {
-    case Listening::None:
-        return;
-    case Listening::Json:
-        TakeAsJson(*payload, origin);
-        return;
-    case Listening::Text:
-        TakeAsText(*payload, origin);
-        return;
-    case Listening::Both:
-        if (ReadJsonReply(*payload, m_jsonCells)) {
-            Take(DeviceFamily::Json, m_jsonCells.Views(), origin);
-        } else if (OpensAsJsonObject(*payload)) {
-            ++m_drops.unreadable;
-        } else {
-            TakeAsText(*payload, origin);
-        }
-        return;
+    const ReplyKind kind = m_reader.Read(datagram, m_judging);
+    Take(kind, m_reader.Cells(), origin);
+}
+
+void ReplyRouter::Take(const DatagramBatch& batch, std::size_t index)
+{
+    if (batch.Judged() == m_judging) {
+        Take(batch.KindAt(index), batch.CellsAt(index), batch.OriginAt(index));
+    } else {
+        Take(batch.At(index), batch.OriginAt(index));
     }
 }
 
-// A reply one reader refuses is offered to the other family's reader only to be counted: an
-// empty list is explained by "the other family answered" only when it really did.
-void ReplyRouter::TakeAsJson(std::string_view payload, DatagramOrigin origin)
+void ReplyRouter::Take(ReplyKind kind, std::span<const std::string_view> cells,
+                       DatagramOrigin origin)
 {
-    if (ReadJsonReply(payload, m_jsonCells)) {
-        Take(DeviceFamily::Json, m_jsonCells.Views(), origin);
-    } else if (!OpensAsJsonObject(payload) && ReadTextReply(payload, m_textCells)) {
+    switch (kind) {
+    case ReplyKind::Noise:
+    case ReplyKind::Ignored:
+        return;
+    case ReplyKind::OtherInstance:
+        ++m_drops.otherInstance;
+        return;
+    case ReplyKind::OtherFamily:
         ++m_drops.otherFamily;
-    } else {
+        return;
+    case ReplyKind::Unreadable:
         ++m_drops.unreadable;
-    }
-}
-
-void ReplyRouter::TakeAsText(std::string_view payload, DatagramOrigin origin)
-{
-    if (ReadTextReply(payload, m_textCells)) {
-        Take(DeviceFamily::Text, m_textCells.Views(), origin);
-    } else if (IsJsonFamilyText(payload) && m_mode == Listening::Text &&
-               ReadJsonReply(payload, m_jsonCells)) {
-        ++m_drops.otherFamily;
-    } else {
-        ++m_drops.unreadable;
+        return;
+    case ReplyKind::Json:
+        Take(DeviceFamily::Json, cells, origin);
+        return;
+    case ReplyKind::Text:
+        Take(DeviceFamily::Text, cells, origin);
+        return;
     }
 }
 

@@ -2,28 +2,19 @@
 #pragma once
 
 #include "protocol/columns.h"
-#include "protocol/jsonreply.h"
-#include "protocol/textreply.h"
 #include "search/addressflags.h"
 #include "search/datagramqueue.h"
+#include "search/replyreader.h"
 #include "search/rowstore.h"
 #include "search/searchplace.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
-
-// Which device family's replies are taken in.
-enum class Listening
-{
-    None, // no search yet: every reply is dropped
-    Json,
-    Text,
-    Both, // a reply that reads as a JSON-family one is one, any other is read as a text reply
-};
 
 // Datagrams that no row was made of, by reason; noise that is no frame at all is not counted.
 // Counted anew by every search.
@@ -74,8 +65,9 @@ private:
 };
 
 // The road of every datagram the listener receives, without a socket: the instance-number gate,
-// routing to the family listened for and its reader, the drop counts, the rows of both families
-// and their address flags. Everything runs on one thread.
+// routing to the family listened for and its reader (a ReplyReader, here or on the receiving
+// thread), the drop counts, the rows of both families and their address flags. Everything runs
+// on one thread but Published.
 class ReplyRouter final
 {
 public:
@@ -84,10 +76,12 @@ public:
     ReplyRouter(const ReplyRouter&) = delete;
     ReplyRouter& operator=(const ReplyRouter&) = delete;
 
-    void SetInstance(std::uint32_t instance) { m_instance = instance; }
-    std::uint32_t Instance() const { return m_instance; }
-    void SetMode(Listening mode) { m_mode = mode; }
-    Listening Mode() const { return m_mode; }
+    void SetInstance(std::uint32_t instance);
+    std::uint32_t Instance() const { return m_judging.instance; }
+    void SetMode(Listening mode);
+    Listening Mode() const { return m_judging.mode; }
+    // From any thread: the instance number and the family listened for, as last set.
+    Judging Published() const;
 
     // A search starts on `places`: the rows of the family or families of `mode` are emptied and
     // the drops counted anew. `placeOfBinding[b]`: the place whose address the listener's binding
@@ -97,6 +91,10 @@ public:
 
     // One datagram, of any length.
     void Take(std::string_view datagram, DatagramOrigin origin);
+    // Datagram `index` of `batch`: as the receiving thread read it when it was read under the
+    // instance number and family of now, else read here. A reply read under another search's
+    // judging is judged again, so it never reaches the wrong list.
+    void Take(const DatagramBatch& batch, std::size_t index);
     // One reply's cells, read: the row it makes or updates, its flags, the observers told.
     void Take(DeviceFamily family, std::span<const std::string_view> cells, DatagramOrigin origin);
     void Take(DeviceFamily family, std::span<const std::string> cells, DatagramOrigin origin = {});
@@ -116,11 +114,11 @@ private:
     void Clear(DeviceFamily family);
     void Retouch(std::span<const RowId> touched);
     std::size_t PlaceOf(DatagramOrigin origin) const;
-    void TakeAsJson(std::string_view payload, DatagramOrigin origin);
-    void TakeAsText(std::string_view payload, DatagramOrigin origin);
+    void Take(ReplyKind kind, std::span<const std::string_view> cells, DatagramOrigin origin);
+    void Publish();
 
-    std::uint32_t m_instance = 0;
-    Listening m_mode = Listening::None;
+    Judging m_judging;
+    std::atomic<std::uint64_t> m_published{0}; // m_judging, for the receiving thread
     DropCounts m_drops;
     std::vector<SearchPlace> m_places;
     std::vector<std::uint32_t> m_placeNumbers; // per place, its number among the flags' places
@@ -129,7 +127,6 @@ private:
     AddressFlags m_flags;
     std::vector<RowId> m_touched; // by the reply being taken
     std::vector<ReplyObserver*> m_observers;
-    // Each reply is read into these, kept for the next.
-    JsonCells m_jsonCells;
-    TextCells m_textCells;
+    // Datagrams not read on the receiving thread are read here, into cells kept for the next.
+    ReplyReader m_reader;
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "protocol/frame.h"
 #include "search/datagramqueue.h"
 
 #include <chrono>
@@ -46,6 +47,47 @@ TEST(DatagramBatch, KeepsEveryDatagramExactlyAndInOrder)
         batch.Append("again");
         EXPECT_EQ(Contents(batch), std::vector<std::string>{"again"});
     }
+}
+
+// Read on the receiving thread: each datagram keeps its own kind and cells, however the
+// replies and the rest are mixed, until the batch goes round again.
+TEST(DatagramBatch, AReadBatchKeepsEachDatagramsKindAndCells)
+{
+    constexpr std::uint32_t instance = 77;
+    const std::string text =
+        BuildFrame(cmdDiscover, instance, "A,1,10.0.0.2,255.0.0.0,10.0.0.1,M2");
+    const std::string json = BuildFrame(
+        cmdDiscover, instance,
+        R"({"Product":"B","Version":"2","Dhcp":true,"IPAddr":"10.0.0.3","NetMask":"255.0.0.0",)"
+        R"("Gateway":"10.0.0.1","MAC":"M3","HttpOpen":true,"HttpPort":80,"HttpsOpen":false,)"
+        R"("HttpsPort":443})");
+    DatagramBatch batch =
+        BatchOf({text, "noise", BuildFrame(cmdDiscover, instance + 1, ""), text, json});
+    ReplyReader reader;
+    batch.Judge(reader, {instance, Listening::Both});
+    ASSERT_EQ(batch.Judged(), (Judging{instance, Listening::Both}));
+    const std::vector<ReplyKind> kinds{ReplyKind::Text, ReplyKind::Noise, ReplyKind::OtherInstance,
+                                       ReplyKind::Text, ReplyKind::Json};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batch.KindAt(i), kinds[i]);
+    }
+    const auto cells = [&batch](std::size_t i) {
+        const std::span<const std::string_view> read = batch.CellsAt(i);
+        return std::vector<std::string>(read.begin(), read.end());
+    };
+    const std::vector<std::string> textCells{"A", "1", "10.0.0.2", "255.0.0.0", "10.0.0.1", "M2"};
+    EXPECT_EQ(cells(0), textCells);
+    EXPECT_TRUE(cells(1).empty());
+    EXPECT_TRUE(cells(2).empty());
+    EXPECT_EQ(cells(3), textCells);
+    EXPECT_EQ(cells(4).size(), kJsonColumnCount);
+    EXPECT_EQ(cells(4)[static_cast<std::size_t>(JsonColumn::Mac)], "M3");
+    EXPECT_GT(batch.Bytes(), text.size() * 2 + json.size());
+
+    batch.Clear();
+    EXPECT_FALSE(batch.Judged());
+    EXPECT_EQ(batch.Bytes(), 0U);
 }
 
 TEST(DatagramQueue, HandsBatchesOverInOrderAndWakesOnlyARestingHandler)

@@ -99,7 +99,8 @@ TEST_F(EndpointsTest, ActivatedWithoutBindingsListensOnAllAddressesAtItsPort)
 
 TEST_F(EndpointsTest, DeliversInArrivalOrderAndSwallowsHandlerErrors)
 {
-    m_listener.SetHandler([this](std::string_view datagram, DatagramOrigin) {
+    m_listener.SetHandler([this](const DatagramBatch& batch, std::size_t index) {
+        const std::string_view datagram = batch.At(index);
         m_received.emplace_back(datagram);
         if (datagram == "throws") {
             throw std::runtime_error("bad reply");
@@ -119,8 +120,9 @@ TEST_F(EndpointsTest, DeliversInArrivalOrderAndSwallowsHandlerErrors)
 
 TEST_F(EndpointsTest, DeactivateHandsOverWhatIsWaitingThenDeliversNothing)
 {
-    m_listener.SetHandler(
-        [this](std::string_view datagram, DatagramOrigin) { m_received.emplace_back(datagram); });
+    m_listener.SetHandler([this](const DatagramBatch& batch, std::size_t index) {
+        m_received.emplace_back(batch.At(index));
+    });
     m_listener.AddBinding("127.0.0.1", kPort);
     m_listener.Activate();
     SendToListener({"a", "b", "c"});

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         REQUIRE_ISOLATED_NETWORK();
-        m_listener.SetHandler([this](std::string_view datagram, DatagramOrigin) {
+        m_listener.SetHandler([this](const DatagramBatch& batch, std::size_t index) {
+            const std::string_view datagram = batch.At(index);
             m_received.emplace_back(datagram);
             m_turnOfEach.push_back(m_turns);
             if (m_handlingTime.count() > 0) {

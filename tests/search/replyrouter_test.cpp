@@ -74,19 +74,67 @@ struct RouteCase
     DropCounts drops;
 };
 
-class RouteTest : public ReplyRouterTest, public testing::WithParamInterface<RouteCase>
+class RouteTest : public testing::TestWithParam<RouteCase>
 {
 };
 
+// Each case three ways: read by the router; read in its batch on the receiving thread under
+// the same instance number and family; and read there under another search's, which the
+// router must read again rather than trust.
 TEST_P(RouteTest, EachDatagramMakesARowOfTheFamilyListenedForOrIsCountedAsDropped)
 {
     const RouteCase& c = GetParam();
-    Start(c.mode);
-    m_router.Take(c.datagram, {});
-    EXPECT_EQ(m_router.Rows(DeviceFamily::Json).Size(), c.jsonRows);
-    EXPECT_EQ(m_router.Rows(DeviceFamily::Text).Size(), c.textRows);
-    EXPECT_EQ(m_router.Drops(), c.drops);
-    EXPECT_EQ(m_recorder.seen.size(), c.jsonRows + c.textRows);
+    enum class Road
+    {
+        Here,
+        InTheBatch,
+        InAStaleBatch
+    };
+    std::vector<std::string> cellsReadHere;
+    for (const Road road : {Road::Here, Road::InTheBatch, Road::InAStaleBatch}) {
+        SCOPED_TRACE(static_cast<int>(road));
+        ReplyRouter router;
+        Recorder recorder;
+        router.SetInstance(kInstance);
+        router.AddObserver(recorder);
+        router.Start({{"nfeth0", {{"10.201.1.1", 24}}, 2}}, {0}, c.mode);
+        router.SetMode(c.mode);
+        if (road == Road::Here) {
+            router.Take(c.datagram, {});
+        } else {
+            DatagramBatch batch;
+            batch.Append(c.datagram);
+            ReplyReader reader;
+            const Judging stale{kInstance ^ 7,
+                                c.mode == Listening::Both ? Listening::Json : Listening::Both};
+            batch.Judge(reader, road == Road::InTheBatch ? router.Published() : stale);
+            router.Take(batch, 0);
+        }
+        EXPECT_EQ(router.Rows(DeviceFamily::Json).Size(), c.jsonRows);
+        EXPECT_EQ(router.Rows(DeviceFamily::Text).Size(), c.textRows);
+        EXPECT_EQ(router.Drops(), c.drops);
+        ASSERT_EQ(recorder.seen.size(), c.jsonRows + c.textRows);
+        if (!recorder.seen.empty()) {
+            const RowStore& rows = router.Rows(recorder.seen.front().family);
+            std::vector<std::string> cells;
+            for (std::size_t column = 0; column < rows.Columns(); ++column) {
+                cells.emplace_back(rows.Cell(0, column));
+            }
+            if (road == Road::Here) {
+                cellsReadHere = cells;
+            } else {
+                EXPECT_EQ(cells, cellsReadHere);
+            }
+        }
+    }
+}
+
+TEST_F(ReplyRouterTest, PublishesWhatTheReceivingThreadReadsUnder)
+{
+    EXPECT_EQ(m_router.Published(), (Judging{kInstance, Listening::None}));
+    m_router.SetMode(Listening::Text);
+    m_router.SetInstance(2147483646);
+    EXPECT_EQ(m_router.Published(), (Judging{2147483646, Listening::Text}));
 }
 
 // The gate reads missing bytes as zero: a datagram of four bytes spelling this run's number is
