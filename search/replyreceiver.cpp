@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <future>
-#include <QThread>
 #include <QUdpSocket>
 #include <QVariant>
 #include <thread>
 #include <utility>
 
 #ifdef Q_OS_LINUX
+#include <pthread.h>
 #include <sys/socket.h>
 #endif
 #if NETFINDRA_RECVMMSG
@@ -289,14 +289,17 @@ ReplyReceiver::ReplyReceiver(const std::vector<Endpoint>& endpoints, DatagramQue
 {
     std::promise<std::optional<BindFailure>> bound;
     std::future<std::optional<BindFailure>> outcome = bound.get_future();
-    m_thread.reset(QThread::create([loop = m_loop.get(), bound = std::move(bound)]() mutable {
-        loop->Run(std::move(bound));
-    }));
-    m_thread->setObjectName(QStringLiteral("ReplyReceiver"));
-    m_thread->start();
+    // A plain thread, whose end a join makes known to every tool that checks the hand-overs.
+    m_thread = std::thread([this, bound = std::move(bound)]() mutable {
+#ifdef Q_OS_LINUX
+        pthread_setname_np(pthread_self(), "ReplyReceiver");
+#endif
+        m_loop->Run(std::move(bound));
+        m_finished.store(true, std::memory_order_release);
+    });
     m_failure = outcome.get();
     if (m_failure) {
-        m_thread->wait();
+        m_thread.join();
     }
 }
 
@@ -312,11 +315,13 @@ void ReplyReceiver::RequestStop()
 
 bool ReplyReceiver::Stopped() const
 {
-    return m_thread->isFinished();
+    return m_finished.load(std::memory_order_acquire);
 }
 
 void ReplyReceiver::Stop()
 {
     RequestStop();
-    m_thread->wait();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
 }

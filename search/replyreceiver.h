@@ -4,6 +4,7 @@
 #include "protocol/frame.h"
 #include "search/datagramqueue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -11,9 +12,8 @@
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QString>
+#include <thread>
 #include <vector>
-
-class QThread;
 
 // The receiving thread of the reply listener: it binds one socket per address and port, then
 // waits on them, reads every batch of datagrams it takes (the gate and the family readers, under
@@ -65,6 +65,7 @@ private:
     class Loop;
 
     std::unique_ptr<Loop> m_loop;
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
+    std::atomic<bool> m_finished{false};
     std::optional<BindFailure> m_failure;
 };

@@ -6,13 +6,17 @@
 #include "tests/support/isolation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -100,6 +104,52 @@ protected:
     std::unique_ptr<SearchController> m_search;
     QUdpSocket m_sender;
 };
+
+// The receiving thread reads a batch under the family listened for when it takes the batch; a
+// batch read under a family changed since is read again. A burst arriving while the family
+// changes back and forth ends in the JSON list or is counted as the other family's, every reply
+// once, and none reaches the text list.
+TEST_F(SearchControllerTest, RepliesReadWhileTheFamilyChangesNeverReachTheOtherList)
+{
+    constexpr int kReplies = 5000;
+    const std::vector<SearchPlace> place{BothAdapters().front()};
+    m_search->Listen(place, Listening::Json);
+    std::vector<std::string> replies;
+    for (int i = 0; i < kReplies; ++i) {
+        std::string payload = kJsonReply;
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "02-00-00-%02X-%02X-%02X", i >> 16 & 0xff, i >> 8 & 0xff,
+                      i & 0xff);
+        payload.replace(payload.find("02-00-00-00-00-01"), 17, mac);
+        replies.push_back(Reply(payload));
+    }
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        QUdpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        const QHostAddress to(Env("NETFINDRA_PC_ADDR1"));
+        for (const std::string& reply : replies) {
+            socket.writeDatagram(reply.data(), static_cast<qint64>(reply.size()), to, kReplyPort);
+        }
+        sent = true;
+    });
+    // The family changes between turns of the event loop until every reply is in.
+    const auto outcomes = [this] {
+        return m_search->Rows(DeviceFamily::Json).Size() + m_search->Drops().otherFamily;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (bool json = false;
+         (!sent || outcomes() < static_cast<std::size_t>(kReplies)) && timer.elapsed() < 20000;
+         json = !json) {
+        m_search->Router().SetMode(json ? Listening::Json : Listening::Text);
+        QCoreApplication::processEvents();
+    }
+    sender.join();
+    EXPECT_EQ(m_search->Rows(DeviceFamily::Text).Size(), 0u);
+    EXPECT_EQ(outcomes(), static_cast<std::size_t>(kReplies));
+    EXPECT_EQ(m_search->Drops().unreadable, 0u);
+}
 
 TEST_F(SearchControllerTest, ARowIsHeardFromTheReplyingAddressOnThePlaceThatReceivedIt)
 {
