@@ -7,6 +7,7 @@
 #include "search/celltext.h"
 #include "search/searchcontroller.h"
 
+#include <QDateTime>
 #include <QLabel>
 
 namespace {
@@ -189,7 +190,7 @@ SearchFacts StatusLine::Facts(DeviceFamily family)
     facts.started = running.started;
     facts.family = family;
     facts.late = running.late;
-    facts.lastLate = running.lastLate;
+    facts.lastLate = QDateTime::fromMSecsSinceEpoch(running.lastLate).time();
     facts.devices = m_search.Rows(family).Size() - running.late;
     facts.drops = running.drops;
     facts.conflicts = m_search.Router().Flags().Conflicts(family);
@@ -291,7 +292,7 @@ void StatusLine::Heard(const HeardReply& reply)
         // Said on the next tick: a burst of late replies is one change of the line.
         if (reply.added) {
             ++line.running->late;
-            line.running->lastLate = QTime::currentTime();
+            line.running->lastLate = QDateTime::currentMSecsSinceEpoch();
         }
         line.running->changed = true;
         // Started once: restarted by every reply of a flood, it would never come round.

@@ -70,7 +70,9 @@ private:
         std::size_t seen = 0;
         bool finished = false;
         std::size_t late = 0; // devices first heard after the search was over
-        QTime lastLate;
+        // When the last came, in milliseconds since the epoch: read at every late reply, so the
+        // clock rather than the local time.
+        qint64 lastLate = 0;
         bool changed = false; // heard from since the line was last said
         DropCounts drops;     // as last seen while the search listened for this family
     };
