@@ -72,21 +72,28 @@ void RunStartup(const Testbed& testbed, Report& report)
 {
     std::printf("start-up: %d starts of each window\n", kStarts);
     std::fflush(stdout);
-    std::vector<double> window, bare, windowMib, bareMib;
+    std::vector<double> window, bare, listed, windowMib, bareMib;
     for (int i = 0; i < kStarts; ++i) {
         const Start ours = Run(NETFINDRA_BENCH_WINDOW_PATH, {});
         const Start plain = Run(NETFINDRA_BENCH_BAREWINDOW_PATH, {});
+        const Start withList = Run(NETFINDRA_BENCH_BAREWINDOW_PATH, {QStringLiteral("--list")});
         window.push_back(ours.shownMs);
         windowMib.push_back(ours.emptyMib);
         bare.push_back(plain.shownMs);
         bareMib.push_back(plain.emptyMib);
-        std::printf("  window %.1f ms, %.1f MiB; bare %.1f ms, %.1f MiB\n", ours.shownMs,
-                    ours.emptyMib, plain.shownMs, plain.emptyMib);
+        listed.push_back(withList.shownMs);
+        std::printf("  window %.1f ms, %.1f MiB; bare %.1f ms, %.1f MiB; bare with a label and a "
+                    "list %.1f ms\n",
+                    ours.shownMs, ours.emptyMib, plain.shownMs, plain.emptyMib, withList.shownMs);
     }
+    report.Add("startup.window_vs_listed", Better::Lower,
+               Ratio(Median(window), Median(listed), kShortestBaselineMs),
+               Format("window shown after %.1f ms (median of %d); a bare Qt window with one label "
+                      "and one empty list view of eleven captions %.1f ms",
+                      Median(window), kStarts, Median(listed)));
     report.Add("startup.window_vs_bare", Better::Lower,
                Ratio(Median(window), Median(bare), kShortestBaselineMs),
-               Format("window shown after %.1f ms (median of %d); bare Qt window %.1f ms",
-                      Median(window), kStarts, Median(bare)));
+               Format("bare Qt window, no text, %.1f ms", Median(bare)));
 
     std::printf("memory: %d rows\n", kRows);
     std::fflush(stdout);
