@@ -75,6 +75,7 @@ struct WindowBurst
     double listedTailMs = 0;    // the view's last change after the last reply on the wire
     double listedTakenInMs = 0; // first reply on the wire to the view's last change
     double filterMs = 0;        // the slowest of the later filters, until painted
+    double paintMs = 0;         // a repaint of the list as it then stands, alone
     double tailMs = 0;          // last row in the model after the last reply on the wire
     double burstMs = 0;         // first to last reply on the wire
     double takenInMs = 0;       // first reply on the wire to the last row in the model
@@ -142,6 +143,12 @@ WindowBurst RunWindowBurst(const Testbed& testbed, DeviceFamily family, std::siz
         view.viewport()->repaint(); // the list as the user then sees it
         QCoreApplication::processEvents();
         burst.filterMs = std::max(burst.filterMs, Milliseconds(Clock::now() - start));
+    }
+    if (list != nullptr) {
+        const Clock::time_point start = Clock::now();
+        view.viewport()->repaint();
+        QCoreApplication::processEvents();
+        burst.paintMs = Milliseconds(Clock::now() - start);
     }
     burst.tailMs = Milliseconds(lastRow - watch.Completed());
     burst.burstMs = Milliseconds(watch.Completed() - watch.FirstArrival());
@@ -613,7 +620,7 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
                 scans.push_back(BareScanMs(rows, "-h"));
             }
         }
-        std::vector<double> tails, stalls, takenIn, bareTakenIn, filters;
+        std::vector<double> tails, stalls, takenIn, bareTakenIn, filters, paints;
         std::size_t worstIn = devices;
         std::size_t worstListed = devices;
         for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -622,6 +629,7 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
             takenIn.push_back(windows[i].listedTakenInMs);
             bareTakenIn.push_back(bares[i].takenInMs);
             filters.push_back(windows[i].filterMs);
+            paints.push_back(windows[i].paintMs);
             worstIn = std::min(worstIn, windows[i].shown);
             worstListed = std::min(worstListed, windows[i].listed);
         }
@@ -642,9 +650,10 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
         report.Add(name + ".filter_vs_scan", Better::Lower,
                    Ratio(Median(filters), Median(scans), kShortestBaselineMs),
                    Format("a new filter text applied and painted in %.1f ms (worst; median "
-                          "%.1f); a bare scan of the cells %.1f ms (median)",
+                          "%.1f); a bare scan of the cells %.1f ms (median); the list's paint "
+                          "alone %.1f ms (median)",
                           *std::max_element(filters.begin(), filters.end()), Median(filters),
-                          Median(scans)));
+                          Median(scans), Median(paints)));
     }
 }
 

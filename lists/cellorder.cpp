@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstring>
 
 namespace {
 
@@ -110,8 +111,36 @@ bool CellFilter::Matches(std::string_view cell) const
     if (!m_isAscii) {
         return CellToQString(cell).contains(m_text, Qt::CaseInsensitive);
     }
-    return std::search(cell.begin(), cell.end(), m_ascii.begin(), m_ascii.end(),
-                       [](char c, char wanted) {
-                           return Lowered(c) == static_cast<unsigned char>(wanted);
-                       }) != cell.end();
+    // Where the first letter stands, in either case, is found with memchr: a whole list is
+    // looked through at every key the user types.
+    const std::size_t length = m_ascii.size();
+    if (cell.size() < length) {
+        return false;
+    }
+    const char lower = m_ascii.front();
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+    const std::string_view rest = std::string_view{m_ascii}.substr(1);
+    const auto restMatches = [&rest](const char* at) {
+        return std::equal(rest.begin(), rest.end(), at, [](char wanted, char c) {
+            return Lowered(c) == static_cast<unsigned char>(wanted);
+        });
+    };
+    const char* const last = cell.data() + (cell.size() - length); // the last place it fits
+    for (const char* from = cell.data(); from <= last;) {
+        const auto room = static_cast<std::size_t>(last - from) + 1;
+        const auto* atLower = static_cast<const char*>(std::memchr(from, lower, room));
+        const auto* atUpper =
+            upper == lower ? nullptr : static_cast<const char*>(std::memchr(from, upper, room));
+        const char* at = atLower == nullptr   ? atUpper
+                         : atUpper == nullptr ? atLower
+                                              : std::min(atLower, atUpper);
+        if (at == nullptr) {
+            return false;
+        }
+        if (restMatches(at + 1)) {
+            return true;
+        }
+        from = at + 1;
+    }
+    return false;
 }

@@ -45,8 +45,13 @@ void DatagramBatch::Judge(ReplyReader& reader, const Judging& judging)
     m_firstCells.clear();
     m_cellBytes.clear();
     m_cells.clear();
-    // Where each cell's bytes begin; the views follow once no more bytes are added.
+    // Where each cell's bytes begin; the views follow once no more bytes are added. The room
+    // is made once a batch: a reply's cells take about as many bytes as the reply.
     m_cellBegins.clear();
+    m_kinds.reserve(Count());
+    m_firstCells.reserve(Count() + 1);
+    m_cellBegins.reserve(Count() * kJsonColumnCount + 1);
+    m_cellBytes.reserve(m_bytes.size());
     for (std::size_t index = 0; index < Count(); ++index) {
         const ReplyKind kind = reader.Read(At(index), judging);
         m_kinds.push_back(kind);

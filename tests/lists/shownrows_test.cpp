@@ -77,6 +77,13 @@ TEST(CellFilterTest, LooksForTheTextInAnyCaseAnywhereInTheCell)
         {"00-1a", "00-1A-2B", true},
         {"z", "abc", false},
         {"abcd", "abc", false},
+        {"ab", "AB", true},
+        {"ab", "aXAb",
+         true}, // the first letter's first place fails, a later one in the other case holds
+        {"ab", "AxaB", true},
+        {"ab", "xxxa", false}, // the first letter only where the rest no longer fits
+        {"-h", "QM7093E-H", true},
+        {"-h", "QM7093E-", false},
         {QString::fromUtf8("\xc3\xa4"), "Gr\xc3\x84T", true}, // ä finds Ä
         {QString::fromUtf8("\xc3\xa4"), "Grat", false},
         {"a", "\xc3\xa4", false}, // a byte of a UTF-8 letter is no ASCII letter
