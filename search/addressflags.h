@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/columns.h"
+#include "search/hugepagememory.h"
 #include "search/rowindex.h"
 
 #include <array>
@@ -140,10 +141,13 @@ private:
     }
 
     std::vector<Network> m_places;
-    std::array<std::vector<Row>, 2> m_rows; // per family, by row
-    std::vector<Group> m_groups;
+    // They grow with every new device of a burst; once large, in huge pages, whose first touch
+    // costs one trap where small pages cost hundreds.
+    std::array<std::pmr::vector<Row>, 2> m_rows{std::pmr::vector<Row>(&GrowingMemory()),
+                                                std::pmr::vector<Row>(&GrowingMemory())};
+    std::pmr::vector<Group> m_groups{&GrowingMemory()};
     std::vector<std::uint32_t> m_freeGroups; // emptied, to be used again
-    RowIndex m_groupOfKey{std::pmr::get_default_resource()};
+    RowIndex m_groupOfKey{&GrowingMemory()};
     std::array<std::size_t, 2> m_conflicts{};
     std::array<std::size_t, 2> m_outside{};
 };

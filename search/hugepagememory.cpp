@@ -56,6 +56,32 @@ class HugePageResource final : public std::pmr::memory_resource
 };
 #endif
 
+// Where GrowingMemory puts a block.
+class GrowingResource final : public std::pmr::memory_resource
+{
+    static constexpr std::size_t kLarge = std::size_t{2} << 20;
+
+    static std::pmr::memory_resource& For(std::size_t bytes)
+    {
+        return bytes >= kLarge ? HugePageMemory() : *std::pmr::new_delete_resource();
+    }
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        return For(bytes).allocate(bytes, alignment);
+    }
+
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override
+    {
+        For(bytes).deallocate(block, bytes, alignment);
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+    {
+        return this == &other;
+    }
+};
+
 } // namespace
 
 std::pmr::memory_resource& HugePageMemory()
@@ -66,4 +92,10 @@ std::pmr::memory_resource& HugePageMemory()
 #else
     return *std::pmr::new_delete_resource();
 #endif
+}
+
+std::pmr::memory_resource& GrowingMemory()
+{
+    static GrowingResource memory;
+    return memory;
 }
