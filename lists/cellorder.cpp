@@ -111,36 +111,75 @@ bool CellFilter::Matches(std::string_view cell) const
     if (!m_isAscii) {
         return CellToQString(cell).contains(m_text, Qt::CaseInsensitive);
     }
+    return FindAscii(cell, 0) != std::string_view::npos;
+}
+
+bool CellFilter::MatchesACellOf(const RowStore::RowBytes& row) const
+{
+    if (m_text.isEmpty()) {
+        return true;
+    }
+    if (!m_isAscii) {
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : row.ends) {
+            if (Matches(row.bytes.substr(begin, end - begin))) {
+                return true;
+            }
+            begin = end;
+        }
+        return false;
+    }
+    std::size_t cell = 0; // the cell a find starts in
+    for (std::size_t at = FindAscii(row.bytes, 0); at != std::string_view::npos;
+         at = FindAscii(row.bytes, at + 1)) {
+        while (row.ends[cell] <= at) {
+            ++cell;
+        }
+        if (at + m_ascii.size() <= row.ends[cell]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t CellFilter::FindAscii(std::string_view bytes, std::size_t from) const
+{
     // Where the first letter stands, in either case, is found with memchr: a whole list is
     // looked through at every key the user types.
     const std::size_t length = m_ascii.size();
-    if (cell.size() < length) {
-        return false;
+    if (bytes.size() < length || from > bytes.size() - length) {
+        return std::string_view::npos;
     }
     const char lower = m_ascii.front();
     const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
     const std::string_view rest = std::string_view{m_ascii}.substr(1);
-    const auto restMatches = [&rest](const char* at) {
-        return std::equal(rest.begin(), rest.end(), at, [](char wanted, char c) {
-            return Lowered(c) == static_cast<unsigned char>(wanted);
-        });
-    };
-    const char* const last = cell.data() + (cell.size() - length); // the last place it fits
-    for (const char* from = cell.data(); from <= last;) {
-        const auto room = static_cast<std::size_t>(last - from) + 1;
-        const auto* atLower = static_cast<const char*>(std::memchr(from, lower, room));
-        const auto* atUpper =
-            upper == lower ? nullptr : static_cast<const char*>(std::memchr(from, upper, room));
-        const char* at = atLower == nullptr   ? atUpper
-                         : atUpper == nullptr ? atLower
-                                              : std::min(atLower, atUpper);
-        if (at == nullptr) {
-            return false;
+    const char* const last = bytes.data() + (bytes.size() - length); // the last place it fits
+    const char* atLower = nullptr;
+    const char* atUpper = upper == lower ? last + 1 : nullptr;
+    for (const char* at = bytes.data() + from; at <= last; ++at) {
+        // Each case's next place is looked for once it has been passed.
+        const auto next = [&](const char*& found, char c) {
+            if (found == nullptr || (found < at && found <= last)) {
+                found = static_cast<const char*>(
+                    std::memchr(at, c, static_cast<std::size_t>(last - at) + 1));
+                if (found == nullptr) {
+                    found = last + 1;
+                }
+            }
+        };
+        next(atLower, lower);
+        if (upper != lower) {
+            next(atUpper, upper);
         }
-        if (restMatches(at + 1)) {
-            return true;
+        at = std::min(atLower, atUpper);
+        if (at > last) {
+            break;
         }
-        from = at + 1;
+        if (std::equal(rest.begin(), rest.end(), at + 1, [](char wanted, char c) {
+                return Lowered(c) == static_cast<unsigned char>(wanted);
+            })) {
+            return static_cast<std::size_t>(at - bytes.data());
+        }
     }
-    return false;
+    return std::string_view::npos;
 }

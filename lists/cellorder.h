@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/columns.h"
+#include "search/rowstore.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +32,14 @@ public:
     const QString& Text() const { return m_text; }
     bool IsEmpty() const { return m_text.isEmpty(); }
     bool Matches(std::string_view cell) const;
+    // Whether one of a row's cells holds the text: the row's bytes are looked through at once,
+    // a find that spans two cells counting for neither.
+    bool MatchesACellOf(const RowStore::RowBytes& row) const;
 
 private:
+    // Where the text next stands in `bytes` from `from` on, in any case; npos: nowhere.
+    std::size_t FindAscii(std::string_view bytes, std::size_t from) const;
+
     QString m_text;
     // An ASCII text, lowered, is looked for byte by byte: in UTF-8 and every code page that
     // keeps ASCII, a non-ASCII byte never stands for one of its letters.

@@ -51,6 +51,8 @@ public:
     const { return Cell(row, static_cast<int>(column)); }
     // Any row's cell, shown or not yet.
     std::string_view CellAt(std::size_t row, std::size_t column) const;
+    // Any row's cells at once.
+    RowStore::RowBytes BytesAt(std::size_t row) const { return Store().Bytes(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -26,13 +26,7 @@ bool ShownRows::Accepts(int row) const
     if (m_filter.IsEmpty()) {
         return true;
     }
-    const auto source = static_cast<std::size_t>(row);
-    for (std::size_t column = 0; column < m_orderings.size(); ++column) {
-        if (m_filter.Matches(m_rows.CellAt(source, column))) {
-            return true;
-        }
-    }
-    return false;
+    return m_filter.MatchesACellOf(m_rows.BytesAt(static_cast<std::size_t>(row)));
 }
 
 std::uint64_t ShownRows::KeyOf(int row) const

@@ -31,6 +31,12 @@ public:
         : m_columns(columns), m_keyColumn(keyColumn), m_blocks(&m_arena), m_index(&m_arena)
     {}
 
+    RowStore::RowBytes BytesOf(std::size_t row) const
+    {
+        const Block& block = m_blocks[row];
+        return {{Bytes(block), block.ends[m_columns - 1]}, {block.ends, m_columns}};
+    }
+
     std::string_view At(std::size_t row, std::size_t column) const
     {
         const Block& block = m_blocks[row];
@@ -140,6 +146,12 @@ std::string_view RowStore::Cell(std::size_t row, std::size_t column) const
 {
     assert(row < m_rows && column < m_columns);
     return m_blocks->At(row, column);
+}
+
+RowStore::RowBytes RowStore::Bytes(std::size_t row) const
+{
+    assert(row < m_rows);
+    return m_blocks->BytesOf(row);
 }
 
 void RowStore::Clear()

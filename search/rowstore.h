@@ -49,6 +49,15 @@ public:
     requires std::is_enum_v<Column> std::string_view Cell(std::size_t row, Column column)
     const { return Cell(row, static_cast<std::size_t>(column)); }
 
+    // A row's cells back to back, and where each ends in them: one look-up for all its cells.
+    // Valid as a cell is.
+    struct RowBytes
+    {
+        std::string_view bytes;
+        std::span<const std::uint32_t> ends; // one a column, ascending
+    };
+    RowBytes Bytes(std::size_t row) const;
+
     void Clear();
 
 private:

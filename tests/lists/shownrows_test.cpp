@@ -94,6 +94,35 @@ TEST(CellFilterTest, LooksForTheTextInAnyCaseAnywhereInTheCell)
     }
 }
 
+// A row is looked through whole: the text must stand within one cell, never across two.
+TEST(CellFilterTest, ARowMatchesOnlyWhereOneCellHoldsTheText)
+{
+    const struct
+    {
+        QString text;
+        std::array<std::string, kTextColumnCount> row;
+        bool matches;
+    } cases[] = {
+        {"", {"", "", "", "", "", ""}, true},
+        {"qm", {"QM7093", "1.0", "10.0.0.1", "255.0.0.0", "10.0.0.254", "00-01"}, true},
+        {"00-01", {"QM7093", "1.0", "10.0.0.1", "255.0.0.0", "10.0.0.254", "00-01"}, true},
+        {"0.254", {"QM7093", "1.0", "10.0.0.1", "255.0.0.0", "10.0.0.254", "00-01"}, true},
+        {"3.1", {"QM7093", "1.0", "", "", "", ""}, false}, // "QM7093" then "1.0"
+        {"0.0.0.1", {"", "", "10.0.0.1", "", "", ""}, true},
+        {"1255", {"", "", "10.0.0.1", "255.0.0.0", "", ""}, false},
+        {"a", {"", "", "", "", "", ""}, false},
+        {"x", {"", "", "", "", "", "X"}, true},
+        {QString::fromUtf8("\xc3\xa4"), {"", "Gr\xc3\x84T", "", "", "", ""}, true},
+        {QString::fromUtf8("\xc3\xa4"), {"\xc3", "\xa4", "", "", "", ""}, false},
+    };
+    for (const auto& c : cases) {
+        RowStore rows(DeviceFamily::Text);
+        rows.Upsert(c.row);
+        EXPECT_EQ(CellFilter(c.text).MatchesACellOf(rows.Bytes(0)), c.matches)
+            << c.text.toStdString() << " in row with " << c.row[0] << "," << c.row[1];
+    }
+}
+
 using TextRow = std::array<std::string, kTextColumnCount>;
 
 TextRow Device(const std::string& mac, const std::string& ip, const std::string& product = "QM")
