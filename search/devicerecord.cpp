@@ -87,21 +87,24 @@ Record DeviceRecord(const ReplyRouter& router, RowId row)
     const auto port = [&](JsonColumn column) {
         return json ? PortValue(cell(Index(column))) : Value{Null{}};
     };
-    return {
-        {"family", std::string{FamilyName(family)}},
-        {"product", text(product)},
-        {"firmware", text(firmware)},
-        {"dhcp", truth(JsonColumn::Dhcp)},
-        {"ip", text(settings.ip)},
-        {"netmask", text(settings.netmask)},
-        {"gateway", text(settings.gateway)},
-        {"mac", text(settings.mac)},
-        {"http_open", truth(JsonColumn::HttpOpen)},
-        {"http_port", port(JsonColumn::HttpPort)},
-        {"https_open", truth(JsonColumn::HttpsOpen)},
-        {"https_port", port(JsonColumn::HttpsPort)},
-        {"adapter", flags.NetworkOf(flags.PlaceOfRow(row)).adapter.toUtf8().toStdString()},
-        {"source", DottedQuadText(flags.LastSourceOf(row))},
-        {"flags", FlagNames(flags.FlagsOf(row))},
-    };
+    // Moved in one by one: a list made from braces would copy every text.
+    Record record;
+    record.reserve(DeviceFields().size());
+    record.push_back({"family", std::string{FamilyName(family)}});
+    record.push_back({"product", text(product)});
+    record.push_back({"firmware", text(firmware)});
+    record.push_back({"dhcp", truth(JsonColumn::Dhcp)});
+    record.push_back({"ip", text(settings.ip)});
+    record.push_back({"netmask", text(settings.netmask)});
+    record.push_back({"gateway", text(settings.gateway)});
+    record.push_back({"mac", text(settings.mac)});
+    record.push_back({"http_open", truth(JsonColumn::HttpOpen)});
+    record.push_back({"http_port", port(JsonColumn::HttpPort)});
+    record.push_back({"https_open", truth(JsonColumn::HttpsOpen)});
+    record.push_back({"https_port", port(JsonColumn::HttpsPort)});
+    record.push_back(
+        {"adapter", flags.NetworkOf(flags.PlaceOfRow(row)).adapter.toUtf8().toStdString()});
+    record.push_back({"source", DottedQuadText(flags.LastSourceOf(row))});
+    record.push_back({"flags", FlagNames(flags.FlagsOf(row))});
+    return record;
 }
