@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QUdpSocket>
@@ -370,17 +371,18 @@ struct PathDrain
 };
 
 // The whole reply path taking replies already queued in its socket, as the bare drain does:
-// the window runs in a process of its own, stopped while the replies arrive.
-PathDrain MeasurePathDrain(const Testbed& testbed, DeviceFamily family, std::size_t devices)
+// the window (`program`, the probe) runs in a process of its own, stopped while the replies
+// arrive.
+PathDrain MeasurePathDrain(const Testbed& testbed, DeviceFamily family, std::size_t devices,
+                           const QString& program)
 {
     QProcess window;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The environment names the bench's offscreen screen.
     window.setProcessEnvironment(environment);
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    window.start(QStringLiteral(NETFINDRA_BENCH_WINDOW_PATH),
-                 {QStringLiteral("drain"), QString::fromLatin1(FamilyText(family)),
-                  QString::number(devices)});
+    window.start(program, {QStringLiteral("drain"), QString::fromLatin1(FamilyText(family)),
+                           QString::number(devices)});
     const auto readLine = [&window] {
         while (!window.canReadLine() && window.waitForReadyRead(60000)) {
         }
@@ -456,20 +458,28 @@ void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& repor
 {
     std::printf("throughput: %zu %s replies\n", kThroughputDevices, FamilyText(family));
     std::fflush(stdout);
-    std::vector<PathDrain> drains;
-    for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
-        drains.push_back(MeasurePathDrain(testbed, family, kThroughputDevices));
-        const PathDrain& d = drains.back();
-        std::printf("  window drained %d in %.1f ms, %.3f s of CPU, %llu dropped by the kernel\n",
-                    d.rows, d.seconds * 1e3, d.cpuSeconds,
-                    static_cast<unsigned long long>(d.kernelDrops));
-    }
+    // The fastest of the drains, as for the baselines.
+    const auto drainFastest = [&testbed, family](const QString& program, const char* which) {
+        std::vector<PathDrain> drains;
+        for (int repeat = 0; repeat < testbed.repeats; ++repeat) {
+            drains.push_back(MeasurePathDrain(testbed, family, kThroughputDevices, program));
+            const PathDrain& d = drains.back();
+            std::printf("  %s drained %d in %.1f ms, %.3f s of CPU, %llu dropped by the kernel\n",
+                        which, d.rows, d.seconds * 1e3, d.cpuSeconds,
+                        static_cast<unsigned long long>(d.kernelDrops));
+        }
+        return *std::max_element(drains.begin(), drains.end(),
+                                 [](const PathDrain& a, const PathDrain& b) {
+                                     return a.rows / a.seconds < b.rows / b.seconds;
+                                 });
+    };
+    const PathDrain best = drainFastest(QStringLiteral(NETFINDRA_BENCH_WINDOW_PATH), "window");
+    const std::optional<PathDrain> portable =
+        testbed.portableWindow.empty()
+            ? std::nullopt
+            : std::optional<PathDrain>(drainFastest(QString::fromStdString(testbed.portableWindow),
+                                                    "window (portable receive)"));
     const Baselines bare = MeasureBaselines(testbed, family);
-    // The fastest drain, as for the baselines.
-    const PathDrain& best =
-        *std::max_element(drains.begin(), drains.end(), [](const PathDrain& a, const PathDrain& b) {
-            return a.rows / a.seconds < b.rows / b.seconds;
-        });
     const double path = best.rows / best.seconds;
     const double cpuPerReply = best.cpuSeconds / best.rows;
     const std::string name = std::string{"throughput."} + FamilyText(family);
@@ -478,6 +488,15 @@ void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& repor
                       "listed, %.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
                       path, testbed.repeats, best.rows, kThroughputDevices, 1e6 * cpuPerReply,
                       bare.recvmmsgPerSecond, 1e6 / bare.recvmmsgPerSecond));
+    if (portable) {
+        const double portablePath = portable->rows / portable->seconds;
+        report.Add(name + ".portable_vs_recvmmsg", Better::Higher,
+                   portablePath / bare.recvmmsgPerSecond,
+                   Format("whole path built with the portable receive path (Qt's datagram API) "
+                          "%.0f replies/s (best of %d; %d of %zu listed); the recvmmsg path's "
+                          "%.0f/s",
+                          portablePath, testbed.repeats, portable->rows, kThroughputDevices, path));
+    }
     report.Add(name + ".path_vs_parse", Better::Higher, path / bare.parsePerSecond,
                Format("bare %s %.0f/s (%.2f us each)",
                       family == DeviceFamily::Json ? "RapidJSON parse" : "comma split",

@@ -66,6 +66,9 @@ int main(int argc, char** argv)
         }
         Testbed testbed{Env("NETFINDRA_DEV1_NS"), Env("NETFINDRA_PC_IF1"),
                         Env("NETFINDRA_PC_ADDR1"), Env("NETFINDRA_PC_IF2")};
+        if (const char* portable = std::getenv("NETFINDRA_BENCH_PORTABLE_WINDOW")) {
+            testbed.portableWindow = portable;
+        }
         std::set<std::string> parts;
         int minutes = 30;
         for (int i = 1; i < argc; ++i) {

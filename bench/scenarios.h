@@ -13,6 +13,9 @@ struct Testbed
     std::string address;         // and its address
     std::string otherInterface;  // the pc's end of the second link
     int repeats = 3;             // of every burst, for the worst and the median
+    // The window's probe built with the portable receive path (NETFINDRA_PORTABLE_RECEIVE);
+    // empty when there is none.
+    std::string portableWindow{};
 };
 
 // Simulated devices answering one discovery, taken in by the window and by bare recvmmsg.
