@@ -29,6 +29,7 @@
 #include <limits>
 #include <map>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -41,6 +42,8 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <span>
 
@@ -62,6 +65,35 @@ ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows,
     view->setSortingEnabled(true);
     return *shown;
 }
+
+// Keeps the tabs from laying themselves out again, and so repainting all of both pages, when a
+// tab's caption changes but the tab bar keeps its size: a caption carries the counts it shows,
+// which change at every key typed into the filter and every batch of rows under it. The tab bar
+// repaints its captions itself; one that changes size is laid out as before.
+class SteadyTabs final : public QObject
+{
+public:
+    explicit SteadyTabs(QTabWidget& tabs) : QObject(&tabs), m_tabs(tabs)
+    {
+        tabs.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_tabs && event->type() == QEvent::LayoutRequest) {
+            const QSize hint = m_tabs.tabBar()->sizeHint();
+            if (hint == m_tabBarHint) {
+                return true;
+            }
+            m_tabBarHint = hint;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTabWidget& m_tabs;
+    QSize m_tabBarHint;
+};
 
 // Room a label has up to the next control to its right on its line.
 int RoomOf(const QLabel& label)
@@ -512,6 +544,7 @@ void TForm1::ConnectListKeys()
     };
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, follow);
     follow(m_ui->PageControl1->currentIndex());
+    new SteadyTabs(*m_ui->PageControl1);
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         connect(m_shown[static_cast<std::size_t>(family)], &ShownRows::CountsChanged, this,
                 [this, family] { ShowCounts(family); });
@@ -543,7 +576,9 @@ void TForm1::ShowCounts(DeviceFamily family)
     // Said after every batch of rows: the tab bar lays itself out again only when it changes.
     const int tab = family == DeviceFamily::Json ? 0 : 1;
     if (m_ui->PageControl1->tabText(tab) != caption) {
-        m_ui->PageControl1->setTabText(tab, caption);
+        // Through the tab bar: the tab widget's own setTabText lays out and repaints both
+        // pages whatever the caption's width (see SteadyTabs).
+        m_ui->PageControl1->tabBar()->setTabText(tab, caption);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QHoverEvent>
 #include <QImage>
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +202,57 @@ TEST_F(ListsTest, TheFilterNarrowsBothListsAndTheCaptionsCountWhatIsShown)
     EXPECT_EQ(List("Production_List").model()->rowCount(), 4);
     EXPECT_EQ(tabs.tabText(0), "QM7093E");
     EXPECT_EQ(tabs.tabText(1), "QM7093");
+}
+
+// A caption that changes its count but not its width repaints the tab bar alone, not both
+// pages; one that grows is laid out whole, every caption in sight.
+TEST_F(ListsTest, ACaptionsNewCountRepaintsThePagesOnlyWhenTheTabsChangeSize)
+{
+    Fill("Production_List",
+         {JsonDevice("00-01", "10.0.0.1", "Hub-1"), JsonDevice("00-02", "10.0.0.2", "Hub-2"),
+          JsonDevice("00-03", "10.0.0.3")});
+    auto& filter = Find<QLineEdit>("FilterEdit");
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    // Paints of a page's box and of the tab bar; one pass of the window paints both when both
+    // need it.
+    struct PaintCounter final : QObject
+    {
+        QObject* page = nullptr;
+        int pagePaints = 0;
+        int barPaints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++(watched == page ? pagePaints : barPaints);
+            }
+            return false;
+        }
+    } counter;
+    counter.page = &Find<QGroupBox>("GroupBox1");
+    counter.page->installEventFilter(&counter);
+    tabs.tabBar()->installEventFilter(&counter);
+    const auto changeTo = [&](const char* text) {
+        const int bar = counter.barPaints;
+        counter.pagePaints = 0;
+        filter.setText(QString::fromLatin1(text));
+        return QTest::qWaitFor([&] { return counter.barPaints > bar; });
+    };
+    const auto captionFits = [&tabs] {
+        return tabs.tabBar()->tabRect(0).width() >
+               tabs.tabBar()->fontMetrics().horizontalAdvance(tabs.tabText(0));
+    };
+
+    ASSERT_TRUE(changeTo("hub-1"));
+    EXPECT_EQ(tabs.tabText(0), "QM7093E (1 of 3)");
+    EXPECT_TRUE(captionFits()) << "a caption that grew was not laid out";
+    EXPECT_GT(counter.pagePaints, 0);
+
+    ASSERT_TRUE(changeTo("hub"));
+    EXPECT_EQ(tabs.tabText(0), "QM7093E (2 of 3)");
+    EXPECT_TRUE(captionFits());
+    EXPECT_EQ(counter.pagePaints, 0) << "a count of the same width repainted the page";
+    counter.page->removeEventFilter(&counter);
+    tabs.tabBar()->removeEventFilter(&counter);
 }
 
 TEST_F(ListsTest, KeysReachTheFilterAndTheShownTabsRefresh)
