@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHoverEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -223,6 +224,11 @@ void DeviceListView::changeEvent(QEvent* event)
 bool DeviceListView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
+    // The pointer moving over the rows: mouse tracking reports it, and hover events where the
+    // viewport asks for them.
+    case QEvent::MouseMove:
+        Hover(rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y()));
+        break;
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
         Hover(rowAt(static_cast<QHoverEvent*>(event)->position().toPoint().y()));

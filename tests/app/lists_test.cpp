@@ -366,9 +366,8 @@ TEST_F(ListsTest, RowsAreDrawnAsAListDrawsThem)
          {JsonDevice("00-01", "192.168.1.10"), JsonDevice("00-02", "192.168.1.11", "<u>Q</u>"),
           JsonDevice("00-03", "192.168.1.12")});
     const QPoint onRow(view.visualRect(view.model()->index(1, 0)).center());
-    QHoverEvent hover(QEvent::HoverMove, QPointF(onRow),
-                      QPointF(view.viewport()->mapToGlobal(onRow)), QPointF(-1, -1));
-    QApplication::sendEvent(view.viewport(), &hover);
+    // As the pointer moves, through the window system.
+    QTest::mouseMove(view.viewport(), onRow);
     ASSERT_EQ(view.HoveredRow(), 1);
     const QImage shown = view.viewport()->grab().toImage();
     // Right of the last column's text, where only the row's background shows.
