@@ -7,8 +7,8 @@
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
-#include "search/addressrange.h"
-#include "search/celltext.h"
+#include "search/configuration/addressrange.h"
+#include "search/common/celltext.h"
 #include "search/searchcontroller.h"
 #include "search/silence.h"
 

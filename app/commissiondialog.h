@@ -2,8 +2,8 @@
 #pragma once
 
 #include "lists/commissionrows.h"
-#include "search/configuration.h"
-#include "search/configurationrun.h"
+#include "search/configuration/configuration.h"
+#include "search/configuration/configurationrun.h"
 
 #include <QDialog>
 #include <QTimer>

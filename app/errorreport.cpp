@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
 
-#include "search/clause.h"
+#include "search/common/clause.h"
 
 #include <QApplication>
 #include <QMessageBox>

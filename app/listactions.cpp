@@ -7,7 +7,7 @@
 #include "app/savedialog.h"
 #include "app/statusline.h"
 #include "lists/listexport.h"
-#include "search/celltext.h"
+#include "search/common/celltext.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "app/devicelistview.h"
 #include "app/flaggedrows.h"
 #include "lists/devicelistmodel.h"
-#include "search/celltext.h"
+#include "search/common/celltext.h"
 #include "search/searchcontroller.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 
 #include "hostnet/adapterinventory.h"
 #include "lists/searchstatus.h"
-#include "search/configuration.h"
+#include "search/configuration/configuration.h"
 
 #include <array>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "hostnet/adapterinventory.h"
 #include "protocol/columns.h"
-#include "search/replyrouter.h"
+#include "search/rows/replyrouter.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "protocol/frame.h"
 #include "protocol/jsonreply.h"
 #include "protocol/textreply.h"
-#include "search/rowstore.h"
+#include "search/rows/rowstore.h"
 #include "tests/support/devicesim.h"
 
 #include <algorithm>

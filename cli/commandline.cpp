@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
-#include "search/plan.h"
+#include "search/configuration/plan.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "protocol/columns.h"
-#include "search/configuration.h"
-#include "search/inventory.h"
-#include "search/records.h"
+#include "search/configuration/configuration.h"
+#include "search/records/inventory.h"
+#include "search/records/records.h"
 
 #include <optional>
 #include <QString>

@@ -2,11 +2,11 @@
 #include "cli/commands.h"
 
 #include "cli/stopsignals.h"
-#include "search/celltext.h"
-#include "search/configurationrun.h"
-#include "search/devicerecord.h"
+#include "search/common/celltext.h"
+#include "search/configuration/configurationrun.h"
+#include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
-#include "search/searchplace.h"
+#include "search/common/searchplace.h"
 #include "search/silence.h"
 #include "search/watch.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 #include "cli/commands.h"
-#include "search/configurationrun.h"
+#include "search/configuration/configurationrun.h"
 #include "translations/languages.h"
 
 #include <csignal>

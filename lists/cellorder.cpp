@@ -2,7 +2,7 @@
 #include "lists/cellorder.h"
 
 #include "protocol/dottedquad.h"
-#include "search/celltext.h"
+#include "search/common/celltext.h"
 
 #include <algorithm>
 #include <compare>

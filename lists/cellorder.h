@@ -2,7 +2,7 @@
 #pragma once
 
 #include "protocol/columns.h"
-#include "search/rowstore.h"
+#include "search/rows/rowstore.h"
 
 #include <cstdint>
 #include <optional>

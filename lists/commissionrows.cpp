@@ -2,9 +2,9 @@
 #include "lists/commissionrows.h"
 
 #include "lists/flagtexts.h"
-#include "search/celltext.h"
-#include "search/configurationrun.h"
-#include "search/replyrouter.h"
+#include "search/common/celltext.h"
+#include "search/configuration/configurationrun.h"
+#include "search/rows/replyrouter.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/configuration.h"
-#include "search/records.h"
+#include "search/configuration/configuration.h"
+#include "search/records/records.h"
 
 #include <optional>
 #include <QAbstractTableModel>

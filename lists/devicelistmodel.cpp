@@ -2,7 +2,7 @@
 #include "lists/devicelistmodel.h"
 
 #include "lists/flagtexts.h"
-#include "search/celltext.h"
+#include "search/common/celltext.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,8 +2,8 @@
 #include "lists/flagtexts.h"
 
 #include "protocol/dottedquad.h"
-#include "search/celltext.h"
-#include "search/replyrouter.h"
+#include "search/common/celltext.h"
+#include "search/rows/replyrouter.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/inventorymarks.h"
 
-#include "search/configuration.h"
-#include "search/devicerecord.h"
+#include "search/configuration/configuration.h"
+#include "search/records/devicerecord.h"
 
 #include <QStringList>
 #include <unordered_set>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lists/devicelistmodel.h"
-#include "search/inventory.h"
+#include "search/records/inventory.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 #include "lists/listexport.h"
 
 #include "lists/shownrows.h"
-#include "search/devicerecord.h"
+#include "search/records/devicerecord.h"
 
 #include <cerrno>
 #include <cstring>

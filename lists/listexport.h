@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/records.h"
+#include "search/records/records.h"
 
 #include <optional>
 #include <QString>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "protocol/columns.h"
-#include "search/replyrouter.h"
+#include "search/rows/replyrouter.h"
 #include "search/silence.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include "lists/cellorder.h"
 #include "protocol/dottedquad.h"
-#include "search/celltext.h"
+#include "search/common/celltext.h"
 
 #include <optional>
 #include <QCoreApplication>

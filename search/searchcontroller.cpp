@@ -2,7 +2,7 @@
 #include "search/searchcontroller.h"
 
 #include "protocol/frame.h"
-#include "search/logging.h"
+#include "search/common/logging.h"
 
 #include <algorithm>
 #include <cstddef>

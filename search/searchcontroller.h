@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/endpoints.h"
-#include "search/replyrouter.h"
-#include "search/searchplace.h"
+#include "search/transport/endpoints.h"
+#include "search/rows/replyrouter.h"
+#include "search/common/searchplace.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/replyrouter.h"
+#include "search/rows/replyrouter.h"
 
 #include <cstddef>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/addressflags.h"
-#include "search/inventory.h"
-#include "search/replyrouter.h"
+#include "search/rows/addressflags.h"
+#include "search/records/inventory.h"
+#include "search/rows/replyrouter.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
-#include "search/clause.h"
+#include "search/common/clause.h"
 #include "tests/app/errorcapture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "app/savedialog.h"
 #include "lists/devicelistmodel.h"
 #include "lists/shownrows.h"
-#include "search/csv.h"
-#include "search/devicerecord.h"
+#include "search/records/csv.h"
+#include "search/records/devicerecord.h"
 #include "tests/app/formfixture.h"
 #include "tests/lists/takenrows.h"
 

@@ -2,7 +2,7 @@
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
-#include "search/endpoints.h"
+#include "search/transport/endpoints.h"
 #include "tests/app/formfixture.h"
 
 #include <optional>

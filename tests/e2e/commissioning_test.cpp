@@ -5,7 +5,7 @@
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
-#include "search/configuration.h"
+#include "search/configuration/configuration.h"
 #include "tests/e2e/windowfixture.h"
 
 #include <chrono>

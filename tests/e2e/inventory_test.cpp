@@ -3,7 +3,7 @@
 // same records.
 #include "app/flaggedrows.h"
 #include "lists/listexport.h"
-#include "search/csv.h"
+#include "search/records/csv.h"
 #include "tests/e2e/windowfixture.h"
 #include "tests/support/programrun.h"
 

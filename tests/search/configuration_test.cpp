@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/dottedquad.h"
-#include "search/configuration.h"
+#include "search/configuration/configuration.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/csv.h"
+#include "search/records/csv.h"
 
 #include <gtest/gtest.h>
 

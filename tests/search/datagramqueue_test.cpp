@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/frame.h"
-#include "search/datagramqueue.h"
+#include "search/transport/datagramqueue.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/endpoints.h"
+#include "search/transport/endpoints.h"
 #include "tests/support/isolation.h"
 
 #include <cstdlib>

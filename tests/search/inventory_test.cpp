@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/devicerecord.h"
-#include "search/inventory.h"
-#include "search/replyrouter.h"
+#include "search/records/devicerecord.h"
+#include "search/records/inventory.h"
+#include "search/rows/replyrouter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Plans read from a file and address ranges proposed for many devices: what the command line's
 // batch and the window's commissioning share.
 #include "protocol/dottedquad.h"
-#include "search/addressrange.h"
-#include "search/plan.h"
+#include "search/configuration/addressrange.h"
+#include "search/configuration/plan.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/records.h"
+#include "search/records/records.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reply listener's receiving thread and its hand-over, through the listener's own interface.
-#include "search/endpoints.h"
+#include "search/transport/endpoints.h"
 #include "tests/support/isolation.h"
 
 #include <chrono>

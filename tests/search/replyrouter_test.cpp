@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reply road without a socket: datagrams handed straight to the router.
 #include "protocol/frame.h"
-#include "search/replyrouter.h"
+#include "search/rows/replyrouter.h"
 
 #include <gtest/gtest.h>
 #include <string>

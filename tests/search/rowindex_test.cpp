@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search/rowindex.h"
+#include "search/rows/rowindex.h"
 
 #include <gtest/gtest.h>
 #include <memory_resource>

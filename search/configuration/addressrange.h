@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/configuration/configuration.h"
+
+#include <cstddef>
+#include <optional>
+#include <QString>
+#include <string>
+#include <vector>
+
+// Addresses for many devices at once: consecutive ones from a first address, passing over every
+// address in use (this computer's, any device heard), the gateway, and the network's own and
+// broadcast addresses, never leaving the network of the first address and netmask.
+struct AddressRange
+{
+    std::vector<std::string> addresses; // one a device, in order; empty when the range is refused
+    std::size_t fits = 0;               // how many of the devices the network has room for
+    std::optional<QString> problem;     // why the range is refused
+};
+
+AddressRange ProposeAddresses(const std::string& first, const std::string& netmask,
+                              const std::string& gateway, std::size_t devices,
+                              const Surroundings& around);

@@ -1,0 +1,451 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/configuration/configuration.h"
+
+#include "hostnet/adapterinventory.h"
+#include "protocol/dottedquad.h"
+#include "protocol/payload.h"
+#include "search/common/celltext.h"
+#include "search/common/searchplace.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <map>
+#include <QCoreApplication>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// The context of this file's texts in the translations.
+struct ConfigurationTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(ConfigurationTexts)
+};
+
+QString Text(std::string_view text)
+{
+    return CellToQString(text);
+}
+
+bool Contiguous(std::uint32_t mask)
+{
+    return (~mask & (~mask + 1)) == 0;
+}
+
+int PrefixOf(std::uint32_t mask)
+{
+    return std::popcount(mask);
+}
+
+QString Quad(std::uint32_t address)
+{
+    return QString::fromStdString(DottedQuadText(address));
+}
+
+QString Where(const WantedDevice& device)
+{
+    return device.line > 0 ? ConfigurationTexts::tr("line %1: ").arg(device.line) : QString();
+}
+
+QString NameOf(SettingField field)
+{
+    switch (field) {
+    case SettingField::Ip:
+        return ConfigurationTexts::tr("IP");
+    case SettingField::Netmask:
+        return ConfigurationTexts::tr("Netmask");
+    case SettingField::Gateway:
+        return ConfigurationTexts::tr("Gateway");
+    case SettingField::Mac:
+        return ConfigurationTexts::tr("MAC");
+    case SettingField::Dhcp:
+        return ConfigurationTexts::tr("DHCP");
+    }
+    return {};
+}
+
+// Why a dotted quad written with a leading zero is refused, and how it may be read: by
+// inet_aton and many device stacks as octal.
+std::optional<QString> LeadingZeroProblem(std::string_view text)
+{
+    bool leading = false;
+    bool octal = true;
+    std::uint32_t asOctal = 0;
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t end = std::min(text.find('.', start), text.size());
+        const std::string_view digits = text.substr(start, end - start);
+        std::uint32_t value = 0;
+        const bool zeroFirst = digits.size() > 1 && digits.front() == '0';
+        leading = leading || zeroFirst;
+        for (const char digit : digits) {
+            const auto d = static_cast<std::uint32_t>(digit - '0');
+            octal = octal && (!zeroFirst || d < 8);
+            value = value * (zeroFirst ? 8 : 10) + d;
+        }
+        octal = octal && value < 256;
+        asOctal = asOctal << 8 | (value & 0xFF);
+        start = end + 1;
+    }
+    if (!leading) {
+        return std::nullopt;
+    }
+    return octal ? ConfigurationTexts::tr(
+                       "has a part with a leading zero, which some systems read as "
+                       "octal (%1)")
+                       .arg(Quad(asOctal))
+                 : ConfigurationTexts::tr(
+                       "has a part with a leading zero, which some systems read as "
+                       "octal or refuse");
+}
+
+// Why no device can have this address, with this netmask when it is a good one.
+std::optional<QString> NoDeviceAddressProblem(std::uint32_t ip, std::optional<std::uint32_t> mask)
+{
+    if (ip == 0) {
+        return ConfigurationTexts::tr("is no device's address (it means none)");
+    }
+    if (ip >> 24 == 127) {
+        return ConfigurationTexts::tr("is a loopback address");
+    }
+    if (ip == 0xFFFFFFFFu) {
+        return ConfigurationTexts::tr("is the limited broadcast address");
+    }
+    if (ip >> 28 == 0xE) {
+        return ConfigurationTexts::tr("is a multicast address");
+    }
+    if (ip >> 28 == 0xF) {
+        return ConfigurationTexts::tr("is a reserved address");
+    }
+    // A /31 or /32 has no network or broadcast address of its own.
+    if (mask && Contiguous(*mask) && PrefixOf(*mask) > 0 && PrefixOf(*mask) <= 30) {
+        const QString network = QStringLiteral("%1/%2").arg(Quad(ip & *mask)).arg(PrefixOf(*mask));
+        if ((ip & ~*mask) == 0) {
+            return ConfigurationTexts::tr("is the network address of %1").arg(network);
+        }
+        if ((ip & ~*mask) == ~*mask) {
+            return ConfigurationTexts::tr("is the broadcast address of %1").arg(network);
+        }
+    }
+    return std::nullopt;
+}
+
+QString NotAMacText(const WantedDevice& device)
+{
+    return ConfigurationTexts::tr(
+               "MAC \"%1\" is neither six bytes in a usual spelling (02-00-00-00-01-02, "
+               "02:00:00:00:01:02, 0200.0000.0102, 020000000102) nor the MAC of a "
+               "device heard")
+        .arg(Text(device.mac));
+}
+
+std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* around)
+{
+    using Kind = Refusal::Kind;
+    std::vector<Refusal> refusals;
+    const auto refuse = [&](Kind kind, SettingField field, const QString& text) {
+        refusals.push_back({kind, field, Where(device) + text});
+    };
+    const auto said = [&](SettingField field, const std::string& text, const QString& problem) {
+        return QStringLiteral("%1 \"%2\" %3").arg(NameOf(field), Text(text), problem);
+    };
+    const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
+    const std::pair<SettingField, const std::string*> addresses[] = {
+        {SettingField::Ip, &device.ip},
+        {SettingField::Netmask, &device.netmask},
+        {SettingField::Gateway, &device.gateway}};
+    for (const auto& [field, text] : addresses) {
+        const std::optional<std::uint32_t> value = DottedQuadValue(*text);
+        if (!value) {
+            refuse(Kind::NotAnAddress, field,
+                   said(field, *text, ConfigurationTexts::tr("is not an IPv4 address")));
+        } else if (const std::optional<QString> octal = LeadingZeroProblem(*text)) {
+            refuse(Kind::LeadingZero, field, said(field, *text, *octal));
+        } else if (field == SettingField::Ip) {
+            if (const std::optional<QString> problem = NoDeviceAddressProblem(*value, mask)) {
+                refuse(Kind::NoDeviceAddress, field, said(field, *text, *problem));
+            }
+        } else if (field == SettingField::Netmask && !Contiguous(*value)) {
+            refuse(Kind::NotContiguous, field,
+                   said(field, *text, ConfigurationTexts::tr("is not a contiguous netmask")));
+        } else if (field == SettingField::Netmask && *value == 0) {
+            refuse(Kind::NoNetwork, field,
+                   said(field, *text, ConfigurationTexts::tr("leaves no network")));
+        } else if (field == SettingField::Gateway && ip && gateway && *gateway == *ip) {
+            refuse(Kind::GatewayIsIp, field,
+                   said(field, *text, ConfigurationTexts::tr("is the device's own IP")));
+        }
+    }
+    if (device.mac.empty()) {
+        refuse(Kind::NoMac, SettingField::Mac, ConfigurationTexts::tr("no MAC address"));
+    }
+    // The text family's payload is the four texts joined by commas.
+    const bool comma =
+        device.family != DeviceFamily::Json && device.mac.find(',') != std::string::npos;
+    if (comma) {
+        refuse(Kind::HoldsComma, SettingField::Mac,
+               ConfigurationTexts::tr("MAC \"%1\" holds a comma").arg(Text(device.mac)));
+    }
+    const auto heardAsTyped = [around, &device] {
+        return around != nullptr && std::any_of(around->heard.begin(), around->heard.end(),
+                                                [&device](const Surroundings::Heard& heard) {
+                                                    return heard.mac == device.mac;
+                                                });
+    };
+    // Looked for last: a plan of a thousand would otherwise look a million times.
+    if (!device.mac.empty() && !comma && !MacBytes(device.mac) &&
+        (around != nullptr || device.family) && !heardAsTyped()) {
+        refuse(Kind::NotAMac, SettingField::Mac, NotAMacText(device));
+    }
+    if (device.family == DeviceFamily::Text && device.dhcp) {
+        refuse(Kind::DhcpForText, SettingField::Dhcp,
+               ConfigurationTexts::tr("DHCP applies to the json family only"));
+    }
+    return refusals;
+}
+
+std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
+                                   const Surroundings* around)
+{
+    std::vector<Refusal> refusals;
+    std::map<std::string, const WantedDevice*> macs;
+    std::map<std::string, const WantedDevice*> ips;
+    const auto before = [](const WantedDevice& first) {
+        return first.line > 0 ? ConfigurationTexts::tr("on line %1").arg(first.line)
+                              : ConfigurationTexts::tr("above");
+    };
+    for (const WantedDevice& device : devices) {
+        const std::vector<Refusal> own = Refusals(device, around);
+        refusals.insert(refusals.end(), own.begin(), own.end());
+        const std::string mac = MacKey(device.mac);
+        if (const auto [first, added] = macs.emplace(mac, &device); !added && !mac.empty()) {
+            refusals.push_back(
+                {Refusal::Kind::MacGivenTwice, SettingField::Mac,
+                 Where(device) + ConfigurationTexts::tr("MAC %1 is given again (first %2)")
+                                     .arg(Text(device.mac), before(*first->second))});
+        }
+        if (const auto [first, added] = ips.emplace(device.ip, &device);
+            !added && IsDottedQuad(device.ip)) {
+            refusals.push_back(
+                {Refusal::Kind::IpGivenTwice, SettingField::Ip,
+                 Where(device) + ConfigurationTexts::tr("IP %1 is given to %2 as well")
+                                     .arg(Text(device.ip), Text(first->second->mac))});
+        }
+    }
+    // What one device is asked about, a plan of many refuses: nobody reads fifty questions.
+    if (around == nullptr || devices.size() < 2) {
+        return refusals;
+    }
+    // Who holds which address, leaving out the devices the plan moves.
+    std::set<std::string> moved;
+    for (const WantedDevice& device : devices) {
+        moved.insert(MacKey(device.mac));
+    }
+    std::map<std::uint32_t, const Surroundings::Heard*> held;
+    for (const Surroundings::Heard& heard : around->heard) {
+        const std::optional<std::uint32_t> ip = DottedQuadValue(heard.ip);
+        if (ip && !moved.contains(MacKey(heard.mac))) {
+            held.emplace(*ip, &heard);
+        }
+    }
+    for (const WantedDevice& device : devices) {
+        const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
+        if (!ip) {
+            continue;
+        }
+        if (std::find(around->hostAddresses.begin(), around->hostAddresses.end(), *ip) !=
+            around->hostAddresses.end()) {
+            refusals.push_back(
+                {Refusal::Kind::PlanTakesHosts, SettingField::Ip,
+                 Where(device) + ConfigurationTexts::tr("IP %1 is this computer's own "
+                                                        "address")
+                                     .arg(Quad(*ip))});
+            continue;
+        }
+        if (const auto holder = held.find(*ip); holder != held.end()) {
+            refusals.push_back(
+                {Refusal::Kind::PlanTakesHeld, SettingField::Ip,
+                 Where(device) + ConfigurationTexts::tr("IP %1 is held by %2, which the plan "
+                                                        "does not move")
+                                     .arg(Quad(*ip), Text(holder->second->mac))});
+        }
+    }
+    return refusals;
+}
+
+// Who answered with which address, in the order heard.
+using Holders = std::unordered_map<std::uint32_t, std::vector<const Surroundings::Heard*>>;
+
+Holders HoldersOf(const Surroundings& around)
+{
+    Holders holders;
+    for (const Surroundings::Heard& heard : around.heard) {
+        if (const std::optional<std::uint32_t> ip = DottedQuadValue(heard.ip)) {
+            holders[*ip].push_back(&heard);
+        }
+    }
+    return holders;
+}
+
+void AddQuestions(const WantedDevice& device, const Surroundings& around, const Holders& holders,
+                  std::vector<Question>& questions)
+{
+    const auto ask = [&](Question::Kind kind, SettingField field, const QString& text) {
+        questions.push_back({kind, field, Where(device) + text});
+    };
+    const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
+    if (!ip) {
+        return;
+    }
+    if (std::find(around.hostAddresses.begin(), around.hostAddresses.end(), *ip) !=
+        around.hostAddresses.end()) {
+        ask(Question::Kind::HostsAddress, SettingField::Ip,
+            ConfigurationTexts::tr("IP %1 is this computer's own address").arg(Quad(*ip)));
+    }
+    if (const auto held = holders.find(*ip); held != holders.end()) {
+        const auto other = std::find_if(held->second.begin(), held->second.end(),
+                                        [&device](const Surroundings::Heard* heard) {
+                                            return !SameMac(device.mac, heard->mac);
+                                        });
+        if (other != held->second.end()) {
+            ask(Question::Kind::HeldByAnother, SettingField::Ip,
+                ConfigurationTexts::tr("IP %1 is held by %2, heard in the last search")
+                    .arg(Quad(*ip), Text((*other)->mac)));
+        }
+    }
+    if (mask && Contiguous(*mask) && gateway && *gateway != 0 &&
+        (*gateway & *mask) != (*ip & *mask)) {
+        ask(Question::Kind::GatewayOutside, SettingField::Gateway,
+            ConfigurationTexts::tr("Gateway \"%1\" is outside the network of %2/%3")
+                .arg(Text(device.gateway), Text(device.ip), Text(device.netmask)));
+    }
+    if (!around.adapterNetworks.empty() &&
+        std::none_of(around.adapterNetworks.begin(), around.adapterNetworks.end(),
+                     [ip](const auto& network) {
+                         const std::uint32_t bits = PrefixMask(network.second);
+                         return (*ip & bits) == (network.first & bits);
+                     })) {
+        const auto& [address, prefix] = around.adapterNetworks.front();
+        ask(Question::Kind::OutsideAdapter, SettingField::Ip,
+            ConfigurationTexts::tr(
+                "IP %1 is outside %2's network %3/%4: the device will not be reachable "
+                "from here")
+                .arg(Quad(*ip), around.adapter, Quad(address & PrefixMask(prefix)))
+                .arg(prefix));
+    }
+}
+
+} // namespace
+
+std::vector<Refusal> RefusalsOf(const WantedDevice& device)
+{
+    return Refusals(device, nullptr);
+}
+
+std::vector<Refusal> RefusalsOf(const WantedDevice& device, const Surroundings& around)
+{
+    return Refusals(device, &around);
+}
+
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices)
+{
+    return BatchRefusals(devices, nullptr);
+}
+
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices,
+                                const Surroundings& around)
+{
+    return BatchRefusals(devices, &around);
+}
+
+std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around)
+{
+    std::vector<Question> questions;
+    AddQuestions(device, around, HoldersOf(around), questions);
+    return questions;
+}
+
+std::vector<Question> QuestionsOf(const std::vector<WantedDevice>& devices,
+                                  const Surroundings& around)
+{
+    const Holders holders = HoldersOf(around);
+    std::vector<Question> questions;
+    for (const WantedDevice& device : devices) {
+        AddQuestions(device, around, holders, questions);
+    }
+    return questions;
+}
+
+std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device)
+{
+    return family == DeviceFamily::Json
+               ? JsonConfigurePayload(device.dhcp.value_or(false), device.ip, device.netmask,
+                                      device.gateway, device.mac)
+               : TextConfigurePayload(device.mac, device.ip, device.netmask, device.gateway);
+}
+
+bool Carries(DeviceFamily family, const WantedDevice& sent,
+             const std::function<std::string_view(std::size_t column)>& cell)
+{
+    const SettingColumns columns = SettingsOf(family);
+    return cell(columns.ip) == sent.ip && cell(columns.netmask) == sent.netmask &&
+           cell(columns.gateway) == sent.gateway &&
+           (family == DeviceFamily::Text ||
+            cell(Index(JsonColumn::Dhcp)) == (sent.dhcp.value_or(false) ? "True" : "False"));
+}
+
+std::string_view VerdictName(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Sent:
+        return "sent";
+    case Verdict::Verified:
+        return "verified";
+    case Verdict::AnsweredUnchanged:
+        return "answered-unchanged";
+    case Verdict::NoAnswer:
+        return "no-answer";
+    case Verdict::NotFound:
+        return "not-found";
+    case Verdict::AlreadySet:
+        return "already-set";
+    case Verdict::WouldSend:
+        return "would-send";
+    case Verdict::NotSent:
+        return "not-sent";
+    case Verdict::Interrupted:
+        return "interrupted";
+    case Verdict::AdapterLost:
+        return "adapter-lost";
+    }
+    return {};
+}
+
+Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
+                            const std::vector<SearchPlace>& places)
+{
+    Surroundings around;
+    for (const HostAdapter& adapter : host) {
+        for (const AdapterAddress& own : adapter.ipv4) {
+            around.hostAddresses.push_back(DottedQuadValue(own.ip).value_or(0));
+        }
+    }
+    if (!places.empty()) {
+        around.adapter = places.front().name;
+    }
+    for (const SearchPlace& place : places) {
+        for (const AdapterAddress& own : place.addresses) {
+            if (!MeansAllAddresses(own.ip)) {
+                around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
+                                                    own.prefixLength);
+            }
+        }
+    }
+    return around;
+}

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "protocol/columns.h"
+#include "search/common/macidentity.h"
+#include "search/common/searchplace.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The configuration road's rules, for every front end: what may be sent and why not, the
+// payload, which device a typed MAC names, and whether a device's answer shows it took its
+// settings.
+
+// The settings one device is to get, as typed or read from a batch.
+struct WantedDevice
+{
+    std::string mac;
+    std::string ip;
+    std::string netmask;
+    std::string gateway;
+    std::optional<bool> dhcp;           // JSON family only; off when unset
+    std::optional<DeviceFamily> family; // learnt by a discovery when unset
+    int line = 0;                       // the batch file's line; 0 when typed
+};
+
+// The boxes, options and batch columns a refusal is about.
+enum class SettingField
+{
+    Mac,
+    Ip,
+    Netmask,
+    Gateway,
+    Dhcp,
+};
+
+// Why settings cannot be sent. The text is one sentence without its full stop, the same in every
+// front end.
+struct Refusal
+{
+    enum class Kind
+    {
+        NoMac,           // the MAC is empty
+        NotAMac,         // no usual spelling of six bytes, nor the text of a device heard
+        NotAnAddress,    // not a dotted quad
+        LeadingZero,     // a part written with a leading zero, which some read as octal
+        NoDeviceAddress, // an IP no device can have: 0.0.0.0, loopback, multicast, reserved,
+                         // a broadcast, the network's own address
+        NotContiguous,   // a netmask whose ones do not all come first
+        NoNetwork,       // the netmask 0.0.0.0
+        GatewayIsIp,     // the gateway is the device's own new address
+        HoldsComma,      // would add a field to the text family's payload
+        DhcpForText,     // the text family has no DHCP setting
+        MacGivenTwice,   // a batch names one device twice
+        IpGivenTwice,    // a batch gives two devices one address
+        PlanTakesHosts,  // a batch gives a device this computer's own address
+        PlanTakesHeld,   // a batch gives a device the address of one it does not move
+    };
+
+    Kind kind;
+    SettingField field;
+    QString text;
+};
+
+// Every reason these settings cannot be sent to one device, at most one a setting, in the order
+// of the boxes (IP, netmask, gateway, then MAC and DHCP). The family is the device's when known;
+// when not, what holds for either family is checked, the rest once a discovery has learnt it.
+// A MAC in no usual spelling is refused here only when the family is given, for then no
+// discovery will hear a device answer with that text.
+std::vector<Refusal> RefusalsOf(const WantedDevice& device);
+
+// The same for a set of devices sent at once, each one's and those of the set: a MAC given
+// twice, two devices given one new address.
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices);
+
+// What settings are sent into: the host's addresses, the adapter's networks and the devices the
+// last search heard. Each part may be empty when it is not known.
+struct Surroundings
+{
+    QString adapter;                          // its name, for the words
+    std::vector<std::uint32_t> hostAddresses; // every IPv4 address of the host, any adapter
+    // The networks of the adapter the request leaves by: address and prefix length.
+    std::vector<std::pair<std::uint32_t, int>> adapterNetworks;
+    struct Heard
+    {
+        std::string mac;
+        std::string ip;
+    };
+    std::vector<Heard> heard;
+};
+
+// The same, also refusing a MAC that is no usual spelling of six bytes unless a device heard
+// answers with exactly that text.
+std::vector<Refusal> RefusalsOf(const WantedDevice& device, const Surroundings& around);
+std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices,
+                                const Surroundings& around);
+
+// What may well be a mistake but is not refused: the sender is asked (the window) or must say
+// --force (the command line). The text is one sentence without its full stop.
+struct Question
+{
+    enum class Kind
+    {
+        HostsAddress,   // the IP is one of this computer's own
+        HeldByAnother,  // another device heard in the last search holds the IP
+        GatewayOutside, // the gateway lies outside IP/netmask (0.0.0.0 means none)
+        OutsideAdapter, // the IP lies outside the adapter's networks
+    };
+
+    Kind kind;
+    SettingField field;
+    QString text;
+};
+
+std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around);
+// Every device's questions, in order.
+std::vector<Question> QuestionsOf(const std::vector<WantedDevice>& devices,
+                                  const Surroundings& around);
+
+// The payload of the configuration request for a device of `family`, whose MAC text is exactly
+// the device's own.
+std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device);
+
+// Whether a device of `family` that answered with these cells has the settings it was sent.
+bool Carries(DeviceFamily family, const WantedDevice& sent,
+             const std::function<std::string_view(std::size_t column)>& cell);
+
+// What came of one device's configuration.
+enum class Verdict
+{
+    Sent,              // sent, not verified
+    Verified,          // it answered with the settings sent
+    AnsweredUnchanged, // it answered, but not with them
+    NoAnswer,          // it did not answer after the request
+    NotFound,          // it was not heard, so nothing was sent
+    AlreadySet,        // it already answered with the settings, so nothing was sent
+    WouldSend,         // a dry run: it would have been sent them
+    NotSent,           // the run was cancelled or failed before it was sent them
+    Interrupted,       // the run was stopped by a signal before it was sent them
+    AdapterLost,       // sent, but the adapter was lost before it could be heard with them
+};
+
+// "sent", "verified", "answered-unchanged", "no-answer", "not-found", "already-set",
+// "would-send", "not-sent", "interrupted", "adapter-lost".
+std::string_view VerdictName(Verdict verdict);
+
+// What settings sent from `places` are checked against: the host's addresses and the places'
+// networks; the devices heard are the caller's to add.
+Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
+                            const std::vector<SearchPlace>& places);

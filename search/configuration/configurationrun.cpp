@@ -1,0 +1,528 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/configuration/configurationrun.h"
+
+#include "search/records/devicerecord.h"
+#include "search/searchcontroller.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <QEventLoop>
+
+RefusedError::RefusedError(const QStringList& reasons)
+    : std::runtime_error(reasons.join(QStringLiteral("; ")).toStdString())
+{}
+
+ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices,
+                                   Listening mode, QObject* parent)
+    : QObject(parent), m_search(search), m_mode(mode)
+{
+    for (WantedDevice& wanted : devices) {
+        m_byMac.emplace(MacKey(wanted.mac), m_devices.size());
+        Device& device = m_devices.emplace_back();
+        device.found = wanted.family.has_value();
+        device.wanted = std::move(wanted);
+        if (!device.found) {
+            continue;
+        }
+        ++m_found;
+        // Listed already: what it answered with last is what it has now.
+        const RowStore& rows = m_search.Rows(*device.wanted.family);
+        if (const std::optional<std::size_t> row = rows.RowOf(device.wanted.mac)) {
+            for (std::size_t column = 0; column < rows.Columns(); ++column) {
+                device.before.emplace_back(rows.Cell(*row, column));
+            }
+        }
+    }
+    m_deadline.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % early.
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_rediscovery.setSingleShot(true);
+    m_rediscovery.setTimerType(Qt::PreciseTimer);
+    m_sending.setSingleShot(true);
+    m_sending.setTimerType(Qt::PreciseTimer);
+    m_adapterCheck.setSingleShot(true);
+    m_search.Router().AddObserver(*this);
+}
+
+ConfigurationRun::~ConfigurationRun() = default;
+
+ConfigurationRun::Device* ConfigurationRun::About(const HeardReply& reply)
+{
+    const std::string_view mac =
+        m_search.Rows(reply.family).Cell(reply.row, KeyColumn(reply.family));
+    // Every spelling SameMac takes as one device has one key.
+    const auto found = m_byMac.find(MacKey(mac));
+    return found == m_byMac.end() ? nullptr : &m_devices[found->second];
+}
+
+void ConfigurationRun::Heard(const HeardReply& reply)
+{
+    Device* device = About(reply);
+    if (device == nullptr) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(device - m_devices.data());
+    const RowStore& rows = m_search.Rows(reply.family);
+    if (m_phase == Phase::Learning && !device->found) {
+        // Its family, its MAC text exactly as it sends it for the payload, and what it has now.
+        device->found = true;
+        ++m_found;
+        device->wanted.family = reply.family;
+        device->wanted.mac = rows.Cell(reply.row, KeyColumn(reply.family));
+        for (std::size_t column = 0; column < rows.Columns(); ++column) {
+            device->before.emplace_back(rows.Cell(reply.row, column));
+        }
+        emit DeviceChanged(index);
+        if (m_found == m_devices.size()) {
+            // Not from inside the reply road: sending changes what it listens for.
+            m_deadline.start(0);
+        }
+        return;
+    }
+    // Once said verified, a device stays so: its record may be out already.
+    if (m_phase != Phase::Verifying || !device->sent || device->decided ||
+        device->wanted.family != reply.family) {
+        return;
+    }
+    device->answered = true;
+    device->cells.clear();
+    for (std::size_t column = 0; column < rows.Columns(); ++column) {
+        device->cells.emplace_back(rows.Cell(reply.row, column));
+    }
+    const bool verified =
+        Carries(reply.family, device->wanted,
+                [device](std::size_t column) -> std::string_view { return device->cells[column]; });
+    device->verified = verified;
+    emit DeviceChanged(index);
+    if (verified) {
+        ++m_verified;
+        Decide(index);
+        if (m_verified == m_sent && !Sending() && !m_adapterTrouble) {
+            m_deadline.start(0);
+        }
+    }
+}
+
+void ConfigurationRun::Decide(std::size_t index)
+{
+    if (!std::exchange(m_devices[index].decided, true)) {
+        emit Decided(index);
+    }
+}
+
+void AddHeard(Surroundings& around, const ReplyRouter& router)
+{
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        const RowStore& rows = router.Rows(family);
+        const SettingColumns columns = SettingsOf(family);
+        for (std::size_t row = 0; row < rows.Size(); ++row) {
+            around.heard.push_back({std::string{rows.Cell(row, columns.mac)},
+                                    std::string{rows.Cell(row, columns.ip)}});
+        }
+    }
+}
+
+void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
+{
+    AddHeard(around, m_search.Router());
+    std::vector<WantedDevice> wanted;
+    for (const Device& device : m_devices) {
+        wanted.push_back(device.wanted);
+    }
+    QStringList reasons;
+    for (const Refusal& refusal : RefusalsOf(wanted, around)) {
+        reasons << refusal.text;
+    }
+    if (!reasons.isEmpty()) {
+        throw RefusedError(reasons);
+    }
+    if (sendQuestioned) {
+        return;
+    }
+    for (const Question& question : QuestionsOf(wanted, around)) {
+        reasons << question.text;
+    }
+    if (!reasons.isEmpty()) {
+        reasons.back() += ConfigurationRun::tr(" (--force sends them all the same)");
+        throw RefusedError(reasons);
+    }
+}
+
+void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
+{
+    m_timing = timing;
+    m_checks = checks;
+    m_search.Router().SetMode(m_mode);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::Learning) {
+            try {
+                Send();
+            } catch (...) {
+                m_failure = std::current_exception();
+                End();
+            }
+        } else {
+            if (m_adapterTrouble) {
+                LoseTheAdapter(*m_adapterTrouble);
+                return;
+            }
+            End();
+        }
+    });
+    connect(&m_adapterCheck, &QTimer::timeout, this, &ConfigurationRun::LookForTheAdapter);
+    connect(&m_rediscovery, &QTimer::timeout, this, &ConfigurationRun::Rediscover);
+    connect(&m_sending, &QTimer::timeout, this, &ConfigurationRun::SendSome);
+    if (m_found < m_devices.size()) {
+        m_phase = Phase::Learning;
+        m_search.Discover();
+        m_deadline.start(timing.discoveryMs);
+        return;
+    }
+    Send();
+}
+
+void ConfigurationRun::Send()
+{
+    m_learnt = true;
+    Check(m_checks.around, m_checks.sendQuestioned);
+    m_checked = true;
+    for (std::size_t index = 0; index < m_devices.size(); ++index) {
+        Device& device = m_devices[index];
+        // Sending a device what it has would gain nothing: a plan can be run again safely.
+        device.alreadySet = !m_checks.sendAlreadySet && !device.before.empty() &&
+                            Carries(*device.wanted.family, device.wanted,
+                                    [&device](std::size_t column) -> std::string_view {
+                                        return device.before[column];
+                                    });
+        if (device.found && !device.alreadySet) {
+            m_toSend.push_back(index);
+        }
+        if (!device.found || device.alreadySet || m_checks.dryRun) {
+            Decide(index);
+        }
+    }
+    if (m_checks.dryRun) {
+        End();
+        return;
+    }
+    // Answers to what was sent are taken in while the rest is being sent.
+    m_phase = Phase::Verifying;
+    SendSome();
+}
+
+void ConfigurationRun::SendSome()
+{
+    if (m_phase != Phase::Verifying) {
+        return;
+    }
+    // Every device hears every request: faster, a small device's receive queue overflows and
+    // the request it needed is lost with the others.
+    constexpr std::size_t kRequestsPerMs = 16;
+    try {
+        m_search.CheckAnswerable();
+        for (std::size_t burst = 0; burst < kRequestsPerMs && Sending(); ++burst) {
+            const std::size_t index = m_toSend[m_nextToSend++];
+            Device& device = m_devices[index];
+            m_search.SendCheckedConfiguration(
+                ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
+            if (!device.sent) {
+                device.sent = true;
+                ++m_sent;
+                emit DeviceChanged(index);
+            }
+        }
+    } catch (const EndpointError&) {
+        // What was sent stays said; the rest waits for the adapter, or is not sent.
+        Trouble(std::current_exception());
+        return;
+    } catch (...) {
+        m_failure = std::current_exception();
+        End();
+        return;
+    }
+    if (Sending()) {
+        m_sending.start(1);
+        return;
+    }
+    if (m_timing.verifyMs <= 0 || m_sent == 0 || m_verified == m_sent) {
+        End();
+        return;
+    }
+    if (!m_allSent) {
+        m_allSent = true;
+        m_deadline.start(m_timing.verifyMs);
+        m_rediscovery.start(std::min(m_timing.rediscoverMs, m_timing.verifyMs));
+    }
+}
+
+void ConfigurationRun::Rediscover()
+{
+    if (m_phase != Phase::Verifying) {
+        return;
+    }
+    // Heard since, without the settings: the request may have been lost.
+    const bool sending = Sending();
+    for (std::size_t index = 0; index < m_devices.size(); ++index) {
+        Device& device = m_devices[index];
+        if (device.answered && !device.verified && !device.sentAgain) {
+            device.sentAgain = true;
+            m_toSend.push_back(index);
+        }
+    }
+    if (!sending && Sending()) {
+        SendSome();
+        if (m_phase != Phase::Verifying) {
+            return;
+        }
+    }
+    try {
+        m_search.CheckAnswerable();
+        m_search.Discover();
+    } catch (const EndpointError&) {
+        Trouble(std::current_exception());
+        return;
+    } catch (...) {
+        m_failure = std::current_exception();
+        End();
+        return;
+    }
+    m_rediscovery.start(m_timing.rediscoverMs);
+}
+
+void ConfigurationRun::Trouble(std::exception_ptr error)
+{
+    const std::optional<SearchController::AdapterTrouble> trouble = m_search.TroubleWithAdapters();
+    // A flap or an address given back may mend within the time for answers; a gone adapter's
+    // socket will not.
+    if (!trouble || m_timing.verifyMs <= 0 || trouble->kind == EndpointError::Kind::AdapterGone) {
+        if (trouble) {
+            LoseTheAdapter(*trouble);
+            return;
+        }
+        m_failure = error;
+        End();
+        return;
+    }
+    m_adapterTrouble = trouble;
+    m_sending.stop();
+    m_rediscovery.stop();
+    if (!m_deadline.isActive()) {
+        m_deadline.start(m_timing.verifyMs);
+    }
+    m_adapterCheck.start(kAdapterCheckMs);
+}
+
+void ConfigurationRun::LookForTheAdapter()
+{
+    if (m_phase != Phase::Verifying) {
+        return;
+    }
+    m_adapterTrouble = m_search.TroubleWithAdapters();
+    if (m_adapterTrouble) {
+        if (m_adapterTrouble->kind == EndpointError::Kind::AdapterGone) {
+            LoseTheAdapter(*m_adapterTrouble);
+            return;
+        }
+        m_adapterCheck.start(kAdapterCheckMs);
+        return;
+    }
+    // Back: the rest is sent, and the devices asked again, for their answers were not heard.
+    if (Sending()) {
+        SendSome();
+    } else {
+        Rediscover();
+    }
+}
+
+void ConfigurationRun::LoseTheAdapter(const SearchController::AdapterTrouble& trouble)
+{
+    m_adapterLost = true;
+    m_failure = std::make_exception_ptr(
+        EndpointError(trouble.kind, DuringTheRun(trouble), ClauseError::Opening::Name));
+    End();
+}
+
+void ConfigurationRun::Interrupt()
+{
+    if (m_phase != Phase::Over) {
+        m_interrupted = true;
+    }
+    Cancel();
+}
+
+void ConfigurationRun::Cancel()
+{
+    if (m_phase == Phase::Over) {
+        return;
+    }
+    m_cancelled = true;
+    End();
+}
+
+void ConfigurationRun::End()
+{
+    if (m_phase == Phase::Over) {
+        return;
+    }
+    m_phase = Phase::Over;
+    m_deadline.stop();
+    m_rediscovery.stop();
+    m_sending.stop();
+    m_adapterCheck.stop();
+    // Refused, nothing was judged; otherwise every device now has its last word.
+    if (m_checked || m_cancelled) {
+        for (std::size_t index = 0; index < m_devices.size(); ++index) {
+            Decide(index);
+        }
+    }
+    emit Over();
+}
+
+void ConfigurationRun::Run(const Timing& timing, const Checks& checks)
+{
+    QEventLoop loop;
+    connect(this, &ConfigurationRun::Over, &loop, &QEventLoop::quit);
+    Start(timing, checks);
+    if (!IsOver()) {
+        loop.exec();
+    }
+    // Whatever has been received by now is still taken in.
+    m_search.Listener().Deactivate();
+    if (m_failure) {
+        std::rethrow_exception(m_failure);
+    }
+}
+
+Verdict ConfigurationRun::VerdictOf(const Device& device) const
+{
+    const bool verifying = m_timing.verifyMs > 0;
+    // Stopped while the devices were looked for, a device not heard yet may well be there.
+    const Verdict unsent = m_interrupted ? Verdict::Interrupted : Verdict::NotSent;
+    return !device.found                ? (Stopped() && !m_learnt ? unsent : Verdict::NotFound)
+           : device.alreadySet          ? Verdict::AlreadySet
+           : m_checks.dryRun            ? Verdict::WouldSend
+           : !device.sent               ? unsent
+           : device.verified            ? Verdict::Verified
+           : m_adapterLost && verifying ? Verdict::AdapterLost
+           : !verifying || Stopped()    ? Verdict::Sent
+           : device.answered            ? Verdict::AnsweredUnchanged
+                                        : Verdict::NoAnswer;
+}
+
+bool ConfigurationRun::AllGood() const
+{
+    return std::all_of(m_devices.begin(), m_devices.end(), [this](const Device& device) {
+        const Verdict verdict = VerdictOf(device);
+        return verdict == Verdict::Verified || verdict == Verdict::AlreadySet ||
+               verdict == Verdict::WouldSend ||
+               (verdict == Verdict::Sent && m_timing.verifyMs <= 0 && !Stopped());
+    });
+}
+
+const std::vector<const char*>& ResultFields()
+{
+    static const std::vector<const char*> fields{"mac",
+                                                 "family",
+                                                 "result",
+                                                 "ip",
+                                                 "netmask",
+                                                 "gateway",
+                                                 "dhcp",
+                                                 "previous_ip",
+                                                 "previous_netmask",
+                                                 "previous_gateway",
+                                                 "previous_dhcp"};
+    return fields;
+}
+
+Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device)
+{
+    const WantedDevice& wanted = device.wanted;
+    Record record{
+        {"mac", Utf8(wanted.mac)},
+        {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}} : Value{Null{}}},
+        {"result", std::string{VerdictName(run.VerdictOf(device))}}};
+    // The field names are the record's to keep: literals.
+    using Names = std::array<const char*, 4>;
+    const auto settings = [&record, &wanted](const std::vector<std::string>& cells,
+                                             const Names& names) {
+        if (cells.empty()) {
+            for (const char* name : names) {
+                record.push_back({name, Null{}});
+            }
+            return;
+        }
+        const SettingColumns columns = SettingsOf(*wanted.family);
+        record.push_back({names[0], Utf8(cells[columns.ip])});
+        record.push_back({names[1], Utf8(cells[columns.netmask])});
+        record.push_back({names[2], Utf8(cells[columns.gateway])});
+        record.push_back({names[3], wanted.family == DeviceFamily::Json
+                                        ? TruthValue(cells[Index(JsonColumn::Dhcp)])
+                                        : Value{Null{}}});
+    };
+    // A device that already had the settings answered with them before.
+    settings(device.answered     ? device.cells
+             : device.alreadySet ? device.before
+                                 : std::vector<std::string>{},
+             Names{"ip", "netmask", "gateway", "dhcp"});
+    settings(device.before,
+             Names{"previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp"});
+    return record;
+}
+
+Record NotFoundRecord(const WantedDevice& wanted)
+{
+    Record record{{"mac", Utf8(wanted.mac)},
+                  {"family", Null{}},
+                  {"result", std::string{VerdictName(Verdict::NotFound)}}};
+    for (std::size_t field = record.size(); field < ResultFields().size(); ++field) {
+        record.push_back({ResultFields()[field], Null{}});
+    }
+    return record;
+}
+
+QString VerdictSummary(const ConfigurationRun& run)
+{
+    std::map<Verdict, std::size_t> verdicts;
+    for (const ConfigurationRun::Device& device : run.Devices()) {
+        ++verdicts[run.VerdictOf(device)];
+    }
+    QStringList summary;
+    for (const Verdict verdict :
+         {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
+          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::AdapterLost, Verdict::NotSent,
+          Verdict::Interrupted, Verdict::NotFound}) {
+        if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
+            summary << QStringLiteral("%1 %2").arg(found->second).arg(VerdictText(verdict));
+        }
+    }
+    return summary.join(QStringLiteral(", "));
+}
+
+QString VerdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Sent:
+        return ConfigurationRun::tr("sent");
+    case Verdict::Verified:
+        return ConfigurationRun::tr("verified");
+    case Verdict::AnsweredUnchanged:
+        return ConfigurationRun::tr("answered-unchanged");
+    case Verdict::NoAnswer:
+        return ConfigurationRun::tr("no-answer");
+    case Verdict::NotFound:
+        return ConfigurationRun::tr("not-found");
+    case Verdict::AlreadySet:
+        return ConfigurationRun::tr("already-set");
+    case Verdict::WouldSend:
+        return ConfigurationRun::tr("would-send");
+    case Verdict::NotSent:
+        return ConfigurationRun::tr("not-sent");
+    case Verdict::Interrupted:
+        return ConfigurationRun::tr("interrupted");
+    case Verdict::AdapterLost:
+        return ConfigurationRun::tr("adapter-lost");
+    }
+    return {};
+}

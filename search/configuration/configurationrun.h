@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "search/configuration/configuration.h"
+#include "search/records/records.h"
+#include "search/rows/replyrouter.h"
+#include "search/searchcontroller.h"
+
+#include <cstddef>
+#include <exception>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Settings the run would not send, for reasons found once the devices were heard: nothing was
+// sent. Its text lists every reason, one sentence each joined by "; ".
+class RefusedError final : public std::runtime_error
+{
+public:
+    explicit RefusedError(const QStringList& reasons);
+};
+
+// Configures many devices at once where a search controller listens: learns the family, the
+// exact MAC text and the settings of every device not given its family by a discovery, sends
+// each its settings unless it has them already, then asks again until each has answered with
+// them, the time is up or the run is cancelled; a device that answers without them is sent its
+// settings once more. An adapter that goes down or loses its address is waited for until the
+// time for answers is up; one that leaves the computer ends the run. Everything runs on the
+// controller's thread, from its event loop.
+class ConfigurationRun final : public QObject, private ReplyObserver
+{
+    Q_OBJECT
+
+public:
+    struct Timing
+    {
+        int discoveryMs = 2000;  // for the devices whose family is learnt; ends once all are heard
+        int verifyMs = 5000;     // one deadline for the whole run; 0: sent, not verified
+        int rediscoverMs = 1000; // within it, a discovery request this often
+    };
+
+    struct Checks
+    {
+        Surroundings around; // the host's addresses and the adapters' networks; the rows heard
+                             // are added by the run
+        bool sendQuestioned = false; // send what would only be asked about: the sender was
+                                     // asked and said yes, or forced it
+        bool sendAlreadySet = false; // send devices the settings they already answer with
+        bool dryRun = false;         // check and judge everything, send nothing
+    };
+
+    // One device, from the request to the verdict.
+    struct Device
+    {
+        WantedDevice wanted; // its MAC and family as the device answered, once found
+        bool found = false;  // its family is known
+        bool sent = false;
+        bool answered = false;  // it answered after the request was sent
+        bool sentAgain = false; // it answered without the settings, and was sent them again
+        bool verified = false;
+        bool alreadySet = false;         // it answered with the settings before: not sent
+        bool decided = false;            // its verdict is final
+        std::vector<std::string> before; // its answer before anything was sent; empty: unknown
+        std::vector<std::string> cells;  // its last answer
+    };
+
+    // `devices` must have passed RefusalsOf. The run listens where `search` listens, for
+    // `mode`; the rows the controller holds stay, and a device they hold has its answer from
+    // before taken from there.
+    ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices, Listening mode,
+                     QObject* parent = nullptr);
+    ~ConfigurationRun() override;
+
+    // Begins the run and returns; Over is emitted once it has ended. Before anything is sent,
+    // the settings are checked again with what the discovery heard: RefusedError for a
+    // refusal, and for a question unless sendQuestioned. Throws EndpointError or FrameError as
+    // the controller does. An error after the discovery ends the run and is kept as Failure();
+    // what was sent stays in Devices().
+    void Start(const Timing& timing, const Checks& checks);
+    // Start, then the event loop until the run is over; throws its failure.
+    void Run(const Timing& timing, const Checks& checks);
+    // Stops waiting: nothing more is sent, what was sent is said to be sent.
+    void Cancel();
+    // Cancel, for a signal: what was not sent is said interrupted.
+    void Interrupt();
+
+    bool IsOver() const { return m_phase == Phase::Over; }
+    std::exception_ptr Failure() const { return m_failure; }
+    const std::vector<Device>& Devices() const { return m_devices; }
+    Verdict VerdictOf(const Device& device) const;
+    // Every device verified or already set; sent, when not verifying; would be sent, in a dry
+    // run.
+    bool AllGood() const;
+
+signals:
+    // A device was found, sent its settings, answered or verified.
+    void DeviceChanged(std::size_t device);
+    // A device's verdict is final: once each, as soon as it is known (not found or already set
+    // after the checks, verified when heard so), the rest as the run ends or is cancelled.
+    // Never after a refusal.
+    void Decided(std::size_t device);
+    void Over();
+
+private:
+    enum class Phase
+    {
+        Ready,
+        Learning,
+        Verifying,
+        Over,
+    };
+
+    void Heard(const HeardReply& reply) override;
+    Device* About(const HeardReply& reply);
+    void Check(Surroundings around, bool sendQuestioned) const;
+    void Send();
+    // A few requests each millisecond: sent at once, a thousand would hold up every answer
+    // and the window with them, and overflow the devices.
+    void SendSome();
+    bool Sending() const { return m_nextToSend < m_toSend.size(); }
+    void Rediscover();
+    void Decide(std::size_t device);
+    // An EndpointError while sending or asking: the adapter is waited for, or the run ends.
+    void Trouble(std::exception_ptr error);
+    void LookForTheAdapter();
+    void LoseTheAdapter(const SearchController::AdapterTrouble& trouble);
+    void End();
+    // Cancelled or failed: what was sent and not verified was not waited for.
+    bool Stopped() const { return m_cancelled || m_failure != nullptr; }
+
+    SearchController& m_search;
+    std::vector<Device> m_devices;
+    std::unordered_map<std::string, std::size_t> m_byMac; // MacKey to device
+    std::size_t m_found = 0;
+    std::size_t m_sent = 0;
+    std::size_t m_verified = 0;
+    // The devices to send, in order; then those that answered without their settings, once
+    // more each, for a request can be lost on the way.
+    std::vector<std::size_t> m_toSend;
+    std::size_t m_nextToSend = 0; // into m_toSend
+    bool m_allSent = false;       // every device was sent its request once
+    bool m_learnt = false;        // the discovery that finds the devices is over
+    Listening m_mode;
+    Timing m_timing;
+    Checks m_checks;
+    Phase m_phase = Phase::Ready;
+    bool m_cancelled = false;
+    bool m_interrupted = false;
+    bool m_checked = false;     // the settings passed the checks with what was heard
+    bool m_adapterLost = false; // the run ended without its adapter
+    std::optional<SearchController::AdapterTrouble> m_adapterTrouble; // waited for
+    std::exception_ptr m_failure;
+    QTimer m_deadline;     // of the discovery, then of the verification
+    QTimer m_rediscovery;  // while verifying
+    QTimer m_sending;      // the next few requests
+    QTimer m_adapterCheck; // while the adapter is waited for
+    static constexpr int kAdapterCheckMs = 100;
+};
+
+// Adds every device the router's rows hold, of either family, to what settings are checked
+// against.
+void AddHeard(Surroundings& around, const ReplyRouter& router);
+
+// The fields of a configuration result record, in order.
+const std::vector<const char*>& ResultFields();
+// mac, family, result, the settings the device last answered with (null when it did not), and
+// those it answered with before (previous_*, null when not known).
+Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);
+// The result record of a device that no run took: not listed, so never sent.
+Record NotFoundRecord(const WantedDevice& wanted);
+// How many devices came to each verdict, the best first: "48 verified, 1 no-answer".
+QString VerdictSummary(const ConfigurationRun& run);
+
+// A result as people read it: its record name in English ("no-answer"), translated otherwise.
+// Records keep the names.
+QString VerdictText(Verdict verdict);

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "search/records/csv.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The context of this file's texts in the translations.
+struct CsvTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CsvTexts)
+};
+
+// A text that begins with the guard itself is guarded too, so that reading back is exact.
+bool NeedsFormulaGuard(std::string_view text)
+{
+    return !text.empty() &&
+           std::string_view("=+-@\t\r'").find(text.front()) != std::string_view::npos;
+}
+
+bool NeedsQuotes(std::string_view text)
+{
+    return text.find_first_of(",\"\r\n") != std::string_view::npos ||
+           (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+}
+
+} // namespace
+
+std::string_view Unguarded(std::string_view field)
+{
+    return field.size() > 1 && field.front() == '\'' && NeedsFormulaGuard(field.substr(1))
+               ? field.substr(1)
+               : field;
+}
+
+std::string CsvField(std::string_view text)
+{
+    std::string field;
+    if (NeedsFormulaGuard(text)) {
+        field += '\'';
+    }
+    field += text;
+    if (!NeedsQuotes(field)) {
+        return field;
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvLine(std::span<const std::string> fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        line += CsvField(fields[i]);
+    }
+    line += "\r\n";
+    return line;
+}
+
+std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem)
+{
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    std::string field;
+    bool quoted = false;     // inside a quoted field
+    bool wasQuoted = false;  // the current field was quoted and has been closed
+    bool hasContent = false; // the current record holds something
+    int line = 1;
+    record.line = 1;
+    const auto endField = [&] {
+        record.fields.push_back(std::move(field));
+        field.clear();
+        wasQuoted = false;
+    };
+    const auto endRecord = [&] {
+        if (hasContent) {
+            endField();
+            records.push_back(std::move(record));
+        }
+        record = {};
+        field.clear();
+        wasQuoted = false;
+        hasContent = false;
+        record.line = line;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                    wasQuoted = true;
+                }
+            } else {
+                if (c == '\n') {
+                    ++line;
+                }
+                field += c;
+            }
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            ++line;
+            endRecord();
+            continue;
+        }
+        hasContent = true;
+        if (c == ',') {
+            endField();
+        } else if (c == '"' && field.empty() && !wasQuoted) {
+            quoted = true;
+        } else if (c == '"' || wasQuoted) {
+            problem =
+                CsvTexts::tr("line %1: a quotation mark inside a field").arg(line).toStdString();
+            return std::nullopt;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted) {
+        problem =
+            CsvTexts::tr("line %1: a quoted field is not closed").arg(record.line).toStdString();
+        return std::nullopt;
+    }
+    endRecord();
+    return records;
+}
