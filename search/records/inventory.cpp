@@ -129,8 +129,14 @@ private:
     std::unordered_map<std::string, int> m_macs; // MacKey to the line it is on
 };
 
-// A value of a JSON record as the text its CSV cell would be.
-std::string JsonText(const rapidjson::Value& value)
+// Numbers are kept as the text they were written as: RapidJSON's own conversion of a number
+// with a huge exponent can crash. The parser keeps its stack on the heap, so no nesting a file
+// holds can overflow the program's.
+constexpr unsigned kJsonFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// A scalar of a JSON record as the text its CSV cell would be.
+std::string ScalarText(const rapidjson::Value& value)
 {
     if (value.IsString()) {
         return {value.GetString(), value.GetStringLength()};
@@ -138,20 +144,21 @@ std::string JsonText(const rapidjson::Value& value)
     if (value.IsBool()) {
         return value.GetBool() ? "true" : "false";
     }
-    if (value.IsInt64()) {
-        return std::to_string(value.GetInt64());
+    return {}; // null, and containers
+}
+
+// A value of a JSON record as the text its CSV cell would be. A list holds scalars only: no
+// record nests deeper, and a file must not drive a recursion.
+std::string JsonText(const rapidjson::Value& value)
+{
+    if (!value.IsArray()) {
+        return ScalarText(value);
     }
-    if (value.IsNumber()) {
-        return QString::number(value.GetDouble()).toStdString();
+    TextList items;
+    for (const rapidjson::Value& item : value.GetArray()) {
+        items.push_back(ScalarText(item));
     }
-    if (value.IsArray()) {
-        TextList items;
-        for (const rapidjson::Value& item : value.GetArray()) {
-            items.push_back(JsonText(item));
-        }
-        return ValueText(items);
-    }
-    return {}; // null, and objects no record holds
+    return ValueText(items);
 }
 
 void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, const QString& where)
@@ -190,7 +197,7 @@ int LineAt(std::string_view text, std::size_t offset)
 Inventory ReadJsonArray(std::string_view text, const QString& source)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    document.Parse<kJsonFlags>(text.data(), text.size());
     if (document.HasParseError()) {
         Refuse(InventoryError::Kind::Unreadable,
                InventoryTexts::tr("%1, line %2: %3")
@@ -222,7 +229,7 @@ Inventory ReadJsonLines(std::string_view text, const QString& source)
             continue;
         }
         rapidjson::Document document;
-        document.Parse(content.data(), content.size());
+        document.Parse<kJsonFlags>(content.data(), content.size());
         const QString where = Where(source, false, line);
         if (document.HasParseError()) {
             Refuse(
@@ -465,11 +472,9 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
         records.push_back(std::move(record));
     }
     for (const FieldChange& field : change.fields) {
-        Record record = head;
-        record.push_back({"field", std::string{field.field}});
-        record.push_back({"old", text(field.was)});
-        record.push_back({"new", text(field.now)});
-        records.push_back(std::move(record));
+        Record& record = records.emplace_back(head);
+        record.insert(record.end(), {Field{"field", std::string{field.field}},
+                                     Field{"old", text(field.was)}, Field{"new", text(field.now)}});
     }
     return records;
 }

@@ -204,3 +204,42 @@ TEST(Inventory, AChangeIsOneRecordOrOneRecordAField)
 }
 
 } // namespace
+
+TEST(Inventory, HostileJsonIsReadOrRefusedWithoutCrashing)
+{
+    const std::string deepArrays = std::string(200000, '[') + std::string(200000, ']');
+    const std::string deepField =
+        "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"ip\":" + std::string(50000, '[') +
+        std::string(50000, ']') + "}]";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool read;      // else refused
+        std::string ip; // of the one device read
+    };
+    const Case cases[] = {
+        {"a number whose conversion crashes",
+         "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"ip\":1.0000000001e-2147483639}]",
+         true, "1.0000000001e-2147483639"},
+        {"the same as JSON lines",
+         "{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"ip\":1.0000000001e-2147483639}\n",
+         true, "1.0000000001e-2147483639"},
+        {"200,000 nested arrays", deepArrays, false, {}},
+        {"a known field nested 50,000 deep", deepField, true, ""},
+        {"unclosed nesting", std::string(200000, '['), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Inventory read = ReadInventory(c.text, "f.json");
+            ASSERT_TRUE(c.read);
+            ASSERT_EQ(read.devices.size(), 1u);
+            EXPECT_EQ(InventoryCell(read.devices[0], DeviceFamily::Json,
+                                    static_cast<std::size_t>(JsonColumn::IpAddress)),
+                      c.ip);
+        } catch (const InventoryError& error) {
+            EXPECT_FALSE(c.read) << error.what();
+        }
+    }
+}
