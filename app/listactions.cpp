@@ -228,7 +228,7 @@ void ListActions::CopyCell(std::size_t column)
     const int row = PickedRowOf(m_view);
     if (row >= 0) {
         QGuiApplication::clipboard()->setText(
-            CellToQString(RowsOf(m_view).Cell(row, static_cast<int>(column))));
+            GuardedCell(CellToQString(RowsOf(m_view).Cell(row, static_cast<int>(column)))));
     }
 }
 

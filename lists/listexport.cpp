@@ -2,6 +2,7 @@
 #include "lists/listexport.h"
 
 #include "lists/shownrows.h"
+#include "search/records/csv.h"
 #include "search/records/devicerecord.h"
 
 #include <cerrno>
@@ -21,6 +22,11 @@ struct ListExportTexts
 
 } // namespace
 
+QString GuardedCell(const QString& cell)
+{
+    return QString::fromStdString(FormulaGuarded(cell.toStdString()));
+}
+
 QString RowAsText(const QAbstractItemModel& shown, int row)
 {
     QStringList cells;
@@ -31,7 +37,7 @@ QString RowAsText(const QAbstractItemModel& shown, int row)
                 c = QLatin1Char(' ');
             }
         }
-        cells << cell;
+        cells << GuardedCell(cell);
     }
     return cells.join(QLatin1Char('\t'));
 }

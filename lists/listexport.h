@@ -12,7 +12,12 @@ class ShownRows;
 
 // A list as its view shows it, leaving the program: on the clipboard or in a file.
 
-// The row's shown texts joined by tabs, one line: tabs and line breaks in a cell become spaces.
+// A cell for the clipboard: a spreadsheet parses pasted text, so a cell it would take as a
+// formula gets the CSV's guard, a leading "'" that the spreadsheet shows as text.
+QString GuardedCell(const QString& cell);
+
+// The row's shown texts joined by tabs, one line: tabs and line breaks in a cell become spaces,
+// and every cell is guarded as GuardedCell does.
 QString RowAsText(const QAbstractItemModel& shown, int row);
 
 // JSON for a path ending in ".json", JSON lines for ".jsonl" (any case), CSV for any other.

@@ -33,13 +33,19 @@ std::string_view Unguarded(std::string_view field)
                : field;
 }
 
+std::string FormulaGuarded(std::string_view text)
+{
+    std::string guarded;
+    if (NeedsFormulaGuard(text)) {
+        guarded += '\'';
+    }
+    guarded += text;
+    return guarded;
+}
+
 std::string CsvField(std::string_view text)
 {
-    std::string field;
-    if (NeedsFormulaGuard(text)) {
-        field += '\'';
-    }
-    field += text;
+    std::string field = FormulaGuarded(text);
     if (!NeedsQuotes(field)) {
         return field;
     }

@@ -15,6 +15,9 @@
 // gets a leading "'" first: device texts come from the network, and a spreadsheet must not take
 // one as a formula.
 std::string CsvField(std::string_view text);
+// The text with the leading "'" CsvField gives one that a spreadsheet would take as a formula,
+// for text that leaves for a spreadsheet by other ways (the clipboard). Unguarded takes it off.
+std::string FormulaGuarded(std::string_view text);
 // A field read back as the text it was, without the guard CsvField put before it.
 std::string_view Unguarded(std::string_view field);
 
