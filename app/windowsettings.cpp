@@ -4,6 +4,7 @@
 #include "app/errorreport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -33,9 +34,28 @@ QString WindowSettings::UserFile()
         .filePath(QStringLiteral("netfindra/netfindra.conf"));
 }
 
-WindowSettings::WindowSettings(const QString& file) : m_settings(file, QSettings::IniFormat)
+std::optional<QString> WindowSettings::WritableFile(const QString& file)
 {
-    if (m_settings.status() != QSettings::NoError) {
+    // QSettings writes a new file and renames it over the old one, which would replace a link,
+    // or the device it names, with a settings file.
+    const QFileInfo info(file);
+    if (!info.isSymLink()) {
+        return !info.exists() || info.isFile() ? std::optional<QString>(file) : std::nullopt;
+    }
+    if (info.exists()) {
+        return info.isFile() ? std::optional<QString>(info.canonicalFilePath()) : std::nullopt;
+    }
+    return info.symLinkTarget(); // a new file where the link points
+}
+
+WindowSettings::WindowSettings(const QString& file)
+    : m_settings(WritableFile(file).value_or(QString()), QSettings::IniFormat)
+{
+    if (!WritableFile(file)) {
+        qCWarning(lcWindow) << file
+                            << "is no regular file, so the window's settings are neither read "
+                               "from it nor kept in it";
+    } else if (m_settings.status() != QSettings::NoError) {
         qCWarning(lcWindow) << "the settings in" << file
                             << "could not be read; the window starts from the defaults";
     }

@@ -19,7 +19,13 @@ public:
     // The desktop's configuration folder's netfindra/netfindra.conf.
     static QString UserFile();
 
+    // A link is followed to the file it names; a file that is no regular file (a device, a
+    // folder, a link to one) is read as the defaults and never written.
     explicit WindowSettings(const QString& file);
+
+    // Where settings kept in `file` may be written: the file, or the regular file a link
+    // names; nothing when it is there and no regular file.
+    static std::optional<QString> WritableFile(const QString& file);
 
     // Back to the defaults (--reset-settings).
     void Clear();

@@ -206,3 +206,43 @@ TEST_F(SettingsTest, TheWindowStartsAsItWasLeft)
 }
 
 } // namespace
+
+namespace {
+
+// Settings are written by replacing the file, so anything but a regular file is left alone.
+TEST(WindowSettingsFile, OnlyARegularFileIsWrittenALinkToOneFollowed)
+{
+    QTemporaryDir folder;
+    const QString regular = folder.filePath(QStringLiteral("real.conf"));
+    QFile(regular).open(QIODevice::WriteOnly);
+    const QString toRegular = folder.filePath(QStringLiteral("link.conf"));
+    QFile::link(regular, toRegular);
+    const QString toDevice = folder.filePath(QStringLiteral("null.conf"));
+    QFile::link(QStringLiteral("/dev/null"), toDevice);
+    const QString dangling = folder.filePath(QStringLiteral("dangling.conf"));
+    QFile::link(folder.filePath(QStringLiteral("new.conf")), dangling);
+    const QString fresh = folder.filePath(QStringLiteral("fresh.conf"));
+
+    EXPECT_EQ(WindowSettings::WritableFile(regular), regular);
+    EXPECT_EQ(WindowSettings::WritableFile(toRegular), QFileInfo(regular).canonicalFilePath());
+    EXPECT_EQ(WindowSettings::WritableFile(dangling), folder.filePath(QStringLiteral("new.conf")));
+    EXPECT_EQ(WindowSettings::WritableFile(fresh), fresh);
+    EXPECT_EQ(WindowSettings::WritableFile(toDevice), std::nullopt);
+    EXPECT_EQ(WindowSettings::WritableFile(folder.path()), std::nullopt);
+
+    {
+        WindowSettings settings(toRegular);
+        settings.KeepAdapter(QStringLiteral("nfeth0"));
+    }
+    EXPECT_TRUE(QFileInfo(toRegular).isSymLink());
+    EXPECT_EQ(WindowSettings(regular).Adapter(), QStringLiteral("nfeth0"));
+    {
+        WindowSettings settings(toDevice);
+        settings.KeepAdapter(QStringLiteral("nfeth0"));
+        EXPECT_EQ(settings.Adapter(), QStringLiteral("nfeth0")); // kept for this run
+    }
+    EXPECT_TRUE(QFileInfo(toDevice).isSymLink());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+}
+
+} // namespace
