@@ -29,7 +29,7 @@ struct InventoryTexts
 
 QString Quoted(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return EchoedText(text);
 }
 
 // A record of the file, for messages: "record 3" in a JSON array, else "line 3".
@@ -170,9 +170,15 @@ void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, c
     InventoryDevice device;
     device.line = line;
     device.values.assign(ComparedFields().size(), {});
+    std::set<std::string_view> named;
     for (const auto& member : object.GetObject()) {
         const std::string_view name{member.name.GetString(), member.name.GetStringLength()};
         builder.Holds(name, line);
+        if (!named.insert(name).second) {
+            // Readers differ on which of the two counts; none is guessed.
+            Refuse(InventoryError::Kind::BadRecord,
+                   InventoryTexts::tr("%1: \"%2\" is there twice").arg(where, Quoted(name)));
+        }
         std::string text = JsonText(member.value);
         if (name == "mac") {
             device.mac = std::move(text);
@@ -300,8 +306,27 @@ const std::vector<const char*>& ComparedFields()
 
 Inventory ReadInventory(std::string_view text, const QString& source)
 {
+    // UTF-16, with its byte order mark or without (a NUL in the first two bytes): a
+    // spreadsheet's "Unicode text".
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'))) {
+        Refuse(InventoryError::Kind::Unreadable,
+               InventoryTexts::tr("%1 is UTF-16: save it as UTF-8").arg(source));
+    }
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3); // a spreadsheet's byte order mark
+    }
+    // What a failed "search > inventory.csv" leaves: read as an inventory, every device would
+    // be new.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        Refuse(InventoryError::Kind::NotInventory,
+               InventoryTexts::tr("%1 is empty, so this is no inventory").arg(source));
+    }
+    if (const std::size_t good = Utf8Prefix(text); good < text.size()) {
+        Refuse(InventoryError::Kind::Unreadable,
+               InventoryTexts::tr("%1, line %2: not UTF-8: save it as UTF-8")
+                   .arg(source)
+                   .arg(LineAt(text, good)));
     }
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && text[first] == '[') {

@@ -145,6 +145,26 @@ TEST(Inventory, AFileThatIsNoInventoryIsRefusedWithWhereAndWhy)
          "{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\"}\n\n"
          "{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\"}\n",
          Kind::MacTwice, "f.csv, line 3: MAC 02-00-00-00-00-01 is there already (line 1)"},
+        {"an empty file, as a failed search leaves", "", Kind::NotInventory,
+         "f.csv is empty, so this is no inventory"},
+        {"a byte order mark alone", "\xEF\xBB\xBF\r\n", Kind::NotInventory,
+         "f.csv is empty, so this is no inventory"},
+        {"UTF-16 with its mark", std::string("\xFF\xFEm\0a\0c\0", 8), Kind::Unreadable,
+         "f.csv is UTF-16: save it as UTF-8"},
+        {"UTF-16 without one", std::string("m\0a\0c\0", 6), Kind::Unreadable,
+         "f.csv is UTF-16: save it as UTF-8"},
+        {"bytes that are not UTF-8", "mac,family\n02-00-00-00-00-01,json\n\xC3(,json\n",
+         Kind::Unreadable, "f.csv, line 3: not UTF-8: save it as UTF-8"},
+        {"a key twice, which readers take differently",
+         "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"ip\":\"1\",\"ip\":\"2\"}]",
+         Kind::BadRecord, "f.csv, record 1: \"ip\" is there twice"},
+        {"a NUL and a control byte in a value are shown, not cut at",
+         std::string("mac,family\n02-00-00-00-00-01,js") + '\0' + "n\x1b\n", Kind::BadRecord,
+         "f.csv, line 2: family \"js\\x00n\\x1b\" is neither json nor text"},
+        {"a long value is cut with its size",
+         "mac,family\n02-00-00-00-00-01," + std::string(100000, 'x') + "\n", Kind::BadRecord,
+         "f.csv, line 2: family \"" + std::string(80, 'x') +
+             "… (100000 bytes)\" is neither json nor text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +180,7 @@ TEST(Inventory, AFileThatIsNoInventoryIsRefusedWithWhereAndWhy)
 
 TEST(Inventory, EmptyInventoriesAreInventories)
 {
-    for (const char* text : {"", "[]", kHeader,
+    for (const char* text : {"[]", kHeader,
                              "\xEF\xBB\xBF"
                              "mac,family\n"}) {
         SCOPED_TRACE(text);
