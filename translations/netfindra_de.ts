@@ -9,6 +9,16 @@
     </message>
 </context>
 <context>
+    <name>ClauseTexts</name>
+    <message numerus="yes">
+        <source>… (%n bytes)</source>
+        <translation>
+            <numerusform>… (%n Byte)</numerusform>
+            <numerusform>… (%n Bytes)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>refused, nothing sent: %1</source>
@@ -857,6 +867,22 @@ Nachher: %2</translation>
     <message>
         <source>%1: %2 fields where the header has %3</source>
         <translation>%1: %2 Felder, wo die Kopfzeile %3 hat</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is there twice</source>
+        <translation>%1: &quot;%2&quot; gibt es zweimal</translation>
+    </message>
+    <message>
+        <source>%1 is UTF-16: save it as UTF-8</source>
+        <translation>%1 ist UTF-16: speichern Sie sie als UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 is empty, so this is no inventory</source>
+        <translation>%1 ist leer, also kein Bestand</translation>
+    </message>
+    <message>
+        <source>%1, line %2: not UTF-8: save it as UTF-8</source>
+        <translation>%1, Zeile %2: kein UTF-8: speichern Sie sie als UTF-8</translation>
     </message>
 </context>
 <context>
