@@ -390,6 +390,29 @@ TEST_F(DeviceSimTest, DelaysEveryReply)
     EXPECT_LT(Clock::now() - sent, 1500ms);
 }
 
+TEST_F(DeviceSimTest, LosesRequestsAsSeededAndPlaysTheSameLossesAgain)
+{
+    const auto heard = [this](const char* loss, const char* seed) {
+        DeviceSim sim(m_dev1,
+                      {"--family", "json", "--count", "200", "--loss", loss, "--seed", seed});
+        const UdpSocket listener(m_pcAddress1, kReplyPort);
+        const UdpSocket sender(m_pcAddress1, 0);
+        sender.Broadcast(BuildFrame(cmdDiscover, 5, ""));
+        std::multiset<std::string> payloads;
+        for (const Datagram& reply : listener.Receive(200, 1500ms)) {
+            payloads.insert(reply.bytes);
+        }
+        return payloads;
+    };
+    const std::multiset<std::string> once = heard("50", "7");
+    EXPECT_GT(once.size(), 50u);
+    EXPECT_LT(once.size(), 150u);
+    EXPECT_EQ(heard("50", "7"), once);
+    EXPECT_NE(heard("50", "8"), once);
+    EXPECT_EQ(heard("0", "7").size(), 200u);
+    EXPECT_THAT(heard("100", "7"), testing::IsEmpty());
+}
+
 TEST_F(DeviceSimTest, BroadcastLeavesByTheBoundAdapterOrTheDefaultRoute)
 {
     // An unbound sender, like the program's broadcaster, goes out by the default route.
@@ -451,6 +474,8 @@ TEST_F(DeviceSimTest, RefusesToStartOnBadSettings)
         {"MACs past the last",
          {"--family", "text", "--first-mac", "FF-FF-FF-FF-FF-FF", "--count", "2"},
          "count past FF-FF-FF-FF-FF-FF"},
+        {"a loss past all", {"--family", "json", "--loss", "101"},
+         "--loss wants a whole number from 0 to 100, not '101'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,6 +40,11 @@ of a configuration request that names its hardware address.
   --https-port N       json devices' HTTPS port (default 443)
   --delay-ms N         each device answers N ms after the request (default 0: at once)
   --jitter-ms N        adds a random 0 to N ms to each device's delay (default 0)
+  --loss PERCENT       each device misses each request with this chance, as on a lossy
+                       link: it neither answers a discovery nor takes a configuration
+                       (default 0)
+  --seed N             draws the losses and the jitter from seed N, so a run can be
+                       played again (default: a new seed every run)
   --reply-instance N   answer with instance number N instead of the request's
   --cut-reply N        answer with only the first N bytes of each reply's payload
   --ignore-configure   devices answer a configuration as usual but keep their settings
@@ -70,6 +75,8 @@ enum OptionId : int
     optHttpsPort,
     optDelayMs,
     optJitterMs,
+    optLoss,
+    optSeed,
     optReplyInstance,
     optCutReply,
     optIgnoreConfigure,
@@ -95,6 +102,8 @@ const option kLongOptions[] = {
     {"https-port", required_argument, nullptr, optHttpsPort},
     {"delay-ms", required_argument, nullptr, optDelayMs},
     {"jitter-ms", required_argument, nullptr, optJitterMs},
+    {"loss", required_argument, nullptr, optLoss},
+    {"seed", required_argument, nullptr, optSeed},
     {"reply-instance", required_argument, nullptr, optReplyInstance},
     {"cut-reply", required_argument, nullptr, optCutReply},
     {"ignore-configure", no_argument, nullptr, optIgnoreConfigure},
@@ -237,6 +246,13 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             break;
         case optJitterMs:
             options.jitterMs = ParseNumber(value, "jitter-ms", 0u, kMaxDelayMs);
+            break;
+        case optLoss:
+            options.lossPercent = ParseNumber(value, "loss", 0u, 100u);
+            break;
+        case optSeed:
+            options.seed = ParseNumber(value, "seed", std::uint64_t{0},
+                                       std::numeric_limits<std::uint64_t>::max());
             break;
         case optReplyInstance:
             options.replyInstance = ParseNumber(value, "reply-instance", std::uint32_t{0},

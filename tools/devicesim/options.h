@@ -29,6 +29,8 @@ struct Options
     unsigned httpsPort = 443;
     unsigned delayMs = 0;
     unsigned jitterMs = 0;
+    unsigned lossPercent = 0;          // each device misses each request with this chance
+    std::optional<std::uint64_t> seed; // of the loss and the jitter; else drawn
     std::optional<std::uint32_t> replyInstance;
     std::optional<std::size_t> cutReply; // replies keep only their payload's first bytes
     bool ignoreConfigure = false;        // devices answer a configuration but keep their settings

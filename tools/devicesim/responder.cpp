@@ -93,7 +93,7 @@ UniqueFd::~UniqueFd()
 
 Responder::Responder(Fleet& fleet, const Options& options)
     : m_fleet(fleet), m_options(options), m_listener(UdpSocket()), m_sender(UdpSocket()),
-      m_buffer(kDatagramMax)
+      m_random(options.seed.value_or(std::random_device{}())), m_buffer(kDatagramMax)
 {
     // Several simulators, one per family say, share the port; each hears every broadcast.
     SetFlag(m_listener.Get(), SO_REUSEADDR, "SO_REUSEADDR");
@@ -205,9 +205,11 @@ void Responder::Handle(std::string_view datagram, const sockaddr_in& from)
     const Request request = ReadRequest(datagram);
     if (request.command == cmdDiscover) {
         for (std::size_t device = 0; device < m_fleet.Size(); ++device) {
-            Schedule(device, request.command, request.instance, from, received);
+            if (!Missed()) {
+                Schedule(device, request.command, request.instance, from, received);
+            }
         }
-    } else if (request.command == cmdConfigure) {
+    } else if (request.command == cmdConfigure && !Missed()) {
         const std::vector<std::size_t> changed = m_fleet.Configure(request.payload);
         // Text-family devices take new settings silently; the program searches again.
         if (m_fleet.Family() == DeviceFamily::Json) {
@@ -216,6 +218,12 @@ void Responder::Handle(std::string_view datagram, const sockaddr_in& from)
             }
         }
     }
+}
+
+bool Responder::Missed()
+{
+    return m_options.lossPercent > 0 &&
+           std::uniform_int_distribution<unsigned>{0, 99}(m_random) < m_options.lossPercent;
 }
 
 void Responder::Schedule(std::size_t device, std::uint8_t command, std::uint32_t instance,

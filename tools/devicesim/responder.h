@@ -83,6 +83,9 @@ private:
     std::uint64_t m_nextOrder = 0;
     bool m_waitWritable = false;
     bool m_backOff = false;
-    std::minstd_rand m_random{std::random_device{}()};
+    // Whether a device misses the request now arriving.
+    bool Missed();
+
+    std::mt19937_64 m_random;
     std::vector<char> m_buffer;
 };
