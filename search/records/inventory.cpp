@@ -55,11 +55,13 @@ std::optional<std::size_t> ComparedIndex(std::string_view name)
                : std::optional<std::size_t>(static_cast<std::size_t>(found - fields.begin()));
 }
 
+// A device record's fields, and the site a merged inventory of many sites gives each device,
+// which is read but not compared: a device is the same device wherever it was heard from.
 bool IsDeviceField(std::string_view name)
 {
     const std::vector<const char*>& fields = DeviceFields();
-    return std::any_of(fields.begin(), fields.end(),
-                       [name](const char* field) { return name == field; });
+    return name == "site" || std::any_of(fields.begin(), fields.end(),
+                                         [name](const char* field) { return name == field; });
 }
 
 // Builds an inventory record by record, whatever the format, and keeps it whole: one device

@@ -178,6 +178,25 @@ TEST(Inventory, AFileThatIsNoInventoryIsRefusedWithWhereAndWhy)
     }
 }
 
+TEST(Inventory, AMergedInventoryOfManySitesComparesWithoutItsSites)
+{
+    const Inventory merged = ReadInventory(
+        "site,family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,https_open,"
+        "https_port\r\n"
+        "plant-a,json,QM7093E,1.0,false,10.0.0.1,255.255.255.0,10.0.0.254,02-00-00-00-00-01,true,"
+        "80,false,443\r\n"
+        "plant-b,text,QM7093,2.0,,10.0.1.1,255.255.255.0,10.0.1.254,02-00-00-00-00-02,,,,\r\n",
+        "merged.csv");
+    const Inventory now =
+        ReadInventory("[{\"site\":\"plant-c\",\"family\":\"json\",\"mac\":\"02-00-00-00-00-01\","
+                      "\"ip\":\"10.0.0.1\"},{\"family\":\"text\",\"mac\":\"02-00-00-00-00-02\","
+                      "\"ip\":\"10.0.1.9\"}]",
+                      "now.json");
+    EXPECT_EQ(Summary(Compare(merged, now)),
+              (std::vector<std::string>{"same 02-00-00-00-00-01",
+                                        "changed 02-00-00-00-00-02 ip:10.0.1.1>10.0.1.9"}));
+}
+
 TEST(Inventory, EmptyInventoriesAreInventories)
 {
     for (const char* text : {"[]", kHeader,
