@@ -3,20 +3,22 @@
 
 #include "cli/stopsignals.h"
 #include "search/common/celltext.h"
+#include "search/common/searchplace.h"
 #include "search/configuration/configurationrun.h"
 #include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
-#include "search/common/searchplace.h"
 #include "search/silence.h"
 #include "search/watch.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace {
@@ -206,6 +208,35 @@ int RunDiff(const DiffCommand& command)
     return PrintChanges(Compare(command.was, command.now), command.format, command.all);
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcCli, "netfindra.cli")
+
+// How wide a live table's result cells are at the least: an IPv4 address fits.
+constexpr std::size_t kResultCellWidth = 15;
+
+// Results the output could not take, on standard error in the output's format: the undo
+// information of devices already sent their settings is never lost.
+void SpillResults(const std::vector<Record>& results, Format format,
+                  const std::vector<std::size_t>& widths)
+{
+    Say(CommandsTexts::tr("the output could not take %n result(s); they follow here", nullptr,
+                          static_cast<int>(results.size())));
+    try {
+        RecordWriter spill(FileSink(stderr), format, ResultFields());
+        spill.GoLive(widths);
+        for (const Record& record : results) {
+            spill.Write(record);
+        }
+        spill.Finish();
+    } catch (const OutputError& error) {
+        qCWarning(lcCli) << "the results could not be written to standard error either:"
+                         << error.what();
+    }
+}
+
+} // namespace
+
 int RunConfigure(const ConfigureCommand& command)
 {
     for (const QString& note : command.leftOut) {
@@ -225,20 +256,28 @@ int RunConfigure(const ConfigureCommand& command)
     checks.sendAlreadySet = command.force;
     checks.dryRun = command.dryRun;
     checks.around = SurroundingsOf(host, places);
-    // Each device's result goes out as soon as it is known: stopped or cut off part way, what
-    // was sent is still told, for it cannot be taken back.
-    RecordWriter writer(FileSink(stdout), command.format, ResultFields());
-    if (command.format == Format::Jsonl || command.format == Format::Csv) {
-        writer.GoLive();
+    // Each device's result goes out as soon as it is known, whole: stopped or cut off part way,
+    // what was sent is still told, for it cannot be taken back. The opening goes out before
+    // anything is sent, so an output that takes nothing fails the run before it starts.
+    std::vector<std::size_t> widths;
+    for (const char* name : ResultFields()) {
+        widths.push_back(std::max<std::size_t>(std::strlen(name), kResultCellWidth));
     }
+    RecordWriter writer(FileSink(stdout), command.format, ResultFields());
+    writer.GoLive(widths);
+    std::vector<Record> results;
+    std::size_t delivered = 0; // of results, out whole
     std::exception_ptr failure;
     QObject::connect(&run, &ConfigurationRun::Decided, &run, [&](std::size_t device) {
+        results.push_back(ResultRecord(run, run.Devices()[device]));
         if (failure) {
             return;
         }
         try {
-            writer.Write(ResultRecord(run, run.Devices()[device]));
+            writer.Write(results.back());
+            ++delivered;
         } catch (const OutputError&) {
+            // Nothing more is sent whose result could not be kept.
             failure = std::current_exception();
             run.Cancel();
         }
@@ -266,10 +305,15 @@ int RunConfigure(const ConfigureCommand& command)
             writer.Finish();
         } catch (const OutputError&) {
             failure = std::current_exception();
+            delivered = command.format == Format::Json ? 0 : delivered; // an array left open
         }
     }
     // One line for people; the records stay on standard output.
     Say(VerdictSummary(run));
+    if (failure && delivered < results.size()) {
+        SpillResults({results.begin() + static_cast<std::ptrdiff_t>(delivered), results.end()},
+                     command.format, widths);
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <QCoreApplication>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -171,13 +174,50 @@ private:
     rapidjson::Writer<rapidjson::StringBuffer, Utf8Out, Utf8Out> m_line;
 };
 
+namespace {
+
+// Writes all of `text` to `fd`; the error otherwise.
+int WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : ENOSPC;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+} // namespace
+
 TextSink FileSink(std::FILE* out)
 {
     // The writer gathers its pieces: each goes out whole, so a reader of a live output sees it.
+    // A file that takes only part of a piece (its disk is full) is cut back to before it, so it
+    // never ends in half a record. The piece bypasses the stream's buffer, which would keep
+    // what did not fit and put it out later.
     return [out](std::string_view text) {
-        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
-            const int error = errno;
-            std::clearerr(out);
+        const int fd = fileno(out);
+        int error = std::fflush(out) == 0 ? 0 : errno;
+        std::clearerr(out);
+        struct stat status
+        {
+        };
+        const bool regular = error == 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        const off_t before =
+            regular ? lseek(fd, 0, (fcntl(fd, F_GETFL) & O_APPEND) != 0 ? SEEK_END : SEEK_CUR)
+                    : off_t{-1};
+        if (error == 0) {
+            error = WriteAll(fd, text);
+        }
+        if (error != 0) {
+            if (before >= 0 && ftruncate(fd, before) == 0) {
+                lseek(fd, before, SEEK_SET);
+            }
             throw OutputError(RecordsTexts::tr("cannot write the output: %1")
                                   .arg(QString::fromLocal8Bit(std::strerror(error))));
         }
@@ -204,6 +244,9 @@ RecordWriter::~RecordWriter() = default;
 void RecordWriter::GoLive(std::vector<std::size_t> tableWidths)
 {
     m_live = true;
+    if (m_json) {
+        m_json->MoveTo(m_text); // an array's opening
+    }
     if (m_format == Format::Table) {
         m_liveWidths = std::move(tableWidths);
         m_liveWidths.resize(m_names.size());

@@ -61,7 +61,8 @@ public:
 
 // Where written text goes, in pieces.
 using TextSink = std::function<void(std::string_view)>;
-// Each piece written and flushed at once; throws OutputError when it cannot be.
+// Each piece written and flushed at once; throws OutputError when it cannot be, a regular file
+// then cut back to what it held before that piece.
 TextSink FileSink(std::FILE* out);
 TextSink StringSink(std::string& out);
 
@@ -76,8 +77,9 @@ public:
     RecordWriter& operator=(const RecordWriter&) = delete;
 
     // From now on each record is put out as it is written, for output that runs until it is
-    // stopped. A table's columns then get the widths `tableWidths`, one a field (a wider cell
-    // pushes the rest along), its header first.
+    // stopped: the opening (a CSV's or a table's header, a JSON array's bracket) at once, each
+    // record whole as it comes. A table's columns then get the widths `tableWidths`, one a
+    // field (a wider cell pushes the rest along).
     void GoLive(std::vector<std::size_t> tableWidths = {});
 
     void Write(const Record& record);

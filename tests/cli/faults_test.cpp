@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <QProcess>
 #include <thread>
@@ -89,6 +91,87 @@ TEST_F(CliFaultsTest, AClosedPipeEndsQuietlyAndAFullDiskFails)
                        QProcessEnvironment::systemEnvironment(), 30000);
         EXPECT_EQ(run.out, c.status + "\n");
         EXPECT_EQ(run.err, c.said);
+    }
+}
+
+// Each device's address as a search finds it, by MAC.
+std::map<std::string, std::string> AddressesHeard(const CliTest::Run& search)
+{
+    std::map<std::string, std::string> addresses;
+    for (const std::string& line : search.Lines()) {
+        // family,product,firmware,dhcp,ip,netmask,gateway,mac,...
+        std::vector<std::string> cells;
+        for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+            end = line.find(',', start);
+            cells.push_back(line.substr(start, end == std::string::npos ? end : end - start));
+        }
+        if (cells.size() > 7 && cells[0] != "family") {
+            addresses[cells[7]] = cells[4];
+        }
+    }
+    return addresses;
+}
+
+// What was sent cannot be taken back: a result the output cannot take goes to standard error
+// whole, a file never ends in half a record, and the file restores the devices it holds.
+TEST_F(CliFaultsTest, NoResultOfADeviceSentItsSettingsIsLostToAFullOutput)
+{
+    constexpr int kDevices = 60;
+    std::string plan = "mac,ip,netmask,gateway\n";
+    for (int i = 0; i < kDevices; ++i) {
+        plan += QStringLiteral("02-00-00-00-00-%1,10.201.1.%2,255.255.255.0,10.201.1.1\n")
+                    .arg(i + 1, 2, 16, QLatin1Char('0'))
+                    .arg(160 + i)
+                    .toUpper()
+                    .toStdString();
+    }
+    const std::string planFile = File(plan);
+    for (const char* format : {"csv", "json", "jsonl", "table"}) {
+        for (const bool device : {true, false}) {
+            SCOPED_TRACE(std::string(format) + (device ? " to /dev/full" : " to a 4 KiB disk"));
+            const auto devices = Devices(1, {"--family", "json", "--count", "60"});
+            const std::string kept = File("");
+            const QString configure =
+                QStringLiteral("%1 configure --adapter nfeth0 --from %2 --verify 10 --format %3")
+                    .arg(NETFINDRA_CLI_PATH, QString::fromStdString(planFile),
+                         QString::fromLatin1(format));
+            const QString script =
+                device ? QStringLiteral("%1 >/dev/full; echo $?").arg(configure)
+                       : QStringLiteral("d=$(mktemp -d); mount -t tmpfs -o size=4k tmpfs $d; "
+                                        "%1 >$d/out; echo $?; cp $d/out %2; umount $d; rmdir $d")
+                             .arg(configure, QString::fromStdString(kept));
+            const ProgramRun run =
+                RunProgram(QStringLiteral("unshare"),
+                           {"--mount", "--propagation", "private", "bash", "-c", script},
+                           QProcessEnvironment::systemEnvironment(), 60000);
+            EXPECT_EQ(run.out, "1\n");
+            std::ifstream in(kept, std::ios::binary);
+            const std::string file{std::istreambuf_iterator<char>(in), {}};
+            const std::map<std::string, std::string> now = AddressesHeard(
+                Cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1"}));
+            ASSERT_EQ(now.size(), std::size_t{kDevices});
+            std::size_t moved = 0;
+            for (const auto& [mac, ip] : now) {
+                const int index = std::stoi(mac.substr(15), nullptr, 16) - 1;
+                if (ip == "10.201.1." + std::to_string(100 + index)) {
+                    continue;
+                }
+                ++moved;
+                EXPECT_TRUE(file.find(mac) != std::string::npos ||
+                            run.err.find(mac) != std::string::npos)
+                    << mac << " moved, and its result is nowhere";
+            }
+            if (std::string_view(format) != "jsonl") {
+                // The opening proves the output before anything is sent.
+                EXPECT_EQ(moved == 0, device) << run.err;
+            }
+            if (std::string_view(format) == "csv" && !device) {
+                EXPECT_TRUE(file.ends_with("\r\n")) << "a record cut in half";
+                const Run restore = Cli({"configure", "--adapter", "nfeth0", "--from",
+                                         QString::fromStdString(kept), "--restore"});
+                EXPECT_EQ(restore.exitCode, 0) << restore.err;
+            }
+        }
     }
 }
 
