@@ -4,25 +4,25 @@
 #include "app/adaptercombobox.h"
 #include "app/columnfit.h"
 #include "app/commissiondialog.h"
+#include "app/comparison.h"
 #include "app/errorreport.h"
 #include "app/flaggedrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
-#include "app/startup.h"
 #include "app/statusline.h"
+#include "app/watching.h"
+#include "app/windowlayout.h"
 #include "app/windowsettings.h"
 #include "lists/devicelistmodel.h"
-#include "lists/inventorymarks.h"
 #include "lists/shownrows.h"
 #include "search/common/celltext.h"
+#include "search/common/searchplace.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
-#include "search/records/inventory.h"
 #include "search/configuration/plan.h"
+#include "search/records/inventory.h"
 #include "search/searchcontroller.h"
-#include "search/common/searchplace.h"
-#include "search/watch.h"
 #include "ui_utility.h"
 
 #include <algorithm>
@@ -32,13 +32,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -64,73 +62,6 @@ ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows,
     header->setSortIndicatorClearable(true);
     view->setSortingEnabled(true);
     return *shown;
-}
-
-// Keeps the tabs from laying themselves out again, and so repainting all of both pages, when a
-// tab's caption changes but the tab bar keeps its size: a caption carries the counts it shows,
-// which change at every key typed into the filter and every batch of rows under it. The tab bar
-// repaints its captions itself; one that changes size is laid out as before.
-class SteadyTabs final : public QObject
-{
-public:
-    explicit SteadyTabs(QTabWidget& tabs) : QObject(&tabs), m_tabs(tabs)
-    {
-        tabs.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &m_tabs && event->type() == QEvent::LayoutRequest) {
-            const QSize hint = m_tabs.tabBar()->sizeHint();
-            if (hint == m_tabBarHint) {
-                return true;
-            }
-            m_tabBarHint = hint;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTabWidget& m_tabs;
-    QSize m_tabBarHint;
-};
-
-// Room a label has up to the next control to its right on its line.
-int RoomOf(const QLabel& label)
-{
-    const QRect place = label.geometry();
-    int end = label.parentWidget()->width();
-    for (const QWidget* other :
-         label.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QRect line = other->geometry();
-        if (line.left() > place.left() && line.top() <= place.bottom() &&
-            line.bottom() >= place.top()) {
-            end = std::min(end, line.left());
-        }
-    }
-    return end - place.left();
-}
-
-// The layout is in pixels, drawn for text 11 pixels high. Text of that pixel size keeps in
-// proportion whatever the system's dpi; a family too wide for a caption's room gets a pixel
-// less. Labels then grow from their place to fit their caption.
-void FitTextToLayout(QWidget& form)
-{
-    const QList<QLabel*> labels = form.findChildren<QLabel*>();
-    QFont font = form.font();
-    for (int pixels = 11; pixels >= 9; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        if (std::all_of(labels.begin(), labels.end(), [&metrics](const QLabel* label) {
-                return metrics.horizontalAdvance(label->text()) < RoomOf(*label);
-            })) {
-            break;
-        }
-    }
-    form.setFont(font);
-    for (QLabel* label : labels) {
-        label->resize(label->size().expandedTo(label->sizeHint()));
-    }
 }
 
 // An adapter's addresses, state and MAC, for its item's tool tip.
@@ -206,27 +137,7 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
       m_inventory(std::move(inventory))
 {
     m_ui->setupUi(this);
-    FitTextToLayout(*this);
-    m_designSize = size();
-    const auto anchor = [this](QWidget* widget, bool wide, bool tall, int least) {
-        m_anchored.push_back({widget, widget->geometry(), wide, tall, least});
-    };
-    for (DeviceListView* list : {m_ui->Production_List, m_ui->SPListView}) {
-        anchor(list, true, true, 200);
-    }
-    // A group box keeps room for its boxes.
-    for (QGroupBox* box : {m_ui->GroupBox1, m_ui->GroupBox2}) {
-        anchor(box, true, false, box->childrenRect().right() + 10);
-    }
-    for (QPushButton* button :
-         {m_ui->Refresh, m_ui->Configure, m_ui->SPRefresh, m_ui->SPConfigure}) {
-        anchor(button, false, false, button->width());
-    }
-    const WindowPlace place = PlaceWindow(size(), screen()->availableGeometry());
-    setGeometry(place.geometry);
-    if (place.maximised) {
-        setWindowState(Qt::WindowMaximized);
-    }
+    m_layout = std::make_unique<WindowLayout>(*this, *m_ui);
     // A read-only box looks it: the panel's colour rather than a field's.
     for (QLineEdit* box : {m_ui->MACEdit, m_ui->SPMACEdit}) {
         QPalette palette = box->palette();
@@ -266,18 +177,24 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
                               *m_search, *m_ui->Production_List, *m_ui->SPListView);
     m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
+    const std::array flagged{&FlaggedOf(DeviceFamily::Json), &FlaggedOf(DeviceFamily::Text)};
+    m_comparison = std::make_unique<Comparison>(
+        *this, m_rows, flagged, m_actions, [this](DeviceFamily family) { ShowCounts(family); });
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         m_actions[static_cast<std::size_t>(family)]->AddCommissioning(
             [this, family] { AssignAddresses(family); }, [this, family] { ImportPlan(family); });
         m_actions[static_cast<std::size_t>(family)]->AddInventory(
-            [this] { CompareWithInventory(); }, [this] { ClearComparison(); },
-            [this] { return m_marks[0] != nullptr; });
+            [this] { m_comparison->CompareWithInventory(); }, [this] { m_comparison->Clear(); },
+            [this] { return m_comparison->IsOn(); });
     }
+    m_watching =
+        std::make_unique<Watching>(*m_search, std::array{m_ui->Production_List, m_ui->SPListView},
+                                   m_rows, flagged, *m_status, *m_keepSearching);
     connect(m_keepSearching, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {
             ReportingErrors([this] { StartWatching(); });
         } else {
-            StopWatching();
+            m_watching->Stop();
         }
     });
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, m_keepSearching,
@@ -305,18 +222,7 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
 void TForm1::RestoreSettings()
 {
     if (const std::optional<WindowSettings::Place> kept = m_settings->WindowPlace()) {
-        QList<QRect> screens;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            screens << screen->availableGeometry();
-        }
-        // Where it is not wholly on a screen (one has gone, or shrunk) it opens as it always did.
-        if (WhollyOnAScreen(kept->geometry, screens)) {
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-            setGeometry(kept->geometry);
-            if (kept->maximised) {
-                setWindowState(windowState() | Qt::WindowMaximized);
-            }
-        }
+        m_layout->PlaceAsKept(*kept);
     }
     if (const std::optional<int> tab = m_settings->Tab(m_ui->PageControl1->count())) {
         m_ui->PageControl1->setCurrentIndex(*tab);
@@ -544,7 +450,6 @@ void TForm1::ConnectListKeys()
     };
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, follow);
     follow(m_ui->PageControl1->currentIndex());
-    new SteadyTabs(*m_ui->PageControl1);
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         connect(m_shown[static_cast<std::size_t>(family)], &ShownRows::CountsChanged, this,
                 [this, family] { ShowCounts(family); });
@@ -564,8 +469,7 @@ void TForm1::ShowCounts(DeviceFamily family)
     if (selected > 1) {
         counts << tr("%1 selected").arg(selected);
     }
-    const InventoryMarks* marks = m_marks[static_cast<std::size_t>(family)].get();
-    const QString changes = marks != nullptr ? marks->Summary() : QString();
+    const QString changes = m_comparison->Summary(family);
     if (!changes.isEmpty()) {
         counts << changes;
     }
@@ -577,7 +481,7 @@ void TForm1::ShowCounts(DeviceFamily family)
     const int tab = family == DeviceFamily::Json ? 0 : 1;
     if (m_ui->PageControl1->tabText(tab) != caption) {
         // Through the tab bar: the tab widget's own setTabText lays out and repaints both
-        // pages whatever the caption's width (see SteadyTabs).
+        // pages whatever the caption's width (see SteadyTabs in app/windowlayout.cpp).
         m_ui->PageControl1->tabBar()->setTabText(tab, caption);
     }
 }
@@ -585,31 +489,8 @@ void TForm1::ShowCounts(DeviceFamily family)
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Anchor();
+    m_layout->Anchor();
     m_status->Place();
-}
-
-void TForm1::Anchor()
-{
-    // The tab pages grow and shrink with the window, pixel for pixel.
-    // Narrower than the design, the lists and boxes narrow too (a large scale factor on a
-    // small screen); lower, everything keeps its place.
-    const int wider = width() - m_designSize.width();
-    const int taller = std::max(height() - m_designSize.height(), 0);
-    for (const Anchored& anchored : m_anchored) {
-        QRect place = anchored.design;
-        if (anchored.wide) {
-            place.setWidth(std::max(anchored.design.width() + wider, anchored.least));
-        }
-        if (anchored.tall) {
-            place.setHeight(anchored.design.height() + taller);
-        } else {
-            place.moveTop(anchored.design.top() + taller);
-        }
-        if (anchored.widget->geometry() != place) {
-            anchored.widget->setGeometry(place);
-        }
-    }
 }
 
 void TForm1::CheckAddressBoxes()
@@ -651,14 +532,7 @@ void TForm1::CheckAddressBoxes()
           DeviceFamily::Text);
 }
 
-TForm1::~TForm1()
-{
-    // The lists outlive the marks and the watch they draw.
-    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        FlaggedOf(family).SetMarks(nullptr);
-        FlaggedOf(family).SetWatch(nullptr);
-    }
-}
+TForm1::~TForm1() = default;
 
 void TForm1::ConnectHandlers()
 {
@@ -800,7 +674,7 @@ void TForm1::SPRefreshClick()
 void TForm1::Search(DeviceFamily family)
 {
     // Refresh empties the list and searches once: the watch ends with it.
-    StopWatching();
+    m_watching->Stop();
     try {
         const HostAdapter& adapter = ChosenAdapter();
         m_search->Search({PlaceOf(adapter)},
@@ -855,85 +729,6 @@ FlaggedRows& TForm1::FlaggedOf(DeviceFamily family) const
     return *static_cast<FlaggedRows*>(ListOf(family).model());
 }
 
-QString TForm1::GoneReason(RowId row) const
-{
-    if (m_watch == nullptr || !m_watch->IsGone(row)) {
-        return {};
-    }
-    return tr("%1 has not answered since %2")
-        .arg(CellToQString(m_search->Rows(row.family).Cell(row.row, KeyColumn(row.family))),
-             m_watch->LastHeard(row).toString(QStringLiteral("HH:mm:ss")));
-}
-
-QString TForm1::StaleTarget(DeviceFamily family, const std::string& mac) const
-{
-    // A missing device is never a target: picking one leaves the tab without one.
-    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
-    return row ? GoneReason({family, *row}) : QString();
-}
-
-QString TForm1::StaleRows(DeviceFamily family) const
-{
-    for (const QModelIndex& index : ListOf(family).selectionModel()->selectedRows()) {
-        if (const InventoryDevice* missing = FlaggedOf(family).MissingAt(index.row())) {
-            return tr("%1 was not heard: it is only in the inventory of %2")
-                .arg(CellToQString(missing->mac), FlaggedOf(family).Marks()->Date());
-        }
-        if (const int row = SourceRowOf(index); row >= 0) {
-            if (QString gone = GoneReason({family, static_cast<std::size_t>(row)});
-                !gone.isEmpty()) {
-                return gone;
-            }
-        }
-    }
-    return {};
-}
-
-void TForm1::CompareWithInventory()
-{
-    const QString path = AskOpenPath(this, tr("Compare with inventory"));
-    if (path.isEmpty()) {
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(
-            tr("The lists were not compared: cannot read %1: %2").arg(path, file.errorString()));
-        return;
-    }
-    std::shared_ptr<const Inventory> inventory;
-    try {
-        inventory = std::make_shared<const Inventory>(
-            ReadInventory(file.readAll().toStdString(), QFileInfo(path).fileName()));
-    } catch (const InventoryError& error) {
-        qCDebug(lcWindow) << "no inventory:" << error.what();
-        ReportError(tr("The lists were not compared: %1").arg(error.what()));
-        return;
-    }
-    const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
-    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        const auto slot = static_cast<std::size_t>(family);
-        FlaggedOf(family).SetMarks(nullptr);
-        m_marks[slot] = std::make_unique<InventoryMarks>(*m_rows[slot], inventory, date);
-        connect(m_marks[slot].get(), &InventoryMarks::Changed, this,
-                [this, family] { ShowCounts(family); });
-        FlaggedOf(family).SetMarks(m_marks[slot].get());
-        ShowCounts(family);
-        m_actions[slot]->UpdateEntries();
-    }
-}
-
-void TForm1::ClearComparison()
-{
-    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        const auto slot = static_cast<std::size_t>(family);
-        FlaggedOf(family).SetMarks(nullptr);
-        m_marks[slot].reset();
-        ShowCounts(family);
-        m_actions[slot]->UpdateEntries();
-    }
-}
-
 void TForm1::StartWatching()
 {
     const auto family =
@@ -941,65 +736,12 @@ void TForm1::StartWatching()
     if (!m_search->Listener().IsActive() || m_search->Places().empty()) {
         Search(family);
     }
-    m_watch = std::make_unique<DeviceWatch>(*m_search,
-                                            DeviceWatch::Timing{m_watchEveryMs, m_watchGoneAfter});
-    for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
-        FlaggedOf(each).SetWatch(m_watch.get());
-        ShowWatching(each);
-    }
-    const auto repaint = [this](RowId row) {
-        FlaggedOf(row.family).RepaintRow(row.row);
-        ShowWatching(row.family);
-    };
-    connect(m_watch.get(), &DeviceWatch::Gone, this, repaint);
-    connect(m_watch.get(), &DeviceWatch::Back, this, repaint);
-    connect(m_watch.get(), &DeviceWatch::Appeared, this,
-            [this](RowId row) { ShowWatching(row.family); });
-    connect(m_watch.get(), &DeviceWatch::DiscoveryFailed, this, [this](const QString& clause) {
-        for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
-            m_status->SetWatching(each, tr("Watching: a search was not sent, the next "
-                                           "is tried in 5 s: %1")
-                                            .arg(clause));
-        }
-    });
+    m_watching->Start();
 }
 
 void TForm1::SetWatchTiming(int everyMs, int goneAfter)
 {
-    m_watchEveryMs = everyMs;
-    m_watchGoneAfter = goneAfter;
-}
-
-void TForm1::StopWatching()
-{
-    if (m_watch == nullptr) {
-        return;
-    }
-    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        FlaggedOf(family).SetWatch(nullptr);
-        m_status->SetWatching(family, {});
-    }
-    m_watch.reset();
-    const QSignalBlocker quiet(m_keepSearching);
-    m_keepSearching->setChecked(false);
-}
-
-void TForm1::ShowWatching(DeviceFamily family)
-{
-    if (m_watch == nullptr) {
-        return;
-    }
-    QStringList names;
-    for (const SearchPlace& place : m_search->Places()) {
-        names << place.name;
-    }
-    QString text = tr("Watching %1 · %2 devices")
-                       .arg(names.join(QStringLiteral(", ")))
-                       .arg(m_rows[static_cast<std::size_t>(family)]->Size());
-    if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
-        text += tr(" · %1 gone").arg(gone);
-    }
-    m_status->SetWatching(family, text);
+    m_watching->SetTiming(everyMs, goneAfter);
 }
 
 void TForm1::SPListViewClick()
@@ -1034,7 +776,8 @@ Surroundings TForm1::Around() const
 
 bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
 {
-    if (const QString stale = StaleTarget(*wanted.family, wanted.mac); !stale.isEmpty()) {
+    if (const QString stale = m_watching->StaleTarget(*wanted.family, wanted.mac);
+        !stale.isEmpty()) {
         m_status->Say(*wanted.family, stale + tr(": nothing sent"));
         return false;
     }
@@ -1090,7 +833,7 @@ CommissionRow TForm1::Listed(DeviceFamily family, int row) const
 
 void TForm1::AssignAddresses(DeviceFamily family)
 {
-    if (const QString stale = StaleRows(family); !stale.isEmpty()) {
+    if (const QString stale = m_watching->StaleRows(family); !stale.isEmpty()) {
         m_status->Say(family, stale + tr(": no addresses assigned"));
         return;
     }
@@ -1139,7 +882,8 @@ void TForm1::ImportPlan(DeviceFamily family)
         const auto found = byMac.find(MacKey(wanted.mac));
         CommissionRow& row = rows.emplace_back();
         if (found != byMac.end() && wanted.family.value_or(family) == family) {
-            if (const QString gone = GoneReason({family, static_cast<std::size_t>(found->second)});
+            if (const QString gone =
+                    m_watching->GoneReason({family, static_cast<std::size_t>(found->second)});
                 !gone.isEmpty()) {
                 refusals << tr("line %1: %2").arg(wanted.line).arg(gone);
             }

@@ -19,11 +19,9 @@ namespace Ui {
 class TForm1;
 }
 class ColumnFit;
+class Comparison;
 class DeviceListModel;
-class DeviceWatch;
 class FlaggedRows;
-class InventoryMarks;
-struct Inventory;
 class ListActions;
 class QCheckBox;
 struct CommissionRow;
@@ -36,6 +34,8 @@ class DeviceListView;
 class SearchController;
 class ShownRows;
 class StatusLine;
+class Watching;
+class WindowLayout;
 class WindowSettings;
 
 // Where the window takes the host's adapters from, empty when there is none; tests hand it a
@@ -100,17 +100,6 @@ private:
     // The adapter chosen last, when it is still there; the status line says when it is not.
     void ChooseKeptAdapter();
     void KeepSettings();
-    // Controls as they follow the window beyond its design size: the lists take the extra width
-    // and height, the group boxes the extra width, and what is below the lists moves down.
-    struct Anchored
-    {
-        QWidget* widget;
-        QRect design;
-        bool wide; // takes the extra width
-        bool tall; // takes the extra height, else moves down by it
-        int least; // width it keeps whatever the window's
-    };
-    void Anchor();
     bool event(QEvent* event) override;
     // What the first paint does without, done once the window is on the screen.
     void AfterFirstPaint();
@@ -142,19 +131,8 @@ private:
     CommissionRow Listed(DeviceFamily family, int row) const;
     // The status line and the tab say how many rows are selected when more than one is.
     void ShowSelected(DeviceFamily family);
-    // Marks both lists against a saved inventory, or brings the plain lists back.
-    void CompareWithInventory();
-    void ClearComparison();
-    // Keep searching: a discovery every few seconds, the lists kept, devices not heard greyed.
+    // Keep searching, after a search of the shown tab when none listens yet.
     void StartWatching();
-    void StopWatching();
-    void ShowWatching(DeviceFamily family);
-    // Why the device `mac`, or a selected row, must not be sent anything: a device not heard
-    // for a while, or one that is only in a saved inventory. Empty when there is no reason.
-    QString StaleTarget(DeviceFamily family, const std::string& mac) const;
-    // "02-… has not answered since 14:03:07" for a row Keep searching has greyed; else empty.
-    QString GoneReason(RowId row) const;
-    QString StaleRows(DeviceFamily family) const;
     FlaggedRows& FlaggedOf(DeviceFamily family) const;
 
     DeviceListView& ListOf(DeviceFamily family) const;
@@ -167,16 +145,14 @@ private:
     std::array<ListActions*, 2> m_actions{};  // per family
     std::array<ColumnFit*, 2> m_fits{};       // per family
     WindowSettings* m_settings;
-    std::array<std::unique_ptr<InventoryMarks>, 2> m_marks; // per family, while compared
-    std::unique_ptr<DeviceWatch> m_watch;                   // while Keep searching is on
-    int m_watchEveryMs = 5000;
-    int m_watchGoneAfter = 3;
     QCheckBox* m_keepSearching;
     std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
     bool m_repicking = false;
     bool m_painted = false;
     AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
-    QSize m_designSize;
-    std::vector<Anchored> m_anchored;
+    std::unique_ptr<WindowLayout> m_layout;
+    // Last, so they are gone while the rest of the window still stands.
+    std::unique_ptr<Comparison> m_comparison;
+    std::unique_ptr<Watching> m_watching;
 };

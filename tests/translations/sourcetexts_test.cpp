@@ -245,7 +245,8 @@ TEST(SourceTexts, EveryTextForPeopleIsMarkedForTheTranslations)
 {
     std::vector<std::string> unmarked;
     for (const char* folder : {"app", "lists", "search", "cli", "translations"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(
+        // The search library's sub-folders too.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
                  std::string{NETFINDRA_SOURCE_DIR} + "/" + folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h") {
@@ -256,9 +257,9 @@ TEST(SourceTexts, EveryTextForPeopleIsMarkedForTheTranslations)
             text << file.rdbuf();
             for (const Literal& literal : LiteralsOf(text.str())) {
                 if (!literal.marked && ForPeople(literal.text)) {
-                    unmarked.push_back(std::string{folder} + "/" +
-                                       entry.path().filename().string() + ":" +
-                                       std::to_string(literal.line) + ": \"" + literal.text + "\"");
+                    unmarked.push_back(
+                        entry.path().lexically_relative(NETFINDRA_SOURCE_DIR).generic_string() +
+                        ":" + std::to_string(literal.line) + ": \"" + literal.text + "\"");
                 }
             }
         }

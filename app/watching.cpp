@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/watching.h"
+
+#include "app/devicelistview.h"
+#include "app/flaggedrows.h"
+#include "app/statusline.h"
+#include "app/utility.h"
+#include "lists/devicelistmodel.h"
+#include "lists/inventorymarks.h"
+#include "search/common/celltext.h"
+#include "search/common/searchplace.h"
+#include "search/searchcontroller.h"
+#include "search/watch.h"
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+
+Watching::Watching(SearchController& search, std::array<DeviceListView*, 2> lists,
+                   std::array<DeviceListModel*, 2> rows, std::array<FlaggedRows*, 2> flagged,
+                   StatusLine& status, QCheckBox& keepSearching)
+    : m_search(search), m_lists(lists), m_rows(rows), m_flagged(flagged), m_status(status),
+      m_keepSearching(keepSearching)
+{}
+
+Watching::~Watching()
+{
+    // The lists outlive the watch they draw.
+    for (FlaggedRows* flagged : m_flagged) {
+        flagged->SetWatch(nullptr);
+    }
+}
+
+void Watching::SetTiming(int everyMs, int goneAfter)
+{
+    m_everyMs = everyMs;
+    m_goneAfter = goneAfter;
+}
+
+void Watching::Start()
+{
+    m_watch = std::make_unique<DeviceWatch>(m_search, DeviceWatch::Timing{m_everyMs, m_goneAfter});
+    for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
+        m_flagged[static_cast<std::size_t>(each)]->SetWatch(m_watch.get());
+        Show(each);
+    }
+    DeviceWatch* const watch = m_watch.get();
+    const auto repaint = [this](RowId row) {
+        m_flagged[static_cast<std::size_t>(row.family)]->RepaintRow(row.row);
+        Show(row.family);
+    };
+    QObject::connect(watch, &DeviceWatch::Gone, watch, repaint);
+    QObject::connect(watch, &DeviceWatch::Back, watch, repaint);
+    QObject::connect(watch, &DeviceWatch::Appeared, watch, [this](RowId row) { Show(row.family); });
+    QObject::connect(watch, &DeviceWatch::DiscoveryFailed, watch, [this](const QString& clause) {
+        for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
+            m_status.SetWatching(each, TForm1::tr("Watching: a search was not sent, the next "
+                                                  "is tried in 5 s: %1")
+                                           .arg(clause));
+        }
+    });
+}
+
+void Watching::Stop()
+{
+    if (m_watch == nullptr) {
+        return;
+    }
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        m_flagged[static_cast<std::size_t>(family)]->SetWatch(nullptr);
+        m_status.SetWatching(family, {});
+    }
+    m_watch.reset();
+    const QSignalBlocker quiet(m_keepSearching);
+    m_keepSearching.setChecked(false);
+}
+
+void Watching::Show(DeviceFamily family)
+{
+    if (m_watch == nullptr) {
+        return;
+    }
+    QStringList names;
+    for (const SearchPlace& place : m_search.Places()) {
+        names << place.name;
+    }
+    QString text = TForm1::tr("Watching %1 · %2 devices")
+                       .arg(names.join(QStringLiteral(", ")))
+                       .arg(m_rows[static_cast<std::size_t>(family)]->Size());
+    if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
+        text += TForm1::tr(" · %1 gone").arg(gone);
+    }
+    m_status.SetWatching(family, text);
+}
+
+QString Watching::GoneReason(RowId row) const
+{
+    if (m_watch == nullptr || !m_watch->IsGone(row)) {
+        return {};
+    }
+    return TForm1::tr("%1 has not answered since %2")
+        .arg(CellToQString(m_search.Rows(row.family).Cell(row.row, KeyColumn(row.family))),
+             m_watch->LastHeard(row).toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString Watching::StaleTarget(DeviceFamily family, const std::string& mac) const
+{
+    // A missing device is never a target: picking one leaves the tab without one.
+    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
+    return row ? GoneReason({family, *row}) : QString();
+}
+
+QString Watching::StaleRows(DeviceFamily family) const
+{
+    const FlaggedRows& flagged = *m_flagged[static_cast<std::size_t>(family)];
+    for (const QModelIndex& index :
+         m_lists[static_cast<std::size_t>(family)]->selectionModel()->selectedRows()) {
+        if (const InventoryDevice* missing = flagged.MissingAt(index.row())) {
+            return TForm1::tr("%1 was not heard: it is only in the inventory of %2")
+                .arg(CellToQString(missing->mac), flagged.Marks()->Date());
+        }
+        if (const int row = SourceRowOf(index); row >= 0) {
+            if (QString gone = GoneReason({family, static_cast<std::size_t>(row)});
+                !gone.isEmpty()) {
+                return gone;
+            }
+        }
+    }
+    return {};
+}
