@@ -19,6 +19,7 @@ namespace Ui {
 class TForm1;
 }
 class ColumnFit;
+class ConfigurationRun;
 class DeviceListModel;
 class DeviceWatch;
 class FlaggedRows;
@@ -130,8 +131,12 @@ private:
     // What the settings of a Configure are checked against: this host, the adapter searched
     // last, the devices listed.
     Surroundings Around() const;
-    // Checks the settings of one tab's boxes and sends them; says whether they were sent.
+    // Checks the settings of one tab's boxes and sends them on a run of their own, which judges
+    // the device's answer; says whether they were sent.
     bool Configure(const WantedDevice& wanted, const SettingBoxes& boxes);
+    // No longer waits for the last Configure's answer, but for a search of the text family
+    // (`searched`) after a Configure of that family: that search is what it is judged by.
+    void EndConfiguring(std::optional<DeviceFamily> searched = std::nullopt);
     // Marks an address box whose text is not what it should be, and says why in its tip.
     void CheckAddressBoxes();
     // Many devices at once: the selected rows given consecutive addresses, or a plan's rows.
@@ -169,6 +174,7 @@ private:
     WindowSettings* m_settings;
     std::array<std::unique_ptr<InventoryMarks>, 2> m_marks; // per family, while compared
     std::unique_ptr<DeviceWatch> m_watch;                   // while Keep searching is on
+    std::unique_ptr<ConfigurationRun> m_configuring;        // the last Configure's
     int m_watchEveryMs = 5000;
     int m_watchGoneAfter = 3;
     QCheckBox* m_keepSearching;

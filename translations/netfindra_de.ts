@@ -14,6 +14,10 @@
         <source>refused, nothing sent: %1</source>
         <translation>abgelehnt, nichts gesendet: %1</translation>
     </message>
+    <message>
+        <source> (--force sends them all the same)</source>
+        <translation> (--force sendet sie trotzdem)</translation>
+    </message>
 </context>
 <context>
     <name>Columns</name>
@@ -562,10 +566,6 @@ Nachher: %2</translation>
 <context>
     <name>ConfigurationRun</name>
     <message>
-        <source> (--force sends them all the same)</source>
-        <translation> (--force sendet sie trotzdem)</translation>
-    </message>
-    <message>
         <source>sent</source>
         <translation>gesendet</translation>
     </message>
@@ -1048,16 +1048,8 @@ Nachher: %2</translation>
         <translation> und war nicht rechtzeitig zurück</translation>
     </message>
     <message>
-        <source>nothing listens for the device&apos;s answer, so nothing was sent: press Refresh first</source>
-        <translation>niemand lauscht auf die Antwort des Geräts, daher wurde nichts gesendet: zuerst Aktualisieren drücken</translation>
-    </message>
-    <message>
         <source>%1 is no longer on this computer, so nothing was sent</source>
         <translation>%1 ist nicht mehr auf diesem Computer, daher wurde nichts gesendet</translation>
-    </message>
-    <message>
-        <source>%1 no longer has the address %2 the search listened on, so nothing was sent: press Refresh</source>
-        <translation>%1 hat die Adresse %2, an der die Suche lauschte, nicht mehr, daher wurde nichts gesendet: Aktualisieren drücken</translation>
     </message>
     <message>
         <source>%1 is down, so the request was not sent</source>
@@ -1066,6 +1058,14 @@ Nachher: %2</translation>
     <message>
         <source>the request could not leave %1: is it connected?</source>
         <translation>die Anfrage konnte %1 nicht verlassen: ist er verbunden?</translation>
+    </message>
+    <message>
+        <source>nothing listens for the device&apos;s answer, so nothing was sent</source>
+        <translation>niemand lauscht auf die Antwort des Geräts, daher wurde nichts gesendet</translation>
+    </message>
+    <message>
+        <source>%1 no longer has the address %2 the search listened on, so nothing was sent</source>
+        <translation>%1 hat die Adresse %2, an der die Suche lauschte, nicht mehr, daher wurde nichts gesendet</translation>
     </message>
 </context>
 <context>
@@ -1296,6 +1296,14 @@ netfindra-cli (siehe netfindra-cli --help).
         <source>✓ %1 now answers with %2 / %3 / %4</source>
         <translation>✓ %1 antwortet jetzt mit %2 / %3 / %4</translation>
     </message>
+    <message>
+        <source>Sent new settings to %1; a search since ended the wait for its answer</source>
+        <translation>Neue Einstellungen an %1 gesendet; eine Suche seither beendete das Warten auf seine Antwort</translation>
+    </message>
+    <message>
+        <source>✗ %1: %2</source>
+        <translation>✗ %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>StopSignals</name>
@@ -1473,6 +1481,14 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>MAC %1</source>
         <translation>MAC %1</translation>
+    </message>
+    <message>
+        <source>: press Refresh first</source>
+        <translation>: zuerst Aktualisieren drücken</translation>
+    </message>
+    <message>
+        <source>: press Refresh</source>
+        <translation>: Aktualisieren drücken</translation>
     </message>
 </context>
 <context>
