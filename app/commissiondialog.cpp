@@ -2,13 +2,14 @@
 #include "app/commissiondialog.h"
 
 #include "app/errorreport.h"
-#include "app/flaggedrows.h"
+#include "app/markpainting.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
-#include "search/configuration/addressrange.h"
 #include "search/common/celltext.h"
+#include "search/configuration/addressrange.h"
+#include "search/configuration/commissioning.h"
 #include "search/searchcontroller.h"
 #include "search/silence.h"
 
@@ -20,6 +21,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -290,9 +292,7 @@ std::vector<std::size_t> CommissionDialog::NotVerified() const
     std::vector<std::size_t> rows;
     for (std::size_t row = 0; row < m_rows.Rows().size(); ++row) {
         const std::optional<Verdict> verdict = m_rows.Row(row).verdict;
-        if (verdict == Verdict::AnsweredUnchanged || verdict == Verdict::NoAnswer ||
-            verdict == Verdict::Sent || verdict == Verdict::NotSent ||
-            verdict == Verdict::AdapterLost) {
+        if (verdict && MaySendAgain(*verdict)) {
             rows.push_back(row);
         }
     }
@@ -317,8 +317,7 @@ std::vector<std::size_t> CommissionDialog::Restorable() const
     for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
         const auto row = static_cast<std::size_t>(index.row());
         const std::optional<Verdict> verdict = m_rows.Row(row).verdict;
-        if (!m_rows.Row(row).before.empty() && verdict && verdict != Verdict::NotFound &&
-            verdict != Verdict::AlreadySet && verdict != Verdict::NotSent) {
+        if (!m_rows.Row(row).before.empty() && verdict && MayRestore(*verdict)) {
             rows.push_back(row);
         }
     }
@@ -330,18 +329,8 @@ void CommissionDialog::Restore()
 {
     const std::vector<std::size_t> rows = Restorable();
     std::vector<WantedDevice> wanted;
-    const SettingColumns columns = SettingsOf(m_family);
     for (const std::size_t row : rows) {
-        const CommissionRow& commissioned = m_rows.Row(row);
-        WantedDevice back = commissioned.wanted;
-        back.line = 0;
-        back.ip = commissioned.before[columns.ip];
-        back.netmask = commissioned.before[columns.netmask];
-        back.gateway = commissioned.before[columns.gateway];
-        if (m_family == DeviceFamily::Json) {
-            back.dhcp = commissioned.before[Index(JsonColumn::Dhcp)] == "True";
-        }
-        wanted.push_back(std::move(back));
+        wanted.push_back(RestoreOf(m_rows.Row(row).wanted, m_rows.Row(row).before));
     }
     Start(rows, wanted,
           tr("Send %1 on %2 the settings they had before?")

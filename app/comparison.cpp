@@ -2,10 +2,10 @@
 #include "app/comparison.h"
 
 #include "app/errorreport.h"
-#include "app/flaggedrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
 #include "app/utility.h"
+#include "lists/flaggedrows.h"
 #include "lists/inventorymarks.h"
 #include "search/common/logging.h"
 #include "search/records/inventory.h"

@@ -3,9 +3,9 @@
 
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
-#include "app/flaggedrows.h"
 #include "app/savedialog.h"
 #include "app/statusline.h"
+#include "app/viewrows.h"
 #include "lists/listexport.h"
 #include "search/common/celltext.h"
 

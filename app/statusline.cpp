@@ -2,9 +2,11 @@
 #include "app/statusline.h"
 
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
+#include "lists/flaggedrows.h"
 #include "search/common/celltext.h"
+#include "search/configuration/configurationrun.h"
 #include "search/searchcontroller.h"
 
 #include <QDateTime>
@@ -138,10 +140,6 @@ void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
     Line& line = LineOf(family);
     line.running = Running{adapter, QTime::currentTime(), {}, 0, false, 0, {}, false, {}};
     line.running->quiet.start();
-    // Only the text family's own search after its Configure judges that Configure.
-    if (family == DeviceFamily::Json) {
-        line.sent.reset();
-    }
     Tick();
     m_tick.start();
 }
@@ -151,12 +149,11 @@ void StatusLine::ConfigurationSent(const WantedDevice& sent)
     const DeviceFamily family = *sent.family;
     Line& line = LineOf(family);
     line.sent = sent;
-    line.sinceSent.start();
+    line.verdict.reset();
     const QString mac = CellToQString(sent.mac);
     if (family == DeviceFamily::Json) {
         line.running.reset();
         Show(family, tr("Sent new settings to %1… waiting for its answer").arg(mac));
-        m_tick.start();
     } else {
         Show(family, tr("Sent %1 / %2 / %3 to %4; searching again…")
                          .arg(CellToQString(sent.ip), CellToQString(sent.netmask),
@@ -169,8 +166,25 @@ void StatusLine::Say(DeviceFamily family, const QString& text)
     Line& line = LineOf(family);
     line.running.reset();
     line.sent.reset();
+    line.verdict.reset();
     line.saidOverWatching = true;
     Show(family, text);
+}
+
+void StatusLine::WaitEnded(DeviceFamily family)
+{
+    Line& line = LineOf(family);
+    const std::optional<WantedDevice> sent = std::exchange(line.sent, std::nullopt);
+    if (!sent) {
+        return;
+    }
+    line.verdict.reset();
+    if (line.running) {
+        SayFinished(family); // what the search after the Configure found, as far as it came
+        return;
+    }
+    Show(family, tr("Sent new settings to %1; a search since ended the wait for its answer")
+                     .arg(CellToQString(sent->mac)));
 }
 
 SearchFacts StatusLine::Facts(DeviceFamily family)
@@ -214,21 +228,6 @@ void StatusLine::Tick()
 bool StatusLine::Tick(DeviceFamily family)
 {
     Line& line = LineOf(family);
-    if (line.sent && family == DeviceFamily::Json && !line.running) {
-        if (line.sinceSent.elapsed() < m_timings.answerMs) {
-            return true;
-        }
-        if (SayLostAdapter(family, line.sent->mac)) {
-            line.sent.reset();
-            return false;
-        }
-        Show(family, tr("✗ No answer from %1 within %2 s: it may have taken an "
-                        "address outside this network — press Refresh")
-                         .arg(CellToQString(line.sent->mac))
-                         .arg(static_cast<double>(m_timings.answerMs) / 1000));
-        line.sent.reset();
-        return false;
-    }
     if (!line.running) {
         return false;
     }
@@ -255,7 +254,9 @@ bool StatusLine::Tick(DeviceFamily family)
     }
     if (line.sent) {
         running.finished = true;
-        Judge(family, m_search.Rows(family).RowOf(line.sent->mac));
+        if (line.verdict) {
+            SayVerdict(family);
+        }
         return false;
     }
     SayFinished(family);
@@ -281,11 +282,8 @@ void StatusLine::SayFinished(DeviceFamily family)
 void StatusLine::Heard(const HeardReply& reply)
 {
     Line& line = LineOf(reply.family);
-    if (line.sent && reply.family == DeviceFamily::Json && !line.running) {
-        const RowStore& rows = m_search.Rows(reply.family);
-        if (SameMac(line.sent->mac, rows.Cell(reply.row, KeyColumn(reply.family)))) {
-            Judge(reply.family, reply.row);
-        }
+    // The answers to a Configure are its run's to judge; the verdict is said over the search.
+    if (line.sent) {
         return;
     }
     if (line.running && line.running->finished) {
@@ -302,47 +300,72 @@ void StatusLine::Heard(const HeardReply& reply)
     }
 }
 
-bool StatusLine::SayLostAdapter(DeviceFamily family, const std::string& mac)
+void StatusLine::ConfigurationDecided(const ConfigurationRun& run)
 {
-    // The answer could not come: the hint that the device moved away would mislead.
-    const std::optional<SearchController::AdapterTrouble> trouble = m_search.TroubleWithAdapters();
-    if (trouble) {
-        Show(family, tr("✗ No answer from %1: %2 while waiting for it")
-                         .arg(CellToQString(mac), WhatBecameOf(*trouble)));
+    const ConfigurationRun::Device& device = run.Devices().front();
+    const DeviceFamily family = *device.wanted.family;
+    Line& line = LineOf(family);
+    if (!line.sent) {
+        return; // something else was said since
     }
-    return trouble.has_value();
+    const WantedDevice& sent = device.wanted;
+    const QString mac = CellToQString(sent.mac);
+    const SettingColumns columns = SettingsOf(family);
+    Line::Verdict verdict;
+    switch (const Verdict decided = run.VerdictOf(device)) {
+    case Verdict::Verified:
+        verdict = {tr("✓ %1 now answers with %2 / %3 / %4")
+                       .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
+                            CellToQString(sent.gateway)),
+                   true};
+        break;
+    case Verdict::AnsweredUnchanged:
+        verdict.text = tr("✗ %1 answered but still has IP %2 / %3 / %4")
+                           .arg(mac, CellToQString(device.cells[columns.ip]),
+                                CellToQString(device.cells[columns.netmask]),
+                                CellToQString(device.cells[columns.gateway]));
+        break;
+    case Verdict::NoAnswer:
+        // The text family's answer is its row in the search after the Configure.
+        verdict.text = family == DeviceFamily::Json
+                           ? tr("✗ No answer from %1 within %2 s: it may have taken an "
+                                "address outside this network — press Refresh")
+                                 .arg(mac)
+                                 .arg(static_cast<double>(run.VerifyMs()) / 1000)
+                           : tr("✗ %1 is not listed after the new search: it may have taken "
+                                "an address outside this network — press Refresh")
+                                 .arg(mac);
+        break;
+    case Verdict::AdapterLost:
+        // The answer could not come: the hint that the device moved away would mislead.
+        verdict.text = tr("✗ No answer from %1: %2 while waiting for it")
+                           .arg(mac, WhatBecameOf(*run.LostAdapter()));
+        break;
+    default:
+        verdict.text = tr("✗ %1: %2").arg(mac, VerdictText(decided));
+        break;
+    }
+    line.verdict = verdict;
+    if (!line.running || line.running->finished) {
+        SayVerdict(family);
+    }
 }
 
-void StatusLine::Judge(DeviceFamily family, std::optional<std::size_t> row)
+void StatusLine::SayVerdict(DeviceFamily family)
 {
     Line& line = LineOf(family);
-    const WantedDevice sent = *line.sent;
+    const Line::Verdict verdict = *line.verdict;
+    const std::string mac = line.sent->mac;
+    line.verdict.reset();
     line.sent.reset();
-    const QString mac = CellToQString(sent.mac);
-    if (!row && SayLostAdapter(family, sent.mac)) {
+    Show(family, verdict.text);
+    if (!verdict.verified) {
         return;
     }
+    const std::optional<std::size_t> row = m_search.Rows(family).RowOf(mac);
     if (!row) {
-        Show(family, tr("✗ %1 is not listed after the new search: it may have taken "
-                        "an address outside this network — press Refresh")
-                         .arg(mac));
         return;
     }
-    const RowStore& rows = m_search.Rows(family);
-    const SettingColumns columns = SettingsOf(family);
-    const auto cell = [&](std::size_t column) -> std::string_view {
-        return rows.Cell(*row, column);
-    };
-    if (!Carries(family, sent, cell)) {
-        Show(family,
-             tr("✗ %1 answered but still has IP %2 / %3 / %4")
-                 .arg(mac, CellToQString(cell(columns.ip)), CellToQString(cell(columns.netmask)),
-                      CellToQString(cell(columns.gateway))));
-        return;
-    }
-    Show(family, tr("✓ %1 now answers with %2 / %3 / %4")
-                     .arg(mac, CellToQString(sent.ip), CellToQString(sent.netmask),
-                          CellToQString(sent.gateway)));
     DeviceListView& list = ListOf(family);
     RowsOf(list).Flush();
     const QModelIndex index = ViewIndexOf(list, static_cast<int>(*row));

@@ -10,9 +10,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
-#include <string>
 
-class FlaggedRows;
+class ConfigurationRun;
 class QLabel;
 class DeviceListView;
 class SearchController;
@@ -32,8 +31,7 @@ public:
 
     struct Timings
     {
-        qint64 quietMs = 1500;  // a search is over once no reply has come for this long
-        qint64 answerMs = 3000; // the first family's device has this long to answer Configure
+        qint64 quietMs = 1500; // a search is over once no reply has come for this long
     };
     void SetTimings(const Timings& timings) { m_timings = timings; }
 
@@ -44,6 +42,12 @@ public:
 
     void SearchStarted(const HostAdapter& adapter, DeviceFamily family);
     void ConfigurationSent(const WantedDevice& sent);
+    // The verdict of the one device a Configure's run took, as it is known. The text family's
+    // is said once the search after its Configure is over.
+    void ConfigurationDecided(const ConfigurationRun& run);
+    // The window no longer waits for the answer to the tab's Configure: a search or another
+    // Configure ended the wait.
+    void WaitEnded(DeviceFamily family);
     // A reply that made or updated a row.
     void Heard(const HeardReply& reply);
     // Something refused or failed on a tab: said there until its next search or Configure.
@@ -85,8 +89,13 @@ private:
         QString watching;
         bool saidOverWatching = false; // a refusal or failure said since, shown instead
         std::optional<Running> running;
-        std::optional<WantedDevice> sent;
-        QElapsedTimer sinceSent;
+        std::optional<WantedDevice> sent; // its verdict is still to be said
+        struct Verdict
+        {
+            QString text;
+            bool verified = false;
+        };
+        std::optional<Verdict> verdict; // known, held until the search after it is over
     };
 
     Line& LineOf(DeviceFamily family) { return m_lines[static_cast<std::size_t>(family)]; }
@@ -98,12 +107,10 @@ private:
     void Tick();
     // Whether the tab's line still has to be looked at on the next tick.
     bool Tick(DeviceFamily family);
-    // After a Configure, when the adapter went down or away: says so and true.
-    bool SayLostAdapter(DeviceFamily family, const std::string& mac);
     SearchFacts Facts(DeviceFamily family);
     // Says what a search found once it is over, also when another search ended it.
     void SayFinished(DeviceFamily family);
-    void Judge(DeviceFamily family, std::optional<std::size_t> row);
+    void SayVerdict(DeviceFamily family);
     DeviceListView& ListOf(DeviceFamily family) const;
 
     QLabel& m_label;

@@ -6,11 +6,12 @@
 #include "app/commissiondialog.h"
 #include "app/comparison.h"
 #include "app/errorreport.h"
-#include "app/flaggedrows.h"
 #include "app/listactions.h"
+#include "app/markpainting.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/statusline.h"
+#include "app/viewrows.h"
 #include "app/watching.h"
 #include "app/windowlayout.h"
 #include "app/windowsettings.h"
@@ -18,6 +19,7 @@
 #include "lists/shownrows.h"
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"
+#include "search/configuration/commissioning.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
 #include "search/configuration/plan.h"
@@ -47,12 +49,32 @@
 
 namespace {
 
+// What the user can do about an answer that could not come back: the window's words.
+EndpointError WithRemedy(const EndpointError& error)
+{
+    QString remedy;
+    switch (error.What()) {
+    case EndpointError::Kind::NotListening:
+        remedy = TForm1::tr(": press Refresh first");
+        break;
+    case EndpointError::Kind::AddressGone:
+        remedy = TForm1::tr(": press Refresh");
+        break;
+    default:
+        return error;
+    }
+    return EndpointError(error.What(), QString::fromStdString(error.what()) + remedy,
+                         error.OpensWithName() ? ClauseError::Opening::Name
+                                               : ClauseError::Opening::Word);
+}
+
 // Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
 ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows,
                       std::span<const ColumnInfo> columns, ColumnFit*& fit)
 {
+    static const MarkPainting painting;
     auto* shown = new ShownRows(rows, columns, view);
-    view->setModel(new FlaggedRows(*shown, view));
+    view->setModel(new FlaggedRows(*shown, painting, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     fit = new ColumnFit(*view, columns, rows.FlaggedColumn());
@@ -675,6 +697,7 @@ void TForm1::Search(DeviceFamily family)
 {
     // Refresh empties the list and searches once: the watch ends with it.
     m_watching->Stop();
+    EndConfiguring(family);
     try {
         const HostAdapter& adapter = ChosenAdapter();
         m_search->Search({PlaceOf(adapter)},
@@ -762,6 +785,7 @@ void TForm1::SPConfigureClick()
 {
     const SettingBoxes boxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit};
     if (Configure(boxes.Wanted(DeviceFamily::Text, std::nullopt), boxes)) {
+        // The family's state after the change, which the run judges the device by.
         SPRefreshClick();
     }
 }
@@ -796,20 +820,65 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
         m_status->Say(*wanted.family, reasons.front() + tr(": nothing sent"));
         return false;
     }
-    // The JSON family's answer is judged as it comes; the text family's Configure is followed by
-    // a search of its own, which sets the mode.
     const DeviceFamily family = *wanted.family;
+    EndConfiguring();
+    // Said at once rather than waited out: a request no answer can come back to is not sent.
     try {
-        m_search->SendConfiguration(ConfigurationPayload(family, wanted),
-                                    family == DeviceFamily::Json ? Listening::Json
-                                                                 : m_search->Mode());
-    } catch (const std::exception& error) {
+        m_search->CheckAnswerable();
+    } catch (const EndpointError& error) {
+        const EndpointError said = WithRemedy(error);
         // The line would go on telling the last verdict; the box comes from the caller.
-        m_status->Say(family, tr("Nothing was sent: %1").arg(Sentence(error)));
-        throw;
+        m_status->Say(family, tr("Nothing was sent: %1").arg(Sentence(said)));
+        throw said;
+    }
+    // The text family's Configure is followed by a search of its own, which hears its answer.
+    const Listening before = m_search->Mode();
+    auto run = std::make_unique<ConfigurationRun>(*m_search, std::vector<WantedDevice>{wanted},
+                                                  family == DeviceFamily::Json ? Listening::Json
+                                                                               : Listening::Text);
+    connect(run.get(), &ConfigurationRun::Decided, this,
+            [this, run = run.get()] { m_status->ConfigurationDecided(*run); });
+    ConfigurationRun::Checks checks;
+    // The run adds the devices listed.
+    checks.around = SurroundingsOf(m_hostAdapters, m_search->Places());
+    checks.sendQuestioned = true; // asked above
+    checks.sendAlreadySet = true; // Configure sends what the boxes say, whatever the device has
+    // A device has this long to answer with its new settings, and is asked again each second.
+    constexpr ConfigurationRun::Timing kTiming{
+        .discoveryMs = 0, .verifyMs = 3000, .rediscoverMs = 1000};
+    std::exception_ptr failure;
+    try {
+        run->Start(kTiming, checks);
+        failure = run->Failure();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Not sent: the mode stays as it was.
+        m_search->Router().SetMode(before);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            m_status->Say(family, tr("Nothing was sent: %1").arg(Sentence(error)));
+            throw;
+        }
     }
     m_status->ConfigurationSent(wanted);
+    m_configuring = std::move(run);
     return true;
+}
+
+void TForm1::EndConfiguring(std::optional<DeviceFamily> searched)
+{
+    if (m_configuring == nullptr) {
+        return;
+    }
+    const DeviceFamily family = *m_configuring->Devices().front().wanted.family;
+    if (searched == DeviceFamily::Text && family == DeviceFamily::Text) {
+        return;
+    }
+    m_configuring.reset();
+    m_status->WaitEnded(family);
 }
 
 void TForm1::ShowSelected(DeviceFamily family)
@@ -871,23 +940,19 @@ void TForm1::ImportPlan(DeviceFamily family)
     for (const Refusal& refusal : RefusalsOf(plan, Around())) {
         refusals << refusal.text;
     }
-    // Only the devices of this tab's list are sent anything.
-    const DeviceListModel& listed = *m_rows[static_cast<std::size_t>(family)];
-    std::map<std::string, int> byMac;
-    for (int row = 0; row < listed.rowCount(); ++row) {
-        byMac.emplace(MacKey(listed.Cell(row, static_cast<int>(KeyColumn(family)))), row);
-    }
+    // Only the devices of this tab's list are sent anything, every row it has taken in shown.
+    m_rows[static_cast<std::size_t>(family)]->Flush();
+    const std::vector<std::optional<std::size_t>> matched =
+        MatchPlan(plan, family, m_search->Rows(family));
     std::vector<CommissionRow> rows;
-    for (const WantedDevice& wanted : plan) {
-        const auto found = byMac.find(MacKey(wanted.mac));
+    for (std::size_t device = 0; device < plan.size(); ++device) {
+        const WantedDevice& wanted = plan[device];
         CommissionRow& row = rows.emplace_back();
-        if (found != byMac.end() && wanted.family.value_or(family) == family) {
-            if (const QString gone =
-                    m_watching->GoneReason({family, static_cast<std::size_t>(found->second)});
-                !gone.isEmpty()) {
+        if (const std::optional<std::size_t> listed = matched[device]) {
+            if (const QString gone = m_watching->GoneReason({family, *listed}); !gone.isEmpty()) {
                 refusals << tr("line %1: %2").arg(wanted.line).arg(gone);
             }
-            row = Listed(family, found->second);
+            row = Listed(family, static_cast<int>(*listed));
             const std::string mac = row.wanted.mac;
             row.wanted = wanted;
             row.wanted.mac = mac;
@@ -903,6 +968,8 @@ void TForm1::ImportPlan(DeviceFamily family)
 void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows, bool fromPlan,
                         const QStringList& refusals)
 {
+    // The dialog's runs listen where the window's would.
+    EndConfiguring();
     auto* dialog = new CommissionDialog(*m_search, family, Around(), std::move(rows),
                                         fromPlan ? CommissionDialog::Source::Plan
                                                  : CommissionDialog::Source::Range,

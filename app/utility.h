@@ -20,6 +20,7 @@ class TForm1;
 }
 class ColumnFit;
 class Comparison;
+class ConfigurationRun;
 class DeviceListModel;
 class FlaggedRows;
 class ListActions;
@@ -119,8 +120,12 @@ private:
     // What the settings of a Configure are checked against: this host, the adapter searched
     // last, the devices listed.
     Surroundings Around() const;
-    // Checks the settings of one tab's boxes and sends them; says whether they were sent.
+    // Checks the settings of one tab's boxes and sends them on a run of their own, which judges
+    // the device's answer; says whether they were sent.
     bool Configure(const WantedDevice& wanted, const SettingBoxes& boxes);
+    // No longer waits for the last Configure's answer, but for a search of the text family
+    // (`searched`) after a Configure of that family: that search is what it is judged by.
+    void EndConfiguring(std::optional<DeviceFamily> searched = std::nullopt);
     // Marks an address box whose text is not what it should be, and says why in its tip.
     void CheckAddressBoxes();
     // Many devices at once: the selected rows given consecutive addresses, or a plan's rows.
@@ -145,6 +150,7 @@ private:
     std::array<ListActions*, 2> m_actions{};  // per family
     std::array<ColumnFit*, 2> m_fits{};       // per family
     WindowSettings* m_settings;
+    std::unique_ptr<ConfigurationRun> m_configuring; // the last Configure's
     QCheckBox* m_keepSearching;
     std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
     bool m_repicking = false;

@@ -2,10 +2,11 @@
 #include "app/watching.h"
 
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
 #include "app/statusline.h"
 #include "app/utility.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
+#include "lists/flaggedrows.h"
 #include "lists/inventorymarks.h"
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"

@@ -6,9 +6,9 @@
 // stay flat once warm, and the window's event loop must never stall for long.
 #include "app/commissiondialog.h"
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
 #include "app/sendquestion.h"
 #include "app/utility.h"
+#include "app/viewrows.h"
 #include "bench/flood.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"

@@ -2,8 +2,8 @@
 #include "bench/windowdriver.h"
 
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
 #include "app/utility.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 
 #include <QComboBox>

@@ -63,8 +63,12 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         return Fail(2, QString::fromUtf8(error.what()));
     } catch (const RefusedError& error) {
-        return Fail(2, QCoreApplication::translate("Cli", "refused, nothing sent: %1")
-                           .arg(QString::fromUtf8(error.what())));
+        QString reasons = error.Reasons().join(QStringLiteral("; "));
+        if (error.What() == RefusedError::Kind::Asked) {
+            reasons += QCoreApplication::translate("Cli", " (--force sends them all the same)");
+        }
+        return Fail(2,
+                    QCoreApplication::translate("Cli", "refused, nothing sent: %1").arg(reasons));
     } catch (const std::exception& error) {
         return Fail(1, QString::fromUtf8(error.what()));
     }

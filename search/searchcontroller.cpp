@@ -119,12 +119,6 @@ void SearchController::Discover()
     Broadcast(cmdDiscover, {});
 }
 
-void SearchController::SendConfiguration(std::string_view payload, Listening mode)
-{
-    CheckAnswerable();
-    SendCheckedConfiguration(payload, mode);
-}
-
 std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAdapters() const
 {
     for (const SearchPlace& place : Places()) {
@@ -186,7 +180,7 @@ void SearchController::CheckAnswerable() const
         throw EndpointError(
             EndpointError::Kind::NotListening,
             SearchController::tr("nothing listens for the device's answer, so nothing "
-                                 "was sent: press Refresh first"));
+                                 "was sent"));
     }
     // A socket outlives its adapter and its address: the request would still leave, or fail
     // in the socket's words, and the answer would reach nobody.
@@ -202,7 +196,7 @@ void SearchController::CheckAnswerable() const
         break;
     case EndpointError::Kind::AddressGone:
         clause = SearchController::tr("%1 no longer has the address %2 the search listened on, so "
-                                      "nothing was sent: press Refresh")
+                                      "nothing was sent")
                      .arg(trouble->adapter, trouble->address);
         break;
     default:

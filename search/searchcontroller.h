@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/transport/endpoints.h"
-#include "search/rows/replyrouter.h"
 #include "search/common/searchplace.h"
+#include "search/rows/replyrouter.h"
+#include "search/transport/endpoints.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,10 +52,6 @@ public:
     // One more discovery request from every place of the last search; the rows stay.
     void Discover();
 
-    // Broadcasts a configuration request with this payload from every place, then listens for
-    // `mode`. Throws EndpointError or FrameError, the mode then unchanged; refuses as
-    // CheckAnswerable does.
-    void SendConfiguration(std::string_view payload, Listening mode);
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
     // adapter is down, gone or no longer has the address the search listened on.
     void CheckAnswerable() const;
@@ -68,8 +64,10 @@ public:
         QString address;
     };
     std::optional<AdapterTrouble> TroubleWithAdapters() const;
-    // SendConfiguration for one request of many, after CheckAnswerable in the same turn of the
-    // event loop: asking the system for its addresses costs more than the send.
+    // Broadcasts a configuration request with this payload from every place, then listens for
+    // `mode`; throws EndpointError or FrameError, the mode then unchanged. Called after
+    // CheckAnswerable in the same turn of the event loop, once for many requests: asking the
+    // system for its addresses costs more than the send.
     void SendCheckedConfiguration(std::string_view payload, Listening mode);
 
 private:

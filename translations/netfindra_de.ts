@@ -24,6 +24,10 @@
         <source>refused, nothing sent: %1</source>
         <translation>abgelehnt, nichts gesendet: %1</translation>
     </message>
+    <message>
+        <source> (--force sends them all the same)</source>
+        <translation> (--force sendet sie trotzdem)</translation>
+    </message>
 </context>
 <context>
     <name>Columns</name>
@@ -365,6 +369,13 @@ Datensätze gehen auf die Standardausgabe, Meldungen auf die Standardfehlerausga
         <source>this search was not sent, the next will be tried: %1</source>
         <translation>diese Suche wurde nicht gesendet, die nächste wird versucht: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>the output could not take %n result(s); they follow here</source>
+        <translation>
+            <numerusform>die Ausgabe konnte %n Ergebnis nicht aufnehmen; es folgt hier</numerusform>
+            <numerusform>die Ausgabe konnte %n Ergebnisse nicht aufnehmen; sie folgen hier</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommissionDialog</name>
@@ -571,10 +582,6 @@ Nachher: %2</translation>
 </context>
 <context>
     <name>ConfigurationRun</name>
-    <message>
-        <source> (--force sends them all the same)</source>
-        <translation> (--force sendet sie trotzdem)</translation>
-    </message>
     <message>
         <source>sent</source>
         <translation>gesendet</translation>
@@ -1074,16 +1081,8 @@ Nachher: %2</translation>
         <translation> und war nicht rechtzeitig zurück</translation>
     </message>
     <message>
-        <source>nothing listens for the device&apos;s answer, so nothing was sent: press Refresh first</source>
-        <translation>niemand lauscht auf die Antwort des Geräts, daher wurde nichts gesendet: zuerst Aktualisieren drücken</translation>
-    </message>
-    <message>
         <source>%1 is no longer on this computer, so nothing was sent</source>
         <translation>%1 ist nicht mehr auf diesem Computer, daher wurde nichts gesendet</translation>
-    </message>
-    <message>
-        <source>%1 no longer has the address %2 the search listened on, so nothing was sent: press Refresh</source>
-        <translation>%1 hat die Adresse %2, an der die Suche lauschte, nicht mehr, daher wurde nichts gesendet: Aktualisieren drücken</translation>
     </message>
     <message>
         <source>%1 is down, so the request was not sent</source>
@@ -1092,6 +1091,14 @@ Nachher: %2</translation>
     <message>
         <source>the request could not leave %1: is it connected?</source>
         <translation>die Anfrage konnte %1 nicht verlassen: ist er verbunden?</translation>
+    </message>
+    <message>
+        <source>nothing listens for the device&apos;s answer, so nothing was sent</source>
+        <translation>niemand lauscht auf die Antwort des Geräts, daher wurde nichts gesendet</translation>
+    </message>
+    <message>
+        <source>%1 no longer has the address %2 the search listened on, so nothing was sent</source>
+        <translation>%1 hat die Adresse %2, an der die Suche lauschte, nicht mehr, daher wurde nichts gesendet</translation>
     </message>
 </context>
 <context>
@@ -1322,6 +1329,14 @@ netfindra-cli (siehe netfindra-cli --help).
         <source>✓ %1 now answers with %2 / %3 / %4</source>
         <translation>✓ %1 antwortet jetzt mit %2 / %3 / %4</translation>
     </message>
+    <message>
+        <source>Sent new settings to %1; a search since ended the wait for its answer</source>
+        <translation>Neue Einstellungen an %1 gesendet; eine Suche seither beendete das Warten auf seine Antwort</translation>
+    </message>
+    <message>
+        <source>✗ %1: %2</source>
+        <translation>✗ %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>StopSignals</name>
@@ -1499,6 +1514,14 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>MAC %1</source>
         <translation>MAC %1</translation>
+    </message>
+    <message>
+        <source>: press Refresh first</source>
+        <translation>: zuerst Aktualisieren drücken</translation>
+    </message>
+    <message>
+        <source>: press Refresh</source>
+        <translation>: Aktualisieren drücken</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>CommandsTexts</name>
+    <message numerus="yes">
+        <source>the output could not take %n result(s); they follow here</source>
+        <translation>
+            <numerusform>the output could not take %n result; it follows here</numerusform>
+            <numerusform>the output could not take %n results; they follow here</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CommissionDialog</name>
     <message numerus="yes">
         <source>%n answer(s) with an address in use</source>

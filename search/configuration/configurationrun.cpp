@@ -9,8 +9,9 @@
 #include <map>
 #include <QEventLoop>
 
-RefusedError::RefusedError(const QStringList& reasons)
-    : std::runtime_error(reasons.join(QStringLiteral("; ")).toStdString())
+RefusedError::RefusedError(Kind kind, const QStringList& reasons)
+    : std::runtime_error(reasons.join(QStringLiteral("; ")).toStdString()), m_kind(kind),
+      m_reasons(reasons)
 {}
 
 ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices,
@@ -135,7 +136,7 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
         reasons << refusal.text;
     }
     if (!reasons.isEmpty()) {
-        throw RefusedError(reasons);
+        throw RefusedError(RefusedError::Kind::Refused, reasons);
     }
     if (sendQuestioned) {
         return;
@@ -144,8 +145,7 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
         reasons << question.text;
     }
     if (!reasons.isEmpty()) {
-        reasons.back() += ConfigurationRun::tr(" (--force sends them all the same)");
-        throw RefusedError(reasons);
+        throw RefusedError(RefusedError::Kind::Asked, reasons);
     }
 }
 
@@ -337,7 +337,7 @@ void ConfigurationRun::LookForTheAdapter()
 
 void ConfigurationRun::LoseTheAdapter(const SearchController::AdapterTrouble& trouble)
 {
-    m_adapterLost = true;
+    m_lostAdapter = trouble;
     m_failure = std::make_exception_ptr(
         EndpointError(trouble.kind, DuringTheRun(trouble), ClauseError::Opening::Name));
     End();
@@ -404,7 +404,7 @@ Verdict ConfigurationRun::VerdictOf(const Device& device) const
            : m_checks.dryRun            ? Verdict::WouldSend
            : !device.sent               ? unsent
            : device.verified            ? Verdict::Verified
-           : m_adapterLost && verifying ? Verdict::AdapterLost
+           : m_lostAdapter && verifying ? Verdict::AdapterLost
            : !verifying || Stopped()    ? Verdict::Sent
            : device.answered            ? Verdict::AnsweredUnchanged
                                         : Verdict::NoAnswer;

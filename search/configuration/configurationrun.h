@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -17,11 +18,24 @@
 #include <vector>
 
 // Settings the run would not send, for reasons found once the devices were heard: nothing was
-// sent. Its text lists every reason, one sentence each joined by "; ".
+// sent. Its text lists every reason, one sentence each joined by "; "; what the sender can do
+// about it is each front end's to say.
 class RefusedError final : public std::runtime_error
 {
 public:
-    explicit RefusedError(const QStringList& reasons);
+    enum class Kind
+    {
+        Refused, // a refusal: these settings are never sent
+        Asked,   // only questions, and the sender had not said yes to them
+    };
+
+    RefusedError(Kind kind, const QStringList& reasons);
+    Kind What() const { return m_kind; }
+    const QStringList& Reasons() const { return m_reasons; }
+
+private:
+    Kind m_kind;
+    QStringList m_reasons;
 };
 
 // Configures many devices at once where a search controller listens: learns the family, the
@@ -90,6 +104,13 @@ public:
 
     bool IsOver() const { return m_phase == Phase::Over; }
     std::exception_ptr Failure() const { return m_failure; }
+    // How long the devices have to answer with their settings; 0: not verified.
+    int VerifyMs() const { return m_timing.verifyMs; }
+    // What became of the adapter the run ended without; none while it has it.
+    const std::optional<SearchController::AdapterTrouble>& LostAdapter() const
+    {
+        return m_lostAdapter;
+    }
     const std::vector<Device>& Devices() const { return m_devices; }
     Verdict VerdictOf(const Device& device) const;
     // Every device verified or already set; sent, when not verifying; would be sent, in a dry
@@ -150,8 +171,8 @@ private:
     Phase m_phase = Phase::Ready;
     bool m_cancelled = false;
     bool m_interrupted = false;
-    bool m_checked = false;     // the settings passed the checks with what was heard
-    bool m_adapterLost = false; // the run ended without its adapter
+    bool m_checked = false; // the settings passed the checks with what was heard
+    std::optional<SearchController::AdapterTrouble> m_lostAdapter;    // the run ended without it
     std::optional<SearchController::AdapterTrouble> m_adapterTrouble; // waited for
     std::exception_ptr m_failure;
     QTimer m_deadline;     // of the discovery, then of the verification

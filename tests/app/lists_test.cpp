@@ -2,9 +2,9 @@
 // The lists as a user works with them: sorted by a header click, narrowed by the filter, a row's
 // menu and keys, the list exported; and the controls as a screen reader finds them.
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
 #include "app/listactions.h"
 #include "app/savedialog.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "lists/shownrows.h"
 #include "search/records/csv.h"

@@ -14,9 +14,9 @@
 
 #include "app/commissiondialog.h"
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
 #include "app/sendquestion.h"
 #include "app/utility.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "tests/app/fakehost.h"
 #include "tests/lists/takenrows.h"

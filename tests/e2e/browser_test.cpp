@@ -3,8 +3,8 @@
 // hands URLs to the desktop's browser, here a stand-in script that writes down what it was given.
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
-#include "app/flaggedrows.h"
 #include "app/startup.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "tests/app/formfixture.h"
 #include "tests/lists/takenrows.h"

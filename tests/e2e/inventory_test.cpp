@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A list exported from the window and the command line's inventory of the same devices are the
 // same records.
-#include "app/flaggedrows.h"
+#include "app/viewrows.h"
 #include "lists/listexport.h"
 #include "search/records/csv.h"
 #include "tests/e2e/windowfixture.h"

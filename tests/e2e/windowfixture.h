@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/devicelistview.h"
-#include "app/flaggedrows.h"
 #include "app/statusline.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "tests/app/formfixture.h"
@@ -64,7 +64,7 @@ protected:
         Form().activateWindow();
         QApplication::setActiveWindow(&Form());
         // The simulators answer at once: a search is over once they have been quiet a moment.
-        Form().findChild<StatusLine*>()->SetTimings({kQuietMs, 3000});
+        Form().findChild<StatusLine*>()->SetTimings({kQuietMs});
     }
 
     static constexpr qint64 kQuietMs = 300;
