@@ -267,11 +267,11 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
     m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        m_actions[static_cast<std::size_t>(family)]->AddCommissioning(
-            [this, family] { AssignAddresses(family); }, [this, family] { ImportPlan(family); });
-        m_actions[static_cast<std::size_t>(family)]->AddInventory(
-            [this] { CompareWithInventory(); }, [this] { ClearComparison(); },
-            [this] { return m_marks[0] != nullptr; });
+        m_actions[SlotOf(family)]->AddCommissioning([this, family] { AssignAddresses(family); },
+                                                    [this, family] { ImportPlan(family); });
+        m_actions[SlotOf(family)]->AddInventory([this] { CompareWithInventory(); },
+                                                [this] { ClearComparison(); },
+                                                [this] { return m_marks[0] != nullptr; });
     }
     connect(m_keepSearching, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {
@@ -325,7 +325,7 @@ void TForm1::RestoreSettings()
         DeviceListView& view = ListOf(family);
         const int columns = static_cast<int>(ColumnsOf(family).size());
         if (std::vector<int> widths = m_settings->WidthsOf(family, columns); !widths.empty()) {
-            m_fits[static_cast<std::size_t>(family)]->SetWidths(std::move(widths));
+            m_fits[SlotOf(family)]->SetWidths(std::move(widths));
         }
         if (const std::optional<WindowSettings::Sorting> sorting =
                 m_settings->SortingOf(family, columns)) {
@@ -369,7 +369,7 @@ void TForm1::KeepSettings()
 {
     m_settings->KeepWindowPlace({normalGeometry(), isMaximized()});
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        m_settings->KeepWidths(family, m_fits[static_cast<std::size_t>(family)]->Widths());
+        m_settings->KeepWidths(family, m_fits[SlotOf(family)]->Widths());
     }
 }
 
@@ -405,9 +405,9 @@ void TForm1::KeepPicking(DeviceListView& view, DeviceFamily family, void (TForm1
             [this, family, click] { FollowPick(family, click); });
     // After a search has emptied the list, or the filter hidden the row, the device picked
     // before is picked again when it is shown; its boxes keep what the user may be editing.
-    DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
+    DeviceListModel& rows = *m_rows[SlotOf(family)];
     const auto repick = [this, &view, &rows, family, click] {
-        const std::string& mac = m_picked[static_cast<std::size_t>(family)];
+        const std::string& mac = m_picked[SlotOf(family)];
         if (!mac.empty() && !view.selectionModel()->hasSelection()) {
             const std::optional<std::size_t> row = rows.RowOf(mac);
             const QModelIndex shown = row && *row < static_cast<std::size_t>(rows.rowCount())
@@ -422,7 +422,7 @@ void TForm1::KeepPicking(DeviceListView& view, DeviceFamily family, void (TForm1
         }
         FollowPick(family, click);
     };
-    ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
+    ShownRows& shown = *m_shown[SlotOf(family)];
     connect(&shown, &QAbstractItemModel::rowsInserted, this, repick);
     connect(&shown, &QAbstractItemModel::rowsRemoved, this, repick);
     connect(&shown, &QAbstractItemModel::modelReset, this, repick);
@@ -434,7 +434,7 @@ void TForm1::FollowPick(DeviceFamily family, void (TForm1::*click)())
     if (m_repicking) {
         return;
     }
-    const std::size_t tab = static_cast<std::size_t>(family);
+    const std::size_t tab = SlotOf(family);
     const int row = PickedRowOf(ListOf(family));
     if (row < 0) {
         Target(family, false);
@@ -449,7 +449,7 @@ void TForm1::Target(DeviceFamily family, bool shown)
     // A device no longer in the list is no target: nothing would answer a request for it.
     QLineEdit& mac = family == DeviceFamily::Json ? *m_ui->MACEdit : *m_ui->SPMACEdit;
     if (shown) {
-        const std::size_t tab = static_cast<std::size_t>(family);
+        const std::size_t tab = SlotOf(family);
         SetCellText(mac, m_picked[tab]);
     } else {
         mac.clear();
@@ -546,14 +546,14 @@ void TForm1::ConnectListKeys()
     follow(m_ui->PageControl1->currentIndex());
     new SteadyTabs(*m_ui->PageControl1);
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        connect(m_shown[static_cast<std::size_t>(family)], &ShownRows::CountsChanged, this,
+        connect(m_shown[SlotOf(family)], &ShownRows::CountsChanged, this,
                 [this, family] { ShowCounts(family); });
     }
 }
 
 void TForm1::ShowCounts(DeviceFamily family)
 {
-    const ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
+    const ShownRows& shown = *m_shown[SlotOf(family)];
     const std::string_view product = FamilyProduct(family);
     QString caption = QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
     QStringList counts;
@@ -564,7 +564,7 @@ void TForm1::ShowCounts(DeviceFamily family)
     if (selected > 1) {
         counts << tr("%1 selected").arg(selected);
     }
-    const InventoryMarks* marks = m_marks[static_cast<std::size_t>(family)].get();
+    const InventoryMarks* marks = m_marks[SlotOf(family)].get();
     const QString changes = marks != nullptr ? marks->Summary() : QString();
     if (!changes.isEmpty()) {
         counts << changes;
@@ -574,7 +574,7 @@ void TForm1::ShowCounts(DeviceFamily family)
         caption += QStringLiteral(" (%1)").arg(counts.join(QStringLiteral(", ")));
     }
     // Said after every batch of rows: the tab bar lays itself out again only when it changes.
-    const int tab = family == DeviceFamily::Json ? 0 : 1;
+    const auto tab = static_cast<int>(SlotOf(family));
     if (m_ui->PageControl1->tabText(tab) != caption) {
         // Through the tab bar: the tab widget's own setTabText lays out and repaints both
         // pages whatever the caption's width (see SteadyTabs).
@@ -868,7 +868,7 @@ QString TForm1::GoneReason(RowId row) const
 QString TForm1::StaleTarget(DeviceFamily family, const std::string& mac) const
 {
     // A missing device is never a target: picking one leaves the tab without one.
-    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
+    const std::optional<std::size_t> row = m_rows[SlotOf(family)]->RowOf(mac);
     return row ? GoneReason({family, *row}) : QString();
 }
 
@@ -912,7 +912,7 @@ void TForm1::CompareWithInventory()
     }
     const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        const auto slot = static_cast<std::size_t>(family);
+        const auto slot = SlotOf(family);
         FlaggedOf(family).SetMarks(nullptr);
         m_marks[slot] = std::make_unique<InventoryMarks>(*m_rows[slot], inventory, date);
         connect(m_marks[slot].get(), &InventoryMarks::Changed, this,
@@ -926,7 +926,7 @@ void TForm1::CompareWithInventory()
 void TForm1::ClearComparison()
 {
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        const auto slot = static_cast<std::size_t>(family);
+        const auto slot = SlotOf(family);
         FlaggedOf(family).SetMarks(nullptr);
         m_marks[slot].reset();
         ShowCounts(family);
@@ -995,7 +995,7 @@ void TForm1::ShowWatching(DeviceFamily family)
     }
     QString text = tr("Watching %1 · %2 devices")
                        .arg(names.join(QStringLiteral(", ")))
-                       .arg(m_rows[static_cast<std::size_t>(family)]->Size());
+                       .arg(m_rows[SlotOf(family)]->Size());
     if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
         text += tr(" · %1 gone").arg(gone);
     }
@@ -1077,7 +1077,7 @@ void TForm1::ShowSelected(DeviceFamily family)
 
 CommissionRow TForm1::Listed(DeviceFamily family, int row) const
 {
-    const DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
+    const DeviceListModel& rows = *m_rows[SlotOf(family)];
     CommissionRow listed;
     listed.wanted.mac = rows.Cell(row, static_cast<int>(KeyColumn(family)));
     listed.wanted.family = family;
@@ -1129,7 +1129,7 @@ void TForm1::ImportPlan(DeviceFamily family)
         refusals << refusal.text;
     }
     // Only the devices of this tab's list are sent anything.
-    const DeviceListModel& listed = *m_rows[static_cast<std::size_t>(family)];
+    const DeviceListModel& listed = *m_rows[SlotOf(family)];
     std::map<std::string, int> byMac;
     for (int row = 0; row < listed.rowCount(); ++row) {
         byMac.emplace(MacKey(listed.Cell(row, static_cast<int>(KeyColumn(family)))), row);

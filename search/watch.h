@@ -37,10 +37,7 @@ public:
     bool IsGone(RowId row) const;
     // When the row's device was last heard; invalid for a row the watch does not know.
     QDateTime LastHeard(RowId row) const;
-    std::size_t GoneCount(DeviceFamily family) const
-    {
-        return m_gone[family == DeviceFamily::Json ? 0 : 1];
-    }
+    std::size_t GoneCount(DeviceFamily family) const { return m_gone[SlotOf(family)]; }
 
 signals:
     void Appeared(RowId row);

@@ -61,7 +61,7 @@ void ReplyRouter::Clear(DeviceFamily family)
     for (ReplyObserver* observer : m_observers) {
         observer->AboutToClear(family);
     }
-    m_rows[Slot(family)].Clear();
+    m_rows[SlotOf(family)].Clear();
     std::vector<RowId> touched;
     m_flags.Clear(family, touched);
     for (ReplyObserver* observer : m_observers) {
@@ -148,7 +148,7 @@ void ReplyRouter::Take(ReplyKind kind, std::span<const std::string_view> cells,
 void ReplyRouter::Take(DeviceFamily family, std::span<const std::string_view> cells,
                        DatagramOrigin origin)
 {
-    const RowStore::Upserted upserted = m_rows[Slot(family)].Upsert(cells);
+    const RowStore::Upserted upserted = m_rows[SlotOf(family)].Upsert(cells);
     if (m_placeNumbers.empty()) {
         // Rows taken before any search (tests, benchmarks) belong to a place of no adapter.
         std::vector<RowId> none;

@@ -99,7 +99,7 @@ public:
     void Take(DeviceFamily family, std::span<const std::string_view> cells, DatagramOrigin origin);
     void Take(DeviceFamily family, std::span<const std::string> cells, DatagramOrigin origin = {});
 
-    const RowStore& Rows(DeviceFamily family) const { return m_rows[Slot(family)]; }
+    const RowStore& Rows(DeviceFamily family) const { return m_rows[SlotOf(family)]; }
     const AddressFlags& Flags() const { return m_flags; }
     const DropCounts& Drops() const { return m_drops; }
     // The places of the last search that started; empty before.
@@ -109,8 +109,6 @@ public:
     void RemoveObserver(ReplyObserver& observer);
 
 private:
-    static std::size_t Slot(DeviceFamily family) { return family == DeviceFamily::Json ? 0 : 1; }
-
     void Clear(DeviceFamily family);
     void Retouch(std::span<const RowId> touched);
     std::size_t PlaceOf(DatagramOrigin origin) const;
