@@ -45,13 +45,14 @@ bool HasDisplay();
 // bridge would otherwise have D-Bus auto-launch one that outlives the window.
 void KeepSessionBusFromStarting();
 
-// Where the window opens on a screen's available area: centred, wholly on it, or maximised
-// when its design size does not fit (a high scale factor on a small screen).
+// A window's place on the desktop, as it opens or as a run left it.
 struct WindowPlace
 {
-    QRect geometry;
+    QRect geometry; // without the frame
     bool maximised = false;
 };
+// Where the window opens on a screen's available area: centred, wholly on it, or maximised
+// when its design size does not fit (a high scale factor on a small screen).
 WindowPlace PlaceWindow(QSize design, QRect available);
 
 // Whether a window kept from an earlier run fits wholly on one of the screens' available areas.

@@ -304,7 +304,7 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
 
 void TForm1::RestoreSettings()
 {
-    if (const std::optional<WindowSettings::Place> kept = m_settings->WindowPlace()) {
+    if (const std::optional<WindowPlace> kept = m_settings->KeptWindowPlace()) {
         QList<QRect> screens;
         for (const QScreen* screen : QGuiApplication::screens()) {
             screens << screen->availableGeometry();

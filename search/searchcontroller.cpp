@@ -122,7 +122,7 @@ void SearchController::Discover()
 
 void SearchController::SendConfiguration(std::string_view payload, Listening mode)
 {
-    CheckAnswerable();
+    CheckAnswersCanArrive();
     SendCheckedConfiguration(payload, mode);
 }
 
@@ -181,7 +181,7 @@ QString DuringTheRun(const SearchController::AdapterTrouble& trouble)
                                         : SearchController::tr(" and was not back in time"));
 }
 
-void SearchController::CheckAnswerable() const
+void SearchController::CheckAnswersCanArrive() const
 {
     if (!m_listener->IsActive()) {
         throw EndpointError(

@@ -54,11 +54,11 @@ public:
 
     // Broadcasts a configuration request with this payload from every place, then listens for
     // `mode`. Throws EndpointError or FrameError, the mode then unchanged; refuses as
-    // CheckAnswerable does.
+    // CheckAnswersCanArrive does.
     void SendConfiguration(std::string_view payload, Listening mode);
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
     // adapter is down, gone or no longer has the address the search listened on.
-    void CheckAnswerable() const;
+    void CheckAnswersCanArrive() const;
     // The first adapter of the last search that is down (AdapterDown), gone (AdapterGone) or
     // no longer has the address the search listened on (AddressGone, with that address).
     struct AdapterTrouble
@@ -68,8 +68,8 @@ public:
         QString address;
     };
     std::optional<AdapterTrouble> TroubleWithAdapters() const;
-    // SendConfiguration for one request of many, after CheckAnswerable in the same turn of the
-    // event loop: asking the system for its addresses costs more than the send.
+    // SendConfiguration for one request of many, after CheckAnswersCanArrive in the same turn of
+    // the event loop: asking the system for its addresses costs more than the send.
     void SendCheckedConfiguration(std::string_view payload, Listening mode);
 
 private:
