@@ -16,6 +16,8 @@
 #include "lists/inventorymarks.h"
 #include "lists/shownrows.h"
 #include "search/common/celltext.h"
+#include "search/common/searchplace.h"
+#include "search/common/wholefile.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
 #include "search/records/inventory.h"
@@ -30,7 +32,6 @@
 #include <map>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -895,19 +896,13 @@ void TForm1::CompareWithInventory()
     if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(
-            tr("The lists were not compared: cannot read %1: %2").arg(path, file.errorString()));
-        return;
-    }
     std::shared_ptr<const Inventory> inventory;
     try {
         inventory = std::make_shared<const Inventory>(
-            ReadInventory(file.readAll().toStdString(), QFileInfo(path).fileName()));
-    } catch (const InventoryError& error) {
+            ReadInventory(ReadWholeFile(path), QFileInfo(path).fileName()));
+    } catch (const ClauseError& error) { // InventoryError, FileError
         qCDebug(lcWindow) << "no inventory:" << error.what();
-        ReportError(tr("The lists were not compared: %1").arg(error.what()));
+        ReportError(tr("The lists were not compared: %1").arg(QString::fromUtf8(error.what())));
         return;
     }
     const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
@@ -1109,19 +1104,12 @@ void TForm1::ImportPlan(DeviceFamily family)
     if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(
-            tr("The plan was not imported: cannot read %1: %2").arg(path, file.errorString()));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
     std::vector<WantedDevice> plan;
     try {
-        plan = ReadPlan(bytes.toStdString(), QFileInfo(path).fileName());
-    } catch (const PlanError& error) {
+        plan = ReadPlan(ReadWholeFile(path), QFileInfo(path).fileName());
+    } catch (const ClauseError& error) { // PlanError, FileError
         qCDebug(lcWindow) << "plan refused:" << error.what();
-        ReportError(tr("The plan was not imported: %1").arg(error.what()));
+        ReportError(tr("The plan was not imported: %1").arg(QString::fromUtf8(error.what())));
         return;
     }
     QStringList refusals;

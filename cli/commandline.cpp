@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
+#include "search/common/wholefile.h"
 #include "search/configuration/plan.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <map>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <utility>
 
 namespace {
@@ -91,26 +91,14 @@ template <typename Read> auto Usage(Read&& read)
         throw UsageError(error.what());
     } catch (const InventoryError& error) {
         throw UsageError(error.what());
+    } catch (const FileError& error) {
+        throw UsageError(error.what());
     }
-}
-
-std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Refuse(CommandLineTexts::tr("cannot read %1: %2").arg(path, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Refuse(CommandLineTexts::tr("cannot read %1: %2").arg(path, file.errorString()));
-    }
-    return bytes.toStdString();
 }
 
 Inventory ReadInventoryFile(const QString& path)
 {
-    const std::string text = ReadFile(path);
-    return Usage([&] { return ReadInventory(text, path); });
+    return Usage([&] { return ReadInventory(ReadWholeFile(path), path); });
 }
 
 std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
@@ -394,10 +382,11 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
                     CommandLineTexts::tr("--%1 goes with one device, not with --from").arg(single));
             }
         }
-        const QString path = parser.value("from");
-        const std::string text = ReadFile(path);
-        command.devices =
-            Usage([&] { return ReadPlan(text, path, parser.isSet("restore"), &command.leftOut); });
+        const QString path = parser.value(QStringLiteral("from"));
+        command.devices = Usage([&] {
+            return ReadPlan(ReadWholeFile(path), path, parser.isSet(QStringLiteral("restore")),
+                            &command.leftOut);
+        });
     } else {
         WantedDevice device;
         device.mac = Setting(parser, "mac");
