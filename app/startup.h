@@ -57,19 +57,3 @@ WindowPlace PlaceWindow(QSize design, QRect available);
 
 // Whether a window kept from an earlier run fits wholly on one of the screens' available areas.
 bool WhollyOnAScreen(QRect window, const QList<QRect>& screens);
-
-// SIGTERM and SIGINT close the windows and end the event loop, as closing the window would.
-// Made before the application object, so that every thread Qt starts leaves the signals to it.
-class TerminationSignals final
-{
-public:
-    TerminationSignals();
-    TerminationSignals(const TerminationSignals&) = delete;
-    TerminationSignals& operator=(const TerminationSignals&) = delete;
-
-    // From now on, once the application object exists.
-    void QuitOnThem();
-
-private:
-    int m_fd = -1;
-};

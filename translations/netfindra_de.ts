@@ -1301,13 +1301,6 @@ netfindra-cli (siehe netfindra-cli --help).
     </message>
 </context>
 <context>
-    <name>StopSignals</name>
-    <message>
-        <source>cannot make a pipe for the stop signals</source>
-        <translation>für die Stoppsignale lässt sich keine Pipe anlegen</translation>
-    </message>
-</context>
-<context>
     <name>TForm1</name>
     <message>
         <source>Adapter:</source>
