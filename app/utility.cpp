@@ -20,10 +20,9 @@
 #include "search/common/wholefile.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
-#include "search/records/inventory.h"
 #include "search/configuration/plan.h"
+#include "search/records/inventory.h"
 #include "search/searchcontroller.h"
-#include "search/common/searchplace.h"
 #include "search/watch.h"
 #include "ui_utility.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/transport/endpoints.h"
-#include "search/rows/replyrouter.h"
 #include "search/common/searchplace.h"
+#include "search/rows/replyrouter.h"
+#include "search/transport/endpoints.h"
 
 #include <cstdint>
 #include <optional>

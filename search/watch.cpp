@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/watch.h"
 
-#include "search/records/devicerecord.h"
 #include "search/common/logging.h"
+#include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
 
 DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* parent)

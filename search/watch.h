@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/rows/addressflags.h"
 #include "search/records/inventory.h"
+#include "search/rows/addressflags.h"
 #include "search/rows/replyrouter.h"
 
 #include <array>

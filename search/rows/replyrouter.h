@@ -2,11 +2,11 @@
 #pragma once
 
 #include "protocol/columns.h"
-#include "search/rows/addressflags.h"
-#include "search/transport/datagramqueue.h"
 #include "protocol/replyreader.h"
-#include "search/rows/rowstore.h"
 #include "search/common/searchplace.h"
+#include "search/rows/addressflags.h"
+#include "search/rows/rowstore.h"
+#include "search/transport/datagramqueue.h"
 
 #include <array>
 #include <atomic>
