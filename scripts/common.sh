@@ -15,7 +15,7 @@ NETFINDRA_PACKAGES=(
     iproute2 util-linux fonts-dejavu-core
     xvfb xauth dbus-x11
     desktop-file-utils appstream groff-base
-    clang-14 clang-tidy-14 shellcheck
+    clang clang-tidy-14 shellcheck
 )
 
 # What the Ansible collection's test and bench add: Ansible on the controller and sshd on the
