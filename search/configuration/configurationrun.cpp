@@ -300,7 +300,7 @@ void ConfigurationRun::Trouble(std::exception_ptr error)
             LoseTheAdapter(*trouble);
             return;
         }
-        m_failure = error;
+        m_failure = std::move(error);
         End();
         return;
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <QCoreApplication>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -178,8 +177,8 @@ TextSink FileSink(std::FILE* out)
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
             const int error = errno;
             std::clearerr(out);
-            throw OutputError(RecordsTexts::tr("cannot write the output: %1")
-                                  .arg(QString::fromLocal8Bit(std::strerror(error))));
+            throw OutputError(
+                RecordsTexts::tr("cannot write the output: %1").arg(qt_error_string(error)));
         }
     };
 }
@@ -268,6 +267,7 @@ void RecordWriter::Finish()
     if (m_format == Format::Table && !m_live) {
         const std::vector<std::string> header(m_names.begin(), m_names.end());
         std::vector<std::size_t> widths;
+        widths.reserve(header.size());
         for (const std::string& name : header) {
             widths.push_back(Width(name));
         }
