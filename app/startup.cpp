@@ -4,8 +4,6 @@
 #include "translations/languages.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <QCoreApplication>
 #include <QStyle>
@@ -15,8 +13,7 @@ namespace {
 
 bool IsSet(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    return !qEnvironmentVariableIsEmpty(name);
 }
 
 // The context of this file's texts in the translations.
@@ -134,14 +131,14 @@ void KeepSessionBusFromStarting()
         return;
     }
     // Where a session bus listens when none is named.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     std::error_code ignored;
-    if (runtime != nullptr && *runtime != '\0' &&
-        std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", ignored)) {
+    if (!runtime.isEmpty() &&
+        std::filesystem::is_socket(std::filesystem::path(runtime.toStdString()) / "bus", ignored)) {
         return;
     }
     // An address of no transport: D-Bus reports it unreachable instead of auto-launching a bus.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 #endif
 }
 
