@@ -471,8 +471,8 @@ void TForm1::ConnectKeys()
 {
     // Alt and a letter, as a label's mnemonic would, though the captions stay as they are. A
     // hidden tab's keys are not taken, so each letter is the shown tab's.
-    const auto focusBy = [this](QWidget* page, Qt::Key key, QWidget* target) {
-        connect(
+    const auto focusBy = [](QWidget* page, Qt::Key key, QWidget* target) {
+        QObject::connect(
             new QShortcut(QKeySequence(Qt::ALT | key), page, nullptr, nullptr, Qt::WindowShortcut),
             &QShortcut::activated, target, [target] { target->setFocus(Qt::ShortcutFocusReason); });
     };

@@ -134,7 +134,6 @@ class ShownRowsTest : public testing::Test
 {
 protected:
     static constexpr int kIp = static_cast<int>(TextColumn::IpAddress);
-    static constexpr int kProduct = static_cast<int>(TextColumn::Production);
 
     void Add(std::initializer_list<TextRow> devices)
     {
