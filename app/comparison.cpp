@@ -8,6 +8,7 @@
 #include "lists/flaggedrows.h"
 #include "lists/inventorymarks.h"
 #include "search/common/logging.h"
+#include "search/common/wholefile.h"
 #include "search/records/inventory.h"
 
 #include <QDateTime>
@@ -35,19 +36,14 @@ void Comparison::CompareWithInventory()
     if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(TForm1::tr("The lists were not compared: cannot read %1: %2")
-                        .arg(path, file.errorString()));
-        return;
-    }
     std::shared_ptr<const Inventory> inventory;
     try {
         inventory = std::make_shared<const Inventory>(
-            ReadInventory(file.readAll().toStdString(), QFileInfo(path).fileName()));
-    } catch (const InventoryError& error) {
+            ReadInventory(ReadWholeFile(path), QFileInfo(path).fileName()));
+    } catch (const ClauseError& error) { // InventoryError, FileError
         qCDebug(lcWindow) << "no inventory:" << error.what();
-        ReportError(TForm1::tr("The lists were not compared: %1").arg(error.what()));
+        ReportError(
+            TForm1::tr("The lists were not compared: %1").arg(QString::fromUtf8(error.what())));
         return;
     }
     const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
@@ -76,6 +72,6 @@ void Comparison::Clear()
 
 QString Comparison::Summary(DeviceFamily family) const
 {
-    const InventoryMarks* marks = m_marks[static_cast<std::size_t>(family)].get();
+    const InventoryMarks* marks = m_marks[SlotOf(family)].get();
     return marks != nullptr ? marks->Summary() : QString();
 }

@@ -36,7 +36,6 @@ public:
                       std::function<bool()> compared);
 
     void SetShown(bool shown);
-    QMenu& Menu() const { return *m_menu; }
     // `at` in the view's viewport.
     void ShowMenu(const QPoint& at);
 

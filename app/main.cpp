@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/utility.h"
 #include "app/windowsettings.h"
+#include "search/common/stopsignals.h"
 #include "translations/languages.h"
 
 #include <cstdio>
@@ -18,13 +19,17 @@ int main(int argc, char** argv)
         return AnswerWithoutWindow(options, stdout, stderr);
     }
     KeepSessionBusFromStarting();
-    TerminationSignals termination;
     QApplication application(argc, argv);
     const Translations speaking(WantedLanguages(options.language, ProcessEnvironment));
     if (const std::optional<QString> unmet = speaking.Unmet(options.language)) {
         std::fprintf(stderr, "netfindra: %s\n", unmet->toUtf8().constData());
     }
-    termination.QuitOnThem();
+    // SIGTERM and SIGINT end the program as closing the window would.
+    const StopSignals stop;
+    QObject::connect(&stop, &StopSignals::Stopped, &application, [] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
     WindowSettings settings(WindowSettings::UserFile());
     if (options.resetSettings) {
         settings.Clear();

@@ -4,27 +4,16 @@
 #include "translations/languages.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <QApplication>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <string>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/signalfd.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 bool IsSet(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    return !qEnvironmentVariableIsEmpty(name);
 }
 
 // The context of this file's texts in the translations.
@@ -142,47 +131,14 @@ void KeepSessionBusFromStarting()
         return;
     }
     // Where a session bus listens when none is named.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     std::error_code ignored;
-    if (runtime != nullptr && *runtime != '\0' &&
-        std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", ignored)) {
+    if (!runtime.isEmpty() &&
+        std::filesystem::is_socket(std::filesystem::path(runtime.toStdString()) / "bus", ignored)) {
         return;
     }
     // An address of no transport: D-Bus reports it unreachable instead of auto-launching a bus.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-#endif
-}
-
-TerminationSignals::TerminationSignals()
-{
-#ifdef Q_OS_LINUX
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGINT);
-    // Threads started from now on inherit the mask: the signals wait for the descriptor.
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-    m_fd = signalfd(-1, &blocked, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (m_fd < 0) {
-        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
-    }
-#endif
-}
-
-void TerminationSignals::QuitOnThem()
-{
-#ifdef Q_OS_LINUX
-    if (m_fd < 0) {
-        return;
-    }
-    auto* notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = m_fd] {
-        signalfd_siginfo info{};
-        while (read(fd, &info, sizeof info) == sizeof info) {
-        }
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 #endif
 }
 

@@ -45,30 +45,15 @@ bool HasDisplay();
 // bridge would otherwise have D-Bus auto-launch one that outlives the window.
 void KeepSessionBusFromStarting();
 
-// Where the window opens on a screen's available area: centred, wholly on it, or maximised
-// when its design size does not fit (a high scale factor on a small screen).
+// A window's place on the desktop, as it opens or as a run left it.
 struct WindowPlace
 {
-    QRect geometry;
+    QRect geometry; // without the frame
     bool maximised = false;
 };
+// Where the window opens on a screen's available area: centred, wholly on it, or maximised
+// when its design size does not fit (a high scale factor on a small screen).
 WindowPlace PlaceWindow(QSize design, QRect available);
 
 // Whether a window kept from an earlier run fits wholly on one of the screens' available areas.
 bool WhollyOnAScreen(QRect window, const QList<QRect>& screens);
-
-// SIGTERM and SIGINT close the windows and end the event loop, as closing the window would.
-// Made before the application object, so that every thread Qt starts leaves the signals to it.
-class TerminationSignals final
-{
-public:
-    TerminationSignals();
-    TerminationSignals(const TerminationSignals&) = delete;
-    TerminationSignals& operator=(const TerminationSignals&) = delete;
-
-    // From now on, once the application object exists.
-    void QuitOnThem();
-
-private:
-    int m_fd = -1;
-};

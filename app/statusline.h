@@ -98,11 +98,8 @@ private:
         std::optional<Verdict> verdict; // known, held until the search after it is over
     };
 
-    Line& LineOf(DeviceFamily family) { return m_lines[static_cast<std::size_t>(family)]; }
-    const Line& LineOf(DeviceFamily family) const
-    {
-        return m_lines[static_cast<std::size_t>(family)];
-    }
+    Line& LineOf(DeviceFamily family) { return m_lines[SlotOf(family)]; }
+    const Line& LineOf(DeviceFamily family) const { return m_lines[SlotOf(family)]; }
     void Show(DeviceFamily family, const QString& text, const QString& more = {});
     void Tick();
     // Whether the tab's line still has to be looked at on the next tick.

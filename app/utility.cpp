@@ -19,6 +19,7 @@
 #include "lists/shownrows.h"
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"
+#include "search/common/wholefile.h"
 #include "search/configuration/commissioning.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
@@ -32,7 +33,6 @@
 #include <map>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
@@ -203,11 +203,11 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
     m_comparison = std::make_unique<Comparison>(
         *this, m_rows, flagged, m_actions, [this](DeviceFamily family) { ShowCounts(family); });
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        m_actions[static_cast<std::size_t>(family)]->AddCommissioning(
-            [this, family] { AssignAddresses(family); }, [this, family] { ImportPlan(family); });
-        m_actions[static_cast<std::size_t>(family)]->AddInventory(
-            [this] { m_comparison->CompareWithInventory(); }, [this] { m_comparison->Clear(); },
-            [this] { return m_comparison->IsOn(); });
+        m_actions[SlotOf(family)]->AddCommissioning([this, family] { AssignAddresses(family); },
+                                                    [this, family] { ImportPlan(family); });
+        m_actions[SlotOf(family)]->AddInventory([this] { m_comparison->CompareWithInventory(); },
+                                                [this] { m_comparison->Clear(); },
+                                                [this] { return m_comparison->IsOn(); });
     }
     m_watching =
         std::make_unique<Watching>(*m_search, std::array{m_ui->Production_List, m_ui->SPListView},
@@ -243,7 +243,7 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
 
 void TForm1::RestoreSettings()
 {
-    if (const std::optional<WindowSettings::Place> kept = m_settings->WindowPlace()) {
+    if (const std::optional<WindowPlace> kept = m_settings->KeptWindowPlace()) {
         m_layout->PlaceAsKept(*kept);
     }
     if (const std::optional<int> tab = m_settings->Tab(m_ui->PageControl1->count())) {
@@ -253,7 +253,7 @@ void TForm1::RestoreSettings()
         DeviceListView& view = ListOf(family);
         const int columns = static_cast<int>(ColumnsOf(family).size());
         if (std::vector<int> widths = m_settings->WidthsOf(family, columns); !widths.empty()) {
-            m_fits[static_cast<std::size_t>(family)]->SetWidths(std::move(widths));
+            m_fits[SlotOf(family)]->SetWidths(std::move(widths));
         }
         if (const std::optional<WindowSettings::Sorting> sorting =
                 m_settings->SortingOf(family, columns)) {
@@ -297,7 +297,7 @@ void TForm1::KeepSettings()
 {
     m_settings->KeepWindowPlace({normalGeometry(), isMaximized()});
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        m_settings->KeepWidths(family, m_fits[static_cast<std::size_t>(family)]->Widths());
+        m_settings->KeepWidths(family, m_fits[SlotOf(family)]->Widths());
     }
 }
 
@@ -333,9 +333,9 @@ void TForm1::KeepPicking(DeviceListView& view, DeviceFamily family, void (TForm1
             [this, family, click] { FollowPick(family, click); });
     // After a search has emptied the list, or the filter hidden the row, the device picked
     // before is picked again when it is shown; its boxes keep what the user may be editing.
-    DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
+    DeviceListModel& rows = *m_rows[SlotOf(family)];
     const auto repick = [this, &view, &rows, family, click] {
-        const std::string& mac = m_picked[static_cast<std::size_t>(family)];
+        const std::string& mac = m_picked[SlotOf(family)];
         if (!mac.empty() && !view.selectionModel()->hasSelection()) {
             const std::optional<std::size_t> row = rows.RowOf(mac);
             const QModelIndex shown = row && *row < static_cast<std::size_t>(rows.rowCount())
@@ -350,7 +350,7 @@ void TForm1::KeepPicking(DeviceListView& view, DeviceFamily family, void (TForm1
         }
         FollowPick(family, click);
     };
-    ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
+    ShownRows& shown = *m_shown[SlotOf(family)];
     connect(&shown, &QAbstractItemModel::rowsInserted, this, repick);
     connect(&shown, &QAbstractItemModel::rowsRemoved, this, repick);
     connect(&shown, &QAbstractItemModel::modelReset, this, repick);
@@ -362,7 +362,7 @@ void TForm1::FollowPick(DeviceFamily family, void (TForm1::*click)())
     if (m_repicking) {
         return;
     }
-    const std::size_t tab = static_cast<std::size_t>(family);
+    const std::size_t tab = SlotOf(family);
     const int row = PickedRowOf(ListOf(family));
     if (row < 0) {
         Target(family, false);
@@ -377,7 +377,7 @@ void TForm1::Target(DeviceFamily family, bool shown)
     // A device no longer in the list is no target: nothing would answer a request for it.
     QLineEdit& mac = family == DeviceFamily::Json ? *m_ui->MACEdit : *m_ui->SPMACEdit;
     if (shown) {
-        const std::size_t tab = static_cast<std::size_t>(family);
+        const std::size_t tab = SlotOf(family);
         SetCellText(mac, m_picked[tab]);
     } else {
         mac.clear();
@@ -399,8 +399,8 @@ void TForm1::ConnectKeys()
 {
     // Alt and a letter, as a label's mnemonic would, though the captions stay as they are. A
     // hidden tab's keys are not taken, so each letter is the shown tab's.
-    const auto focusBy = [this](QWidget* page, Qt::Key key, QWidget* target) {
-        connect(
+    const auto focusBy = [](QWidget* page, Qt::Key key, QWidget* target) {
+        QObject::connect(
             new QShortcut(QKeySequence(Qt::ALT | key), page, nullptr, nullptr, Qt::WindowShortcut),
             &QShortcut::activated, target, [target] { target->setFocus(Qt::ShortcutFocusReason); });
     };
@@ -473,14 +473,14 @@ void TForm1::ConnectListKeys()
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, follow);
     follow(m_ui->PageControl1->currentIndex());
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        connect(m_shown[static_cast<std::size_t>(family)], &ShownRows::CountsChanged, this,
+        connect(m_shown[SlotOf(family)], &ShownRows::CountsChanged, this,
                 [this, family] { ShowCounts(family); });
     }
 }
 
 void TForm1::ShowCounts(DeviceFamily family)
 {
-    const ShownRows& shown = *m_shown[static_cast<std::size_t>(family)];
+    const ShownRows& shown = *m_shown[SlotOf(family)];
     const std::string_view product = FamilyProduct(family);
     QString caption = QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
     QStringList counts;
@@ -500,7 +500,7 @@ void TForm1::ShowCounts(DeviceFamily family)
         caption += QStringLiteral(" (%1)").arg(counts.join(QStringLiteral(", ")));
     }
     // Said after every batch of rows: the tab bar lays itself out again only when it changes.
-    const int tab = family == DeviceFamily::Json ? 0 : 1;
+    const auto tab = static_cast<int>(SlotOf(family));
     if (m_ui->PageControl1->tabText(tab) != caption) {
         // Through the tab bar: the tab widget's own setTabText lays out and repaints both
         // pages whatever the caption's width (see SteadyTabs in app/windowlayout.cpp).
@@ -824,7 +824,7 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
     EndConfiguring();
     // Said at once rather than waited out: a request no answer can come back to is not sent.
     try {
-        m_search->CheckAnswerable();
+        m_search->CheckAnswersCanArrive();
     } catch (const EndpointError& error) {
         const EndpointError said = WithRemedy(error);
         // The line would go on telling the last verdict; the box comes from the caller.
@@ -889,7 +889,7 @@ void TForm1::ShowSelected(DeviceFamily family)
 
 CommissionRow TForm1::Listed(DeviceFamily family, int row) const
 {
-    const DeviceListModel& rows = *m_rows[static_cast<std::size_t>(family)];
+    const DeviceListModel& rows = *m_rows[SlotOf(family)];
     CommissionRow listed;
     listed.wanted.mac = rows.Cell(row, static_cast<int>(KeyColumn(family)));
     listed.wanted.family = family;
@@ -921,19 +921,12 @@ void TForm1::ImportPlan(DeviceFamily family)
     if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportError(
-            tr("The plan was not imported: cannot read %1: %2").arg(path, file.errorString()));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
     std::vector<WantedDevice> plan;
     try {
-        plan = ReadPlan(bytes.toStdString(), QFileInfo(path).fileName());
-    } catch (const PlanError& error) {
+        plan = ReadPlan(ReadWholeFile(path), QFileInfo(path).fileName());
+    } catch (const ClauseError& error) { // PlanError, FileError
         qCDebug(lcWindow) << "plan refused:" << error.what();
-        ReportError(tr("The plan was not imported: %1").arg(error.what()));
+        ReportError(tr("The plan was not imported: %1").arg(QString::fromUtf8(error.what())));
         return;
     }
     QStringList refusals;
@@ -941,7 +934,7 @@ void TForm1::ImportPlan(DeviceFamily family)
         refusals << refusal.text;
     }
     // Only the devices of this tab's list are sent anything, every row it has taken in shown.
-    m_rows[static_cast<std::size_t>(family)]->Flush();
+    m_rows[SlotOf(family)]->Flush();
     const std::vector<std::optional<std::size_t>> matched =
         MatchPlan(plan, family, m_search->Rows(family));
     std::vector<CommissionRow> rows;

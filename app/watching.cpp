@@ -67,7 +67,7 @@ void Watching::Stop()
         return;
     }
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
-        m_flagged[static_cast<std::size_t>(family)]->SetWatch(nullptr);
+        m_flagged[SlotOf(family)]->SetWatch(nullptr);
         m_status.SetWatching(family, {});
     }
     m_watch.reset();
@@ -86,7 +86,7 @@ void Watching::Show(DeviceFamily family)
     }
     QString text = TForm1::tr("Watching %1 · %2 devices")
                        .arg(names.join(QStringLiteral(", ")))
-                       .arg(m_rows[static_cast<std::size_t>(family)]->Size());
+                       .arg(m_rows[SlotOf(family)]->Size());
     if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
         text += TForm1::tr(" · %1 gone").arg(gone);
     }
@@ -106,15 +106,15 @@ QString Watching::GoneReason(RowId row) const
 QString Watching::StaleTarget(DeviceFamily family, const std::string& mac) const
 {
     // A missing device is never a target: picking one leaves the tab without one.
-    const std::optional<std::size_t> row = m_rows[static_cast<std::size_t>(family)]->RowOf(mac);
+    const std::optional<std::size_t> row = m_rows[SlotOf(family)]->RowOf(mac);
     return row ? GoneReason({family, *row}) : QString();
 }
 
 QString Watching::StaleRows(DeviceFamily family) const
 {
-    const FlaggedRows& flagged = *m_flagged[static_cast<std::size_t>(family)];
+    const FlaggedRows& flagged = *m_flagged[SlotOf(family)];
     for (const QModelIndex& index :
-         m_lists[static_cast<std::size_t>(family)]->selectionModel()->selectedRows()) {
+         m_lists[SlotOf(family)]->selectionModel()->selectedRows()) {
         if (const InventoryDevice* missing = flagged.MissingAt(index.row())) {
             return TForm1::tr("%1 was not heard: it is only in the inventory of %2")
                 .arg(CellToQString(missing->mac), flagged.Marks()->Date());

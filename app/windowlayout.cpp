@@ -132,7 +132,7 @@ void WindowLayout::Anchor()
     }
 }
 
-void WindowLayout::PlaceAsKept(const WindowSettings::Place& kept)
+void WindowLayout::PlaceAsKept(const WindowPlace& kept)
 {
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {

@@ -25,7 +25,7 @@ public:
     // group boxes the extra width, and what is below the lists moves down.
     void Anchor();
     // Where the window was left, when that is still wholly on a screen; else it stays.
-    void PlaceAsKept(const WindowSettings::Place& kept);
+    void PlaceAsKept(const WindowPlace& kept);
 
 private:
     struct Anchored

@@ -137,7 +137,7 @@ void WindowSettings::KeepWidths(DeviceFamily family, const std::vector<int>& wid
     m_settings.setValue(ListGroup(family) + QStringLiteral("widths"), texts);
 }
 
-std::optional<WindowSettings::Place> WindowSettings::WindowPlace() const
+std::optional<WindowPlace> WindowSettings::KeptWindowPlace() const
 {
     const QStringList kept = m_settings.value(QStringLiteral("window/geometry")).toStringList();
     if (kept.size() != 4) {
@@ -155,10 +155,10 @@ std::optional<WindowSettings::Place> WindowSettings::WindowPlace() const
     if (geometry.width() <= 0 || geometry.height() <= 0) {
         return std::nullopt;
     }
-    return Place{geometry, m_settings.value(QStringLiteral("window/maximised")).toBool()};
+    return WindowPlace{geometry, m_settings.value(QStringLiteral("window/maximised")).toBool()};
 }
 
-void WindowSettings::KeepWindowPlace(const Place& place)
+void WindowSettings::KeepWindowPlace(const WindowPlace& place)
 {
     const QRect& geometry = place.geometry;
     m_settings.setValue(QStringLiteral("window/geometry"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/startup.h"
 #include "protocol/columns.h"
 
 #include <optional>
@@ -50,13 +51,8 @@ public:
     std::vector<int> WidthsOf(DeviceFamily family, int columns) const;
     void KeepWidths(DeviceFamily family, const std::vector<int>& widths);
 
-    struct Place
-    {
-        QRect geometry; // without the frame
-        bool maximised = false;
-    };
-    std::optional<Place> WindowPlace() const;
-    void KeepWindowPlace(const Place& place);
+    std::optional<WindowPlace> KeptWindowPlace() const;
+    void KeepWindowPlace(const WindowPlace& place);
 
     // The last netmask and gateway a range was sent with; empty when none.
     QString CommissionNetmask() const;

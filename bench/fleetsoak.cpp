@@ -238,7 +238,7 @@ public:
     int Search(DeviceFamily family, const std::string& adapter)
     {
         Find<QTabWidget>(m_window.Form(), "PageControl1")
-            .setCurrentIndex(family == DeviceFamily::Json ? 0 : 1);
+            .setCurrentIndex(static_cast<int>(SlotOf(family)));
         m_window.ChooseAdapter(QString::fromStdString(adapter));
         Timed("Refresh", [&] {
             Find<QPushButton>(m_window.Form(),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
+#include "search/common/wholefile.h"
 #include "search/configuration/plan.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <map>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <utility>
 
 namespace {
@@ -67,10 +67,10 @@ Format ParseFormat(const QString& text, bool terminal, bool recordsOnly)
     if (text.isEmpty()) {
         return terminal ? Format::Table : (recordsOnly ? Format::Json : Format::Jsonl);
     }
-    static const std::map<QString, Format> kFormats{{"table", Format::Table},
-                                                    {"csv", Format::Csv},
-                                                    {"json", Format::Json},
-                                                    {"jsonl", Format::Jsonl}};
+    static const std::map<QString, Format> kFormats{{QStringLiteral("table"), Format::Table},
+                                                    {QStringLiteral("csv"), Format::Csv},
+                                                    {QStringLiteral("json"), Format::Json},
+                                                    {QStringLiteral("jsonl"), Format::Jsonl}};
     const auto found = kFormats.find(text);
     if (found == kFormats.end() ||
         (recordsOnly && found->second != Format::Table && found->second != Format::Json)) {
@@ -91,26 +91,14 @@ template <typename Read> auto Usage(Read&& read)
         throw UsageError(error.what());
     } catch (const InventoryError& error) {
         throw UsageError(error.what());
+    } catch (const FileError& error) {
+        throw UsageError(error.what());
     }
-}
-
-std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Refuse(CommandLineTexts::tr("cannot read %1: %2").arg(path, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Refuse(CommandLineTexts::tr("cannot read %1: %2").arg(path, file.errorString()));
-    }
-    return bytes.toStdString();
 }
 
 Inventory ReadInventoryFile(const QString& path)
 {
-    const std::string text = ReadFile(path);
-    return Usage([&] { return ReadInventory(text, path); });
+    return Usage([&] { return ReadInventory(ReadWholeFile(path), path); });
 }
 
 std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
@@ -135,21 +123,21 @@ int ParseSeconds(const QString& option, const QString& text, double least, doubl
 
 QCommandLineOption FormatOption(bool recordsOnly)
 {
-    return {"format",
+    return {QStringLiteral("format"),
             recordsOnly
                 ? CommandLineTexts::tr("table or json (default: table on a terminal, else json).")
                 : CommandLineTexts::tr(kFormatHelp),
-            "format"};
+            QStringLiteral("format")};
 }
 
 QCommandLineOption AdapterOption()
 {
     return {
-        "adapter",
+        QStringLiteral("adapter"),
         CommandLineTexts::tr(
             "The adapter to use: its name (see 'adapters'), one of its IPv4 addresses, or 'all' "
             "for every adapter with an IPv4 address."),
-        "adapter"};
+        QStringLiteral("adapter")};
 }
 
 // Parses `arguments` with `parser`, which knows a command's options and its `positionals`
@@ -157,7 +145,7 @@ QCommandLineOption AdapterOption()
 bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
                   qsizetype positionals = 0)
 {
-    const QCommandLineOption help(QStringList{"h", "help"},
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   CommandLineTexts::tr("Show this help."));
     parser.addOption(help);
     if (!parser.parse(arguments)) {
@@ -212,41 +200,45 @@ std::optional<Command> ParseAdapters(const QStringList& arguments, bool terminal
 {
     QCommandLineParser parser;
     parser.addOption(FormatOption(true));
-    if (!ParseCommand(parser, arguments, "adapters [--format table|json]")) {
+    if (!ParseCommand(parser, arguments, QStringLiteral("adapters [--format table|json]"))) {
         return std::nullopt;
     }
-    return AdaptersCommand{ParseFormat(parser.value("format"), terminal, true)};
+    return AdaptersCommand{ParseFormat(parser.value(QStringLiteral("format")), terminal, true)};
 }
 
 std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
     parser.addOption(AdapterOption());
-    parser.addOption({"family", CommandLineTexts::tr("json, text or both (default)."), "family"});
+    parser.addOption({QStringLiteral("family"),
+                      CommandLineTexts::tr("json, text or both (default)."),
+                      QStringLiteral("family")});
     parser.addOption(
-        {"wait",
+        {QStringLiteral("wait"),
          CommandLineTexts::tr("Seconds to listen after the last request, 0.1 to 60 (default 2)."),
-         "seconds"});
-    parser.addOption({"compare",
+         QStringLiteral("seconds")});
+    parser.addOption({QStringLiteral("compare"),
                       CommandLineTexts::tr(
                           "Print how the devices found differ from this inventory (as diff does) "
                           "rather than the devices."),
-                      "file"});
+                      QStringLiteral("file")});
     parser.addOption(FormatOption(false));
-    if (!ParseCommand(parser, arguments,
-                      "search --adapter A [--family json|text|both] [--wait SECONDS] "
-                      "[--compare FILE] [--format table|csv|json|jsonl]")) {
+    if (!ParseCommand(
+            parser, arguments,
+            QStringLiteral("search --adapter A [--family json|text|both] [--wait SECONDS] "
+                           "[--compare FILE] [--format table|csv|json|jsonl]"))) {
         return std::nullopt;
     }
     SearchCommand command;
-    command.adapter = Required(parser, "adapter");
-    command.family = ParseFamily(parser.value("family"), true);
-    if (parser.isSet("wait")) {
-        command.waitMs = ParseSeconds("wait", parser.value("wait"), 0.1, 60);
+    command.adapter = Required(parser, QStringLiteral("adapter"));
+    command.family = ParseFamily(parser.value(QStringLiteral("family")), true);
+    if (parser.isSet(QStringLiteral("wait"))) {
+        command.waitMs =
+            ParseSeconds(QStringLiteral("wait"), parser.value(QStringLiteral("wait")), 0.1, 60);
     }
-    command.format = ParseFormat(parser.value("format"), terminal, false);
-    if (parser.isSet("compare")) {
-        command.compare = ReadInventoryFile(parser.value("compare"));
+    command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
+    if (parser.isSet(QStringLiteral("compare"))) {
+        command.compare = ReadInventoryFile(parser.value(QStringLiteral("compare")));
     }
     return command;
 }
@@ -255,22 +247,23 @@ std::optional<Command> ParseDiff(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(
-        "OLD", CommandLineTexts::tr("An inventory: what search printed or the window "
-                                    "exported, as CSV, JSON or JSON lines."));
-    parser.addPositionalArgument("NEW",
+        QStringLiteral("OLD"),
+        CommandLineTexts::tr("An inventory: what search printed or the window "
+                             "exported, as CSV, JSON or JSON lines."));
+    parser.addPositionalArgument(QStringLiteral("NEW"),
                                  CommandLineTexts::tr("Another, to compare with the first."));
-    parser.addOption(
-        {"all", CommandLineTexts::tr("The devices that did not change too, as 'same'.")});
+    parser.addOption({QStringLiteral("all"),
+                      CommandLineTexts::tr("The devices that did not change too, as 'same'.")});
     parser.addOption(FormatOption(false));
-    if (!ParseCommand(parser, arguments, "diff OLD NEW [--all] [--format table|csv|json|jsonl]",
-                      2)) {
+    if (!ParseCommand(parser, arguments,
+                      QStringLiteral("diff OLD NEW [--all] [--format table|csv|json|jsonl]"), 2)) {
         return std::nullopt;
     }
     DiffCommand command;
     command.was = ReadInventoryFile(parser.positionalArguments()[0]);
     command.now = ReadInventoryFile(parser.positionalArguments()[1]);
-    command.all = parser.isSet("all");
-    command.format = ParseFormat(parser.value("format"), terminal, false);
+    command.all = parser.isSet(QStringLiteral("all"));
+    command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
     return command;
 }
 
@@ -278,42 +271,47 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
 {
     QCommandLineParser parser;
     parser.addOption(AdapterOption());
-    parser.addOption({"family", CommandLineTexts::tr("json, text or both (default)."), "family"});
+    parser.addOption({QStringLiteral("family"),
+                      CommandLineTexts::tr("json, text or both (default)."),
+                      QStringLiteral("family")});
     parser.addOption(
-        {"every", CommandLineTexts::tr("Seconds between two searches, 0.2 to 3600 (default 5)."),
-         "seconds"});
+        {QStringLiteral("every"),
+         CommandLineTexts::tr("Seconds between two searches, 0.2 to 3600 (default 5)."),
+         QStringLiteral("seconds")});
     parser.addOption(
-        {"gone-after",
+        {QStringLiteral("gone-after"),
          CommandLineTexts::tr("Searches without an answer after which a device is gone, 1 to 1000 "
                               "(default 3)."),
-         "rounds"});
+         QStringLiteral("rounds")});
     parser.addOption(
-        {"format",
+        {QStringLiteral("format"),
          CommandLineTexts::tr("table, csv or jsonl (default: table on a terminal, else jsonl)."),
-         "format"});
-    if (!ParseCommand(parser, arguments,
-                      "watch --adapter A [--family json|text|both] [--every SECONDS] "
-                      "[--gone-after ROUNDS] [--format table|csv|jsonl]")) {
+         QStringLiteral("format")});
+    if (!ParseCommand(
+            parser, arguments,
+            QStringLiteral("watch --adapter A [--family json|text|both] [--every SECONDS] "
+                           "[--gone-after ROUNDS] [--format table|csv|jsonl]"))) {
         return std::nullopt;
     }
     WatchCommand command;
-    command.adapter = Required(parser, "adapter");
-    command.family = ParseFamily(parser.value("family"), true);
-    if (parser.isSet("every")) {
-        command.everyMs = ParseSeconds("every", parser.value("every"), 0.2, 3600);
+    command.adapter = Required(parser, QStringLiteral("adapter"));
+    command.family = ParseFamily(parser.value(QStringLiteral("family")), true);
+    if (parser.isSet(QStringLiteral("every"))) {
+        command.everyMs =
+            ParseSeconds(QStringLiteral("every"), parser.value(QStringLiteral("every")), 0.2, 3600);
     }
-    if (parser.isSet("gone-after")) {
+    if (parser.isSet(QStringLiteral("gone-after"))) {
         bool ok = false;
-        command.goneAfter = parser.value("gone-after").toInt(&ok);
+        command.goneAfter = parser.value(QStringLiteral("gone-after")).toInt(&ok);
         if (!ok || command.goneAfter < 1 || command.goneAfter > 1000) {
             Refuse(
                 CommandLineTexts::tr("--gone-after wants a number of searches from 1 to 1000, not "
                                      "'%1'")
-                    .arg(parser.value("gone-after")));
+                    .arg(parser.value(QStringLiteral("gone-after"))));
         }
     }
     // A JSON array is only whole once it ends, and a watch ends when it is stopped.
-    command.format = ParseFormat(parser.value("format"), terminal, false);
+    command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
     if (command.format == Format::Json) {
         Refuse(CommandLineTexts::tr("--format wants table, csv or jsonl for watch, not 'json'"));
     }
@@ -324,90 +322,103 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
 {
     QCommandLineParser parser;
     parser.addOption(AdapterOption());
+    parser.addOption({QStringLiteral("mac"),
+                      CommandLineTexts::tr("The device's MAC address, as search lists it."),
+                      QStringLiteral("mac")});
+    parser.addOption({QStringLiteral("ip"), CommandLineTexts::tr("Its new IPv4 address."),
+                      QStringLiteral("ip")});
+    parser.addOption({QStringLiteral("netmask"), CommandLineTexts::tr("Its new netmask."),
+                      QStringLiteral("netmask")});
+    parser.addOption({QStringLiteral("gateway"), CommandLineTexts::tr("Its new gateway."),
+                      QStringLiteral("gateway")});
+    parser.addOption({QStringLiteral("dhcp"),
+                      CommandLineTexts::tr("on or off (default off); JSON family only."),
+                      QStringLiteral("on|off")});
     parser.addOption(
-        {"mac", CommandLineTexts::tr("The device's MAC address, as search lists it."), "mac"});
-    parser.addOption({"ip", CommandLineTexts::tr("Its new IPv4 address."), "ip"});
-    parser.addOption({"netmask", CommandLineTexts::tr("Its new netmask."), "netmask"});
-    parser.addOption({"gateway", CommandLineTexts::tr("Its new gateway."), "gateway"});
-    parser.addOption(
-        {"dhcp", CommandLineTexts::tr("on or off (default off); JSON family only."), "on|off"});
-    parser.addOption(
-        {"family",
+        {QStringLiteral("family"),
          CommandLineTexts::tr("json or text: send at once, without a discovery to learn it."),
-         "family"});
+         QStringLiteral("family")});
     parser.addOption(
-        {"from",
+        {QStringLiteral("from"),
          CommandLineTexts::tr(
              "A CSV file of devices instead: a header naming mac, ip, netmask, gateway "
              "and optionally dhcp and family, then one device a row."),
-         "file"});
-    parser.addOption({"wait",
+         QStringLiteral("file")});
+    parser.addOption({QStringLiteral("wait"),
                       CommandLineTexts::tr(
                           "Seconds to listen for the devices before sending, 0.1 to 60 (default 2; "
                           "ends once every device is heard)."),
-                      "seconds"});
+                      QStringLiteral("seconds")});
     parser.addOption(
-        {"verify",
+        {QStringLiteral("verify"),
          CommandLineTexts::tr(
              "Seconds, for the whole run, to wait for the devices to answer with their "
              "new settings (default 5; 0: do not verify)."),
-         "seconds"});
+         QStringLiteral("seconds")});
     parser.addOption(
-        {"force", CommandLineTexts::tr(
-                      "Send settings that are likely mistakes all the same: this computer's own "
-                      "address, one another device holds, a gateway or an address outside the "
-                      "network; and send a device settings it already has.")});
+        {QStringLiteral("force"),
+         CommandLineTexts::tr(
+             "Send settings that are likely mistakes all the same: this computer's own "
+             "address, one another device holds, a gateway or an address outside the "
+             "network; and send a device settings it already has.")});
     parser.addOption(
-        {"dry-run", CommandLineTexts::tr(
-                        "Check everything and find the devices, but send nothing: each record says "
-                        "would-send, already-set or not-found.")});
+        {QStringLiteral("dry-run"),
+         CommandLineTexts::tr(
+             "Check everything and find the devices, but send nothing: each record says "
+             "would-send, already-set or not-found.")});
     parser.addOption(
-        {"restore", CommandLineTexts::tr(
-                        "With --from a file of configure's results: send each device the settings "
-                        "it had before (its previous_* columns).")});
+        {QStringLiteral("restore"),
+         CommandLineTexts::tr(
+             "With --from a file of configure's results: send each device the settings "
+             "it had before (its previous_* columns).")});
     parser.addOption(FormatOption(false));
-    if (!ParseCommand(parser, arguments,
-                      "configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
-                      "[--dhcp on|off] [--family json|text] | --from FILE.csv [--restore]) "
-                      "[--wait SECONDS] [--verify SECONDS] [--force] [--dry-run] "
-                      "[--format table|csv|json|jsonl]")) {
+    if (!ParseCommand(
+            parser, arguments,
+            QStringLiteral("configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
+                           "[--dhcp on|off] [--family json|text] | --from FILE.csv [--restore]) "
+                           "[--wait SECONDS] [--verify SECONDS] [--force] [--dry-run] "
+                           "[--format table|csv|json|jsonl]"))) {
         return std::nullopt;
     }
     ConfigureCommand command;
-    command.adapter = Required(parser, "adapter");
-    if (parser.isSet("wait")) {
-        command.waitMs = ParseSeconds("wait", parser.value("wait"), 0.1, 60);
+    command.adapter = Required(parser, QStringLiteral("adapter"));
+    if (parser.isSet(QStringLiteral("wait"))) {
+        command.waitMs =
+            ParseSeconds(QStringLiteral("wait"), parser.value(QStringLiteral("wait")), 0.1, 60);
     }
-    if (parser.isSet("verify")) {
-        command.verifyMs = ParseSeconds("verify", parser.value("verify"), 0, 600);
+    if (parser.isSet(QStringLiteral("verify"))) {
+        command.verifyMs =
+            ParseSeconds(QStringLiteral("verify"), parser.value(QStringLiteral("verify")), 0, 600);
     }
-    command.force = parser.isSet("force");
-    command.dryRun = parser.isSet("dry-run");
-    if (parser.isSet("restore") && !parser.isSet("from")) {
+    command.force = parser.isSet(QStringLiteral("force"));
+    command.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    if (parser.isSet(QStringLiteral("restore")) && !parser.isSet(QStringLiteral("from"))) {
         Refuse(CommandLineTexts::tr("--restore goes with --from and a file of results"));
     }
-    command.format = ParseFormat(parser.value("format"), terminal, false);
-    if (parser.isSet("from")) {
+    command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
+    if (parser.isSet(QStringLiteral("from"))) {
         for (const char* single : {"mac", "ip", "netmask", "gateway", "dhcp", "family"}) {
-            if (parser.isSet(single)) {
-                Refuse(
-                    CommandLineTexts::tr("--%1 goes with one device, not with --from").arg(single));
+            if (parser.isSet(QLatin1String(single))) {
+                Refuse(CommandLineTexts::tr("--%1 goes with one device, not with --from")
+                           .arg(QLatin1String(single)));
             }
         }
-        const QString path = parser.value("from");
-        const std::string text = ReadFile(path);
-        command.devices =
-            Usage([&] { return ReadPlan(text, path, parser.isSet("restore"), &command.leftOut); });
+        const QString path = parser.value(QStringLiteral("from"));
+        command.devices = Usage([&] {
+            return ReadPlan(ReadWholeFile(path), path, parser.isSet(QStringLiteral("restore")),
+                            &command.leftOut);
+        });
     } else {
         WantedDevice device;
-        device.mac = Setting(parser, "mac");
-        device.ip = Setting(parser, "ip");
-        device.netmask = Setting(parser, "netmask");
-        device.gateway = Setting(parser, "gateway");
-        device.dhcp =
-            Usage([&] { return SwitchValue(QStringLiteral("--dhcp"), parser.value("dhcp")); });
-        if (parser.isSet("family")) {
-            device.family = ParseFamily(parser.value("family"), false);
+        device.mac = Setting(parser, QStringLiteral("mac"));
+        device.ip = Setting(parser, QStringLiteral("ip"));
+        device.netmask = Setting(parser, QStringLiteral("netmask"));
+        device.gateway = Setting(parser, QStringLiteral("gateway"));
+        device.dhcp = Usage([&] {
+            return SwitchValue(QStringLiteral("--dhcp"), parser.value(QStringLiteral("dhcp")));
+        });
+        if (parser.isSet(QStringLiteral("family"))) {
+            device.family = ParseFamily(parser.value(QStringLiteral("family")), false);
         }
         command.devices.push_back(std::move(device));
     }
@@ -422,10 +433,12 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addPositionalArgument(
-        "command", CommandLineTexts::tr("adapters, search, configure, diff or watch"));
-    const QCommandLineOption help(QStringList{"h", "help"},
+        QStringLiteral("command"),
+        CommandLineTexts::tr("adapters, search, configure, diff or watch"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   CommandLineTexts::tr("Show this help."));
-    const QCommandLineOption version("version", CommandLineTexts::tr("Show the version."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     CommandLineTexts::tr("Show the version."));
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
@@ -490,6 +503,7 @@ void CheckDevices(const std::vector<WantedDevice>& devices)
         problems << refusal.text;
     }
     if (!problems.isEmpty()) {
-        Refuse(CommandLineTexts::tr("refused, nothing sent: %1").arg(problems.join("; ")));
+        Refuse(CommandLineTexts::tr("refused, nothing sent: %1")
+                   .arg(problems.join(QStringLiteral("; "))));
     }
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
-#include "cli/stopsignals.h"
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"
+#include "search/common/stopsignals.h"
 #include "search/configuration/configurationrun.h"
 #include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"

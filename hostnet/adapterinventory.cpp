@@ -44,7 +44,7 @@ QString AdapterNameText(const QString& name)
         std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x100; });
     if (bytes) {
         const QByteArray raw = name.toLatin1();
-        const QString utf8 = QString::fromUtf8(raw);
+        QString utf8 = QString::fromUtf8(raw);
         // Bytes that are not UTF-8 keep the characters they were read as.
         if (!utf8.contains(QChar::ReplacementCharacter)) {
             return utf8;

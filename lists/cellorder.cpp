@@ -18,7 +18,7 @@ unsigned char Lowered(char c)
 
 int Sign(std::strong_ordering order)
 {
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return std::is_lt(order) ? -1 : (std::is_gt(order) ? 1 : 0);
 }
 
 int CompareText(std::string_view a, std::string_view b)
@@ -26,7 +26,7 @@ int CompareText(std::string_view a, std::string_view b)
     const auto folded = std::lexicographical_compare_three_way(
         a.begin(), a.end(), b.begin(), b.end(),
         [](char x, char y) { return Lowered(x) <=> Lowered(y); });
-    if (folded != 0) {
+    if (std::is_neq(folded)) {
         return Sign(folded);
     }
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);

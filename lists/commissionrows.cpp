@@ -71,7 +71,7 @@ void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, st
 void CommissionRows::Changed(std::size_t row)
 {
     const int at = static_cast<int>(row);
-    emit dataChanged(index(at, 0), index(at, ColumnCount - 1));
+    emit dataChanged(index(at, 0), index(at, Columns - 1));
 }
 
 int CommissionRows::rowCount(const QModelIndex& parent) const
@@ -81,7 +81,7 @@ int CommissionRows::rowCount(const QModelIndex& parent) const
 
 int CommissionRows::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : Columns;
 }
 
 QVariant CommissionRows::data(const QModelIndex& index, int role) const

@@ -40,7 +40,7 @@ public:
         AddressNow,
         AddressToBe,
         Result,
-        ColumnCount,
+        Columns, // how many there are
     };
 
     // A row's clash, for every column.

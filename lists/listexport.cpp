@@ -6,7 +6,6 @@
 #include "search/records/devicerecord.h"
 
 #include <cerrno>
-#include <cstring>
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -87,7 +86,7 @@ std::optional<QString> SaveText(const QString& path, const std::string& bytes)
     if (written != static_cast<qint64>(bytes.size())) {
         file.cancelWriting();
         // A write cut short by a full disk leaves Qt with no words but "Unknown error".
-        return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : reason();
+        return error != 0 ? qt_error_string(error) : reason();
     }
     if (!file.commit()) {
         return reason();

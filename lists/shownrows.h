@@ -31,8 +31,6 @@ public:
 
     // Column -1: the order the devices first answered in.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int SortColumn() const { return m_sortColumn; }
-    Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
     // Every row's flags, alike.
     static constexpr Qt::ItemFlags kRowFlags{Qt::ItemIsSelectable | Qt::ItemIsEnabled |

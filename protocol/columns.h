@@ -15,6 +15,12 @@ enum class DeviceFamily
     Text, // answers with one comma-separated line; tab "QM7093"
 };
 
+// Where a family's entry sits in anything kept per family (arrays of two, the window's tabs).
+constexpr std::size_t SlotOf(DeviceFamily family)
+{
+    return family == DeviceFamily::Json ? 0 : 1;
+}
+
 // Cells of a JSON-family row, in order.
 enum class JsonColumn : std::size_t
 {

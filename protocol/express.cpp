@@ -58,7 +58,7 @@ void TExpress::Parse(std::string_view text)
             }
         } else if (c == '%' && hasNext && separators.test(Byte(text[i + 1]))) {
             current.push_back(text[++i]);
-        } else if (c == '%') {
+        } else if (c == '%') { // NOLINT(bugprone-branch-clone): kept even where '%' separates
             current.push_back(c);
         } else if (separators.test(Byte(c))) {
             StoreField(current);

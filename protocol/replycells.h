@@ -40,16 +40,6 @@ public:
         return std::string_view{m_bytes}.substr(m_cells[column].begin, m_cells[column].size);
     }
 
-    // Valid until the next change.
-    std::array<std::string_view, Columns> Views() const
-    {
-        std::array<std::string_view, Columns> views;
-        for (std::size_t column = 0; column < Columns; ++column) {
-            views[column] = (*this)[column];
-        }
-        return views;
-    }
-
     std::array<std::string, Columns> Strings() const
     {
         std::array<std::string, Columns> strings;

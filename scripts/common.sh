@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts in this folder: installs what the build needs and builds one preset.
 # shellcheck shell=bash
+# The package lists are read by the scripts that source this file.
+# shellcheck disable=SC2034
 
 NETFINDRA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the build, the tests and the isolated network need.
+# Debian packages the builds (GCC and clang), the checks, the tests and the isolated network need.
 NETFINDRA_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
@@ -13,6 +15,7 @@ NETFINDRA_PACKAGES=(
     iproute2 util-linux fonts-dejavu-core
     xvfb xauth dbus-x11
     desktop-file-utils appstream groff-base
+    clang clang-tidy-14 shellcheck
 )
 
 # What the Ansible collection's test and bench add: Ansible on the controller and sshd on the
@@ -69,7 +72,7 @@ netfindra_build() {
     shift
     local targets=()
     [ "$#" -eq 0 ] || targets=(--target "$@")
-    cd "$NETFINDRA_ROOT"
+    cd "$NETFINDRA_ROOT" || return
     if [ ! -f "build/$preset/build.ninja" ] ||
         [ CMakePresets.json -nt "build/$preset/CMakeCache.txt" ]; then
         cmake --preset "$preset" >/dev/null

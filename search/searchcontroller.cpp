@@ -30,8 +30,9 @@ SearchController::SearchController(QObject* parent)
     // The gate and the readers run on the receiving thread, which reads only the published
     // judging of the router; the rows are made here.
     m_listener->SetJudging([this] { return m_router.Published(); });
-    m_listener->SetHandler(
-        [this](const DatagramBatch& batch, std::size_t index) { m_router.Take(batch, index); });
+    m_listener->SetHandler([this](const DatagramBatch& batch, std::size_t index) {
+        m_router.TakeBatched(batch, index);
+    });
     m_listener->Activate();
     m_broadcasters.push_back(new RequestBroadcaster(this));
 }
@@ -174,7 +175,7 @@ QString DuringTheRun(const SearchController::AdapterTrouble& trouble)
                                         : SearchController::tr(" and was not back in time"));
 }
 
-void SearchController::CheckAnswerable() const
+void SearchController::CheckAnswersCanArrive() const
 {
     if (!m_listener->IsActive()) {
         throw EndpointError(

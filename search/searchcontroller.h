@@ -54,7 +54,7 @@ public:
 
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
     // adapter is down, gone or no longer has the address the search listened on.
-    void CheckAnswerable() const;
+    void CheckAnswersCanArrive() const;
     // The first adapter of the last search that is down (AdapterDown), gone (AdapterGone) or
     // no longer has the address the search listened on (AddressGone, with that address).
     struct AdapterTrouble
@@ -66,7 +66,7 @@ public:
     std::optional<AdapterTrouble> TroubleWithAdapters() const;
     // Broadcasts a configuration request with this payload from every place, then listens for
     // `mode`; throws EndpointError or FrameError, the mode then unchanged. Called after
-    // CheckAnswerable in the same turn of the event loop, once for many requests: asking the
+    // CheckAnswersCanArrive in the same turn of the event loop, once for many requests: asking the
     // system for its addresses costs more than the send.
     void SendCheckedConfiguration(std::string_view payload, Listening mode);
 

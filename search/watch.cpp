@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/watch.h"
 
-#include "search/records/devicerecord.h"
 #include "search/common/logging.h"
+#include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
 
 DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* parent)
@@ -26,12 +26,12 @@ DeviceWatch::~DeviceWatch() = default;
 
 std::vector<DeviceWatch::Seen>& DeviceWatch::Of(DeviceFamily family)
 {
-    return m_seen[family == DeviceFamily::Json ? 0 : 1];
+    return m_seen[SlotOf(family)];
 }
 
 const std::vector<DeviceWatch::Seen>& DeviceWatch::Of(DeviceFamily family) const
 {
-    return m_seen[family == DeviceFamily::Json ? 0 : 1];
+    return m_seen[SlotOf(family)];
 }
 
 bool DeviceWatch::IsGone(RowId row) const
@@ -62,7 +62,7 @@ void DeviceWatch::Heard(const HeardReply& reply)
     device.lastHeard = QDateTime::currentDateTime();
     if (device.gone) {
         device.gone = false;
-        --m_gone[reply.family == DeviceFamily::Json ? 0 : 1];
+        --m_gone[SlotOf(reply.family)];
         emit Back(row);
     }
     std::vector<FieldChange> changes = ChangesBetween(device.device, now, m_holds);
@@ -74,7 +74,7 @@ void DeviceWatch::Heard(const HeardReply& reply)
 
 void DeviceWatch::Cleared(DeviceFamily family)
 {
-    m_gone[family == DeviceFamily::Json ? 0 : 1] = 0;
+    m_gone[SlotOf(family)] = 0;
     Of(family).clear();
 }
 
@@ -87,7 +87,7 @@ void DeviceWatch::EndRound()
             if (!device.gone &&
                 m_round - device.lastRound >= static_cast<std::size_t>(m_timing.goneAfter)) {
                 device.gone = true;
-                ++m_gone[family == DeviceFamily::Json ? 0 : 1];
+                ++m_gone[SlotOf(family)];
                 emit Gone({family, row});
             }
         }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/rows/addressflags.h"
 #include "search/records/inventory.h"
+#include "search/rows/addressflags.h"
 #include "search/rows/replyrouter.h"
 
 #include <array>
@@ -37,10 +37,7 @@ public:
     bool IsGone(RowId row) const;
     // When the row's device was last heard; invalid for a row the watch does not know.
     QDateTime LastHeard(RowId row) const;
-    std::size_t GoneCount(DeviceFamily family) const
-    {
-        return m_gone[family == DeviceFamily::Json ? 0 : 1];
-    }
+    std::size_t GoneCount(DeviceFamily family) const { return m_gone[SlotOf(family)]; }
 
 signals:
     void Appeared(RowId row);

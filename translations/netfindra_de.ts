@@ -99,10 +99,6 @@
         <translation>table, csv, json oder jsonl</translation>
     </message>
     <message>
-        <source>cannot read %1: %2</source>
-        <translation>%1 kann nicht gelesen werden: %2</translation>
-    </message>
-    <message>
         <source>--%1 wants seconds from %2 to %3, not &apos;%4&apos;</source>
         <translation>--%1 erwartet Sekunden von %2 bis %3, nicht „%4“</translation>
     </message>
@@ -789,6 +785,13 @@ Nachher: %2</translation>
     </message>
 </context>
 <context>
+    <name>FileTexts</name>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>FlagTexts</name>
     <message>
         <source>Same IP address as %1</source>
@@ -1339,13 +1342,6 @@ netfindra-cli (siehe netfindra-cli --help).
     </message>
 </context>
 <context>
-    <name>StopSignals</name>
-    <message>
-        <source>cannot make a pipe for the stop signals</source>
-        <translation>für die Stoppsignale lässt sich keine Pipe anlegen</translation>
-    </message>
-</context>
-<context>
     <name>TForm1</name>
     <message>
         <source>Adapter:</source>
@@ -1448,10 +1444,6 @@ netfindra-cli (siehe netfindra-cli --help).
         <translation>Mit Bestand vergleichen</translation>
     </message>
     <message>
-        <source>The lists were not compared: cannot read %1: %2</source>
-        <translation>Die Listen wurden nicht verglichen: %1 kann nicht gelesen werden: %2</translation>
-    </message>
-    <message>
         <source>The lists were not compared: %1</source>
         <translation>Die Listen wurden nicht verglichen: %1</translation>
     </message>
@@ -1482,10 +1474,6 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>Import plan</source>
         <translation>Plan importieren</translation>
-    </message>
-    <message>
-        <source>The plan was not imported: cannot read %1: %2</source>
-        <translation>Der Plan wurde nicht importiert: %1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>The plan was not imported: %1</source>

@@ -220,7 +220,7 @@ void ConfigurationRun::SendSome()
     // the request it needed is lost with the others.
     constexpr std::size_t kRequestsPerMs = 16;
     try {
-        m_search.CheckAnswerable();
+        m_search.CheckAnswersCanArrive();
         for (std::size_t burst = 0; burst < kRequestsPerMs && Sending(); ++burst) {
             const std::size_t index = m_toSend[m_nextToSend++];
             Device& device = m_devices[index];
@@ -277,7 +277,7 @@ void ConfigurationRun::Rediscover()
         }
     }
     try {
-        m_search.CheckAnswerable();
+        m_search.CheckAnswersCanArrive();
         m_search.Discover();
     } catch (const EndpointError&) {
         Trouble(std::current_exception());
@@ -300,7 +300,7 @@ void ConfigurationRun::Trouble(std::exception_ptr error)
             LoseTheAdapter(*trouble);
             return;
         }
-        m_failure = error;
+        m_failure = std::move(error);
         End();
         return;
     }

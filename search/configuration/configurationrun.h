@@ -144,7 +144,7 @@ private:
     void SendSome();
     bool Sending() const { return m_nextToSend < m_toSend.size(); }
     void Rediscover();
-    void Decide(std::size_t device);
+    void Decide(std::size_t index);
     // An EndpointError while sending or asking: the adapter is waited for, or the run ends.
     void Trouble(std::exception_ptr error);
     void LookForTheAdapter();

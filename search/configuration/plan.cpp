@@ -86,9 +86,9 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             for (const std::string& column : kKnown) {
                 known << QString::fromStdString(column);
             }
-            Refuse(Kind::UnknownColumn,
-                   PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
-                       .arg(source, QString::fromStdString(name), known.join(", ")));
+            Refuse(Kind::UnknownColumn, PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
+                                            .arg(source, QString::fromStdString(name),
+                                                 known.join(QStringLiteral(", "))));
         }
         if (!columns.emplace(name, i).second) {
             Refuse(Kind::ColumnTwice, PlanTexts::tr("%1, line 1: column '%2' twice")
@@ -148,14 +148,16 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
                 device.family = FamilyValue(QStringLiteral("family"), family, false);
             }
         } catch (const PlanError& error) {
-            problems << PlanTexts::tr("line %1: %2").arg(device.line).arg(error.what());
+            problems << PlanTexts::tr("line %1: %2")
+                            .arg(device.line)
+                            .arg(QString::fromUtf8(error.what()));
             continue;
         }
         devices.push_back(std::move(device));
     }
     if (!problems.isEmpty()) {
-        Refuse(Kind::BadLines,
-               PlanTexts::tr("%1 refused, nothing sent: %2").arg(source, problems.join("; ")));
+        Refuse(Kind::BadLines, PlanTexts::tr("%1 refused, nothing sent: %2")
+                                   .arg(source, problems.join(QStringLiteral("; "))));
     }
     if (devices.empty()) {
         Refuse(Kind::NoPrevious,

@@ -4,6 +4,7 @@
 #include "protocol/columns.h"
 #include "search/common/clause.h"
 #include "search/records/records.h"
+#include "search/rows/addressflags.h"
 #include "search/rows/rowindex.h"
 
 #include <cstddef>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class ReplyRouter;
-struct RowId;
 
 // Inventories: the devices a search found, as the command line prints them and the window
 // exports them (CSV, a JSON array or JSON lines), read back and compared by MAC.

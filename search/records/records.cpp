@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <QCoreApplication>
 #include <rapidjson/prettywriter.h>
@@ -218,8 +217,8 @@ TextSink FileSink(std::FILE* out)
             if (before >= 0 && ftruncate(fd, before) == 0) {
                 lseek(fd, before, SEEK_SET);
             }
-            throw OutputError(RecordsTexts::tr("cannot write the output: %1")
-                                  .arg(QString::fromLocal8Bit(std::strerror(error))));
+            throw OutputError(
+                RecordsTexts::tr("cannot write the output: %1").arg(qt_error_string(error)));
         }
     };
 }
@@ -311,6 +310,7 @@ void RecordWriter::Finish()
     if (m_format == Format::Table && !m_live) {
         const std::vector<std::string> header(m_names.begin(), m_names.end());
         std::vector<std::size_t> widths;
+        widths.reserve(header.size());
         for (const std::string& name : header) {
             widths.push_back(Width(name));
         }

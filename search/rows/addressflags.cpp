@@ -49,7 +49,7 @@ std::uint32_t AddressFlags::Place(const SearchPlace& place, std::vector<RowId>& 
 void AddressFlags::Clear(DeviceFamily family, std::vector<RowId>& touched)
 {
     std::vector<RowId> peers;
-    const std::size_t slot = Slot(family);
+    const std::size_t slot = SlotOf(family);
     for (std::size_t row = 0; row < m_rows[slot].size(); ++row) {
         if (m_rows[slot][row].group != kNone) {
             Leave(row * 2 + slot, peers);
@@ -67,7 +67,7 @@ void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, st
 {
     const std::size_t id = IdOf(row);
     assert(id < kNone && place < m_places.size());
-    std::pmr::vector<Row>& rows = m_rows[Slot(row.family)];
+    std::pmr::vector<Row>& rows = m_rows[SlotOf(row.family)];
     if (row.row == rows.size()) {
         rows.emplace_back(); // the next row, as it nearly always is
     } else if (row.row > rows.size()) {
@@ -165,7 +165,7 @@ void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
 
 const AddressFlags::Row* AddressFlags::Find(RowId row) const
 {
-    const std::pmr::vector<Row>& rows = m_rows[Slot(row.family)];
+    const std::pmr::vector<Row>& rows = m_rows[SlotOf(row.family)];
     return row.row < rows.size() ? &rows[row.row] : nullptr;
 }
 

@@ -82,8 +82,8 @@ public:
     std::uint32_t PlaceOfRow(RowId row) const;
 
     // Rows of `family` with SameIp, TwoSources or OwnAddress; rows Outside.
-    std::size_t Conflicts(DeviceFamily family) const { return m_conflicts[Slot(family)]; }
-    std::size_t OutsideRows(DeviceFamily family) const { return m_outside[Slot(family)]; }
+    std::size_t Conflicts(DeviceFamily family) const { return m_conflicts[SlotOf(family)]; }
+    std::size_t OutsideRows(DeviceFamily family) const { return m_outside[SlotOf(family)]; }
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -111,9 +111,8 @@ private:
         std::uint8_t flags = 0;
     };
 
-    static std::size_t Slot(DeviceFamily family) { return family == DeviceFamily::Json ? 0 : 1; }
     // A row of either family as one number, for the groups' chains.
-    static std::size_t IdOf(RowId row) { return row.row * 2 + Slot(row.family); }
+    static std::size_t IdOf(RowId row) { return row.row * 2 + SlotOf(row.family); }
     static RowId RowOfId(std::size_t id)
     {
         return {id % 2 == 0 ? DeviceFamily::Json : DeviceFamily::Text, id / 2};

@@ -61,7 +61,7 @@ void ReplyRouter::Clear(DeviceFamily family)
     for (ReplyObserver* observer : m_observers) {
         observer->AboutToClear(family);
     }
-    m_rows[Slot(family)].Clear();
+    m_rows[SlotOf(family)].Clear();
     std::vector<RowId> touched;
     m_flags.Clear(family, touched);
     for (ReplyObserver* observer : m_observers) {
@@ -105,23 +105,23 @@ Judging ReplyRouter::Published() const
     return {static_cast<std::uint32_t>(published >> 8), static_cast<Listening>(published & 0xff)};
 }
 
-void ReplyRouter::Take(std::string_view datagram, DatagramOrigin origin)
+void ReplyRouter::TakeDatagram(std::string_view datagram, DatagramOrigin origin)
 {
     const ReplyKind kind = m_reader.Read(datagram, m_judging);
-    Take(kind, m_reader.Cells(), origin);
+    TakeReply(kind, m_reader.Cells(), origin);
 }
 
-void ReplyRouter::Take(const DatagramBatch& batch, std::size_t index)
+void ReplyRouter::TakeBatched(const DatagramBatch& batch, std::size_t index)
 {
     if (batch.Judged() == m_judging) {
-        Take(batch.KindAt(index), batch.CellsAt(index), batch.OriginAt(index));
+        TakeReply(batch.KindAt(index), batch.CellsAt(index), batch.OriginAt(index));
     } else {
-        Take(batch.At(index), batch.OriginAt(index));
+        TakeDatagram(batch.At(index), batch.OriginAt(index));
     }
 }
 
-void ReplyRouter::Take(ReplyKind kind, std::span<const std::string_view> cells,
-                       DatagramOrigin origin)
+void ReplyRouter::TakeReply(ReplyKind kind, std::span<const std::string_view> cells,
+                            DatagramOrigin origin)
 {
     switch (kind) {
     case ReplyKind::Noise:
@@ -137,18 +137,18 @@ void ReplyRouter::Take(ReplyKind kind, std::span<const std::string_view> cells,
         ++m_drops.unreadable;
         return;
     case ReplyKind::Json:
-        Take(DeviceFamily::Json, cells, origin);
+        TakeCells(DeviceFamily::Json, cells, origin);
         return;
     case ReplyKind::Text:
-        Take(DeviceFamily::Text, cells, origin);
+        TakeCells(DeviceFamily::Text, cells, origin);
         return;
     }
 }
 
-void ReplyRouter::Take(DeviceFamily family, std::span<const std::string_view> cells,
-                       DatagramOrigin origin)
+void ReplyRouter::TakeCells(DeviceFamily family, std::span<const std::string_view> cells,
+                            DatagramOrigin origin)
 {
-    const RowStore::Upserted upserted = m_rows[Slot(family)].Upsert(cells);
+    const RowStore::Upserted upserted = m_rows[SlotOf(family)].Upsert(cells);
     if (m_placeNumbers.empty()) {
         // Rows taken before any search (tests, benchmarks) belong to a place of no adapter.
         std::vector<RowId> none;
@@ -164,11 +164,11 @@ void ReplyRouter::Take(DeviceFamily family, std::span<const std::string_view> ce
     }
 }
 
-void ReplyRouter::Take(DeviceFamily family, std::span<const std::string> cells,
-                       DatagramOrigin origin)
+void ReplyRouter::TakeCellStrings(DeviceFamily family, std::span<const std::string> cells,
+                                  DatagramOrigin origin)
 {
     const std::vector<std::string_view> views(cells.begin(), cells.end());
-    Take(family, std::span<const std::string_view>(views), origin);
+    TakeCells(family, std::span<const std::string_view>(views), origin);
 }
 
 std::size_t ReplyRouter::PlaceOf(DatagramOrigin origin) const

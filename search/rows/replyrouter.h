@@ -2,11 +2,11 @@
 #pragma once
 
 #include "protocol/columns.h"
-#include "search/rows/addressflags.h"
-#include "search/transport/datagramqueue.h"
 #include "protocol/replyreader.h"
-#include "search/rows/rowstore.h"
 #include "search/common/searchplace.h"
+#include "search/rows/addressflags.h"
+#include "search/rows/rowstore.h"
+#include "search/transport/datagramqueue.h"
 
 #include <array>
 #include <atomic>
@@ -90,16 +90,19 @@ public:
                Listening mode);
 
     // One datagram, of any length.
-    void Take(std::string_view datagram, DatagramOrigin origin);
+    void TakeDatagram(std::string_view datagram, DatagramOrigin origin);
     // Datagram `index` of `batch`: as the receiving thread read it when it was read under the
     // instance number and family of now, else read here. A reply read under another search's
     // judging is judged again, so it never reaches the wrong list.
-    void Take(const DatagramBatch& batch, std::size_t index);
+    void TakeBatched(const DatagramBatch& batch, std::size_t index);
     // One reply's cells, read: the row it makes or updates, its flags, the observers told.
-    void Take(DeviceFamily family, std::span<const std::string_view> cells, DatagramOrigin origin);
-    void Take(DeviceFamily family, std::span<const std::string> cells, DatagramOrigin origin = {});
+    void TakeCells(DeviceFamily family, std::span<const std::string_view> cells,
+                   DatagramOrigin origin);
+    // The same from cells that own their text, as tests and benchmarks make them.
+    void TakeCellStrings(DeviceFamily family, std::span<const std::string> cells,
+                         DatagramOrigin origin = {});
 
-    const RowStore& Rows(DeviceFamily family) const { return m_rows[Slot(family)]; }
+    const RowStore& Rows(DeviceFamily family) const { return m_rows[SlotOf(family)]; }
     const AddressFlags& Flags() const { return m_flags; }
     const DropCounts& Drops() const { return m_drops; }
     // The places of the last search that started; empty before.
@@ -109,12 +112,10 @@ public:
     void RemoveObserver(ReplyObserver& observer);
 
 private:
-    static std::size_t Slot(DeviceFamily family) { return family == DeviceFamily::Json ? 0 : 1; }
-
     void Clear(DeviceFamily family);
     void Retouch(std::span<const RowId> touched);
     std::size_t PlaceOf(DatagramOrigin origin) const;
-    void Take(ReplyKind kind, std::span<const std::string_view> cells, DatagramOrigin origin);
+    void TakeReply(ReplyKind kind, std::span<const std::string_view> cells, DatagramOrigin origin);
     void Publish();
 
     Judging m_judging;

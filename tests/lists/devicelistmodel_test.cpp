@@ -20,7 +20,7 @@ Row Device(const std::string& product, const std::string& mac, const std::string
 class DeviceListModelTest : public testing::Test
 {
 protected:
-    void Add(const Row& row) { m_router.Take(DeviceFamily::Text, row); }
+    void Add(const Row& row) { m_router.TakeCellStrings(DeviceFamily::Text, row); }
 
     // A new search of the family empties its rows.
     void Clear() { m_router.Start({}, {}, Listening::Text); }
@@ -113,7 +113,7 @@ TEST_F(DeviceListModelTest, AFlagFromTheOtherFamilysRowsRedrawsTheRowItTouches)
     QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
     std::array<std::string, kJsonColumnCount> device{
         "P", "1", "False", "10.0.0.7", "255.0.0.0", "", "02", "False", "80", "False", "443"};
-    m_router.Take(DeviceFamily::Json, device);
+    m_router.TakeCellStrings(DeviceFamily::Json, device);
     m_model.Flush();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_NE(m_model.data(m_model.index(0, 0), DeviceListModel::kFlagsRole).toInt(), 0);
@@ -133,8 +133,8 @@ TEST(DeviceListModelContract, KeepsQtsModelRulesThroughInsertsUpdatesAndClears)
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 20; ++i) {
             const std::string mac = "02-00-00-00-00-" + std::to_string(10 + i % 15);
-            router.Take(DeviceFamily::Text,
-                        Row{"P", "1", "10.0.0." + std::to_string(i), "255.0.0.0", "10.0.0.1", mac});
+            router.TakeCellStrings(DeviceFamily::Text, Row{"P", "1", "10.0.0." + std::to_string(i),
+                                                           "255.0.0.0", "10.0.0.1", mac});
         }
         model.Flush();
         EXPECT_EQ(model.rowCount(), 15);

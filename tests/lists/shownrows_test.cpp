@@ -134,12 +134,11 @@ class ShownRowsTest : public testing::Test
 {
 protected:
     static constexpr int kIp = static_cast<int>(TextColumn::IpAddress);
-    static constexpr int kProduct = static_cast<int>(TextColumn::Production);
 
     void Add(std::initializer_list<TextRow> devices)
     {
         for (const TextRow& device : devices) {
-            m_router.Take(DeviceFamily::Text, device);
+            m_router.TakeCellStrings(DeviceFamily::Text, device);
         }
         m_rows.Flush();
     }
@@ -270,7 +269,7 @@ TEST(ShownRowsSortTest, EveryColumnSortsAsItsCellsCompare)
         std::array<std::string, kJsonColumnCount> row;
         row.fill(cells[i]);
         row[kJsonKeyColumn] = std::to_string(i);
-        router.Take(DeviceFamily::Json, row);
+        router.TakeCellStrings(DeviceFamily::Json, row);
     }
     rows.Flush();
     ShownRows shown(rows, kJsonColumns);

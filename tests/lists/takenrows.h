@@ -9,7 +9,7 @@
 // Rows handed to a list's router as the reply road hands them, without a datagram.
 inline void TakeRow(DeviceListModel& rows, std::span<const std::string> cells)
 {
-    rows.Router().Take(rows.Family(), cells);
+    rows.Router().TakeCellStrings(rows.Family(), cells);
 }
 
 // Empties a list as a new search of its family does.

@@ -76,16 +76,18 @@ TEST(Inventory, OnlyFieldsBothFilesHoldAreCompared)
 TEST(Inventory, EveryFormatWrittenReadsBackAsTheRowsItWasMadeOf)
 {
     ReplyRouter router;
-    router.Take(DeviceFamily::Json,
-                std::vector<std::string>{"=cmd|' /C calc'!A0", "1.0", "True", "10.0.0.1",
-                                         "255.255.255.0", "10.0.0.254", "02-00-00-00-00-01", "True",
-                                         "80", "False", "not a port"});
-    router.Take(DeviceFamily::Text,
-                std::vector<std::string>{"'quoted", "-2", "10.0.0.2", "255.255.255.0", "10.0.0.254",
-                                         "02-00-00-00-00-02"});
-    router.Take(DeviceFamily::Text,
-                std::vector<std::string>{"QM7093", "Ä, \"x\"", "10.0.0.2", "255.255.255.0",
-                                         "10.0.0.254", "02-00-00-00-00-03"});
+    router.TakeCellStrings(DeviceFamily::Json,
+                           std::vector<std::string>{"=cmd|' /C calc'!A0", "1.0", "True", "10.0.0.1",
+                                                    "255.255.255.0", "10.0.0.254",
+                                                    "02-00-00-00-00-01", "True", "80", "False",
+                                                    "not a port"});
+    router.TakeCellStrings(DeviceFamily::Text,
+                           std::vector<std::string>{"'quoted", "-2", "10.0.0.2", "255.255.255.0",
+                                                    "10.0.0.254", "02-00-00-00-00-02"});
+    router.TakeCellStrings(DeviceFamily::Text,
+                           std::vector<std::string>{"QM7093", "Ä, \"x\"", "10.0.0.2",
+                                                    "255.255.255.0", "10.0.0.254",
+                                                    "02-00-00-00-00-03"});
     const Inventory rows = InventoryOf(router);
     ASSERT_EQ(rows.devices.size(), 3u);
     for (const Format format : {Format::Csv, Format::Json, Format::Jsonl}) {

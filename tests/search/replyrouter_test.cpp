@@ -100,7 +100,7 @@ TEST_P(RouteTest, EachDatagramMakesARowOfTheFamilyListenedForOrIsCountedAsDroppe
         router.Start({{"nfeth0", {{"10.201.1.1", 24}}, 2}}, {0}, c.mode);
         router.SetMode(c.mode);
         if (road == Road::Here) {
-            router.Take(c.datagram, {});
+            router.TakeDatagram(c.datagram, {});
         } else {
             DatagramBatch batch;
             batch.Append(c.datagram);
@@ -108,7 +108,7 @@ TEST_P(RouteTest, EachDatagramMakesARowOfTheFamilyListenedForOrIsCountedAsDroppe
             const Judging stale{kInstance ^ 7,
                                 c.mode == Listening::Both ? Listening::Json : Listening::Both};
             batch.Judge(reader, road == Road::InTheBatch ? router.Published() : stale);
-            router.Take(batch, 0);
+            router.TakeBatched(batch, 0);
         }
         EXPECT_EQ(router.Rows(DeviceFamily::Json).Size(), c.jsonRows);
         EXPECT_EQ(router.Rows(DeviceFamily::Text).Size(), c.textRows);
@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReplyRouterTest, ARowIsHeardOnThePlaceOfItsInterfaceOrElseOfItsBinding)
 {
     Start(Listening::Both);
-    m_router.Take(Reply(kJsonReply), {0x0AC90109, 0, 3});
-    m_router.Take(Reply(kTextReply), {0x0AC90109, 0, 0});
+    m_router.TakeDatagram(Reply(kJsonReply), {0x0AC90109, 0, 3});
+    m_router.TakeDatagram(Reply(kTextReply), {0x0AC90109, 0, 0});
     ASSERT_EQ(m_recorder.seen.size(), 2u);
     EXPECT_EQ(m_recorder.seen[0].place, 1u);
     EXPECT_EQ(m_recorder.seen[1].place, 0u);
@@ -183,9 +183,9 @@ TEST_F(ReplyRouterTest, ARowIsHeardOnThePlaceOfItsInterfaceOrElseOfItsBinding)
 TEST_F(ReplyRouterTest, ANewSearchCountsAfreshAndEmptiesOnlyItsFamilies)
 {
     Start(Listening::Both);
-    m_router.Take(Reply(kJsonReply), {});
-    m_router.Take(Reply(kTextReply), {});
-    m_router.Take(Reply(""), {});
+    m_router.TakeDatagram(Reply(kJsonReply), {});
+    m_router.TakeDatagram(Reply(kTextReply), {});
+    m_router.TakeDatagram(Reply(""), {});
     // Both rows show one address on one place: a clash across the families.
     EXPECT_EQ(m_router.Flags().Conflicts(DeviceFamily::Json), 1u);
     EXPECT_EQ(m_router.Flags().Conflicts(DeviceFamily::Text), 1u);
@@ -209,7 +209,7 @@ TEST_F(ReplyRouterTest, ObserversAndTheRouterMayGoInEitherOrder)
     router->AddObserver(late);
     router->SetInstance(kInstance);
     router->SetMode(Listening::Json);
-    router->Take(Reply(kJsonReply), {});
+    router->TakeDatagram(Reply(kJsonReply), {});
     EXPECT_EQ(late.seen.size(), 1u);
     router.reset(); // `late` is told, and leaves nothing behind when it goes
 }

@@ -187,6 +187,7 @@ std::optional<Options> ParseOptions(int argc, char** argv)
     opterr = 0;
     optind = 1;
     for (;;) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, before the simulator starts a thread
         const int id = getopt_long(argc, argv, "", kLongOptions, nullptr);
         if (id == -1) {
             break;

@@ -125,6 +125,7 @@ Responder::Responder(Fleet& fleet, const Options& options)
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGINT);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the simulator has no other thread to mask
     if (sigprocmask(SIG_BLOCK, &stop, nullptr) != 0) {
         ThrowErrno("cannot block SIGTERM and SIGINT");
     }

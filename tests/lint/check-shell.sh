@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# check-shell.sh SOURCE_DIR: the project's shell scripts pass shellcheck (its settings are in
+# .shellcheckrc): scripts/, the CI entry, the end-to-end launcher and the install and lint checks.
+set -euo pipefail
+cd "$1"
+if ! command -v shellcheck >/dev/null 2>&1; then
+    echo "SKIP: shellcheck is not installed (Debian package shellcheck; scripts/test installs it)"
+    exit 77
+fi
+shellcheck scripts/* .ci/run tests/support/e2e-launch tests/install/*.sh tests/lint/*.sh
