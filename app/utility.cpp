@@ -16,12 +16,12 @@
 #include "lists/inventorymarks.h"
 #include "lists/shownrows.h"
 #include "search/common/celltext.h"
+#include "search/common/searchplace.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
-#include "search/records/inventory.h"
 #include "search/configuration/plan.h"
+#include "search/records/inventory.h"
 #include "search/searchcontroller.h"
-#include "search/common/searchplace.h"
 #include "search/watch.h"
 #include "ui_utility.h"
 
@@ -201,9 +201,8 @@ struct SettingBoxes
     }
 };
 
-TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_settings(settings),
-      m_inventory(std::move(inventory))
+TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_search(&search), m_settings(settings)
 {
     m_ui->setupUi(this);
     FitTextToLayout(*this);
@@ -238,9 +237,9 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
     ConnectHandlers();
     ConnectKeys();
 
-    // Making the search core makes and activates the two endpoints.
+    // The endpoints are active from the window's creation.
     try {
-        m_search = new SearchController(this);
+        m_search->Activate();
     } catch (const EndpointError& error) {
         if (error.What() != EndpointError::Kind::AddressInUse) {
             throw;
@@ -250,8 +249,6 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
                                                  "it, or the program holding that port, and "
                                                  "start again."));
     }
-    m_search->Listener().setObjectName(QStringLiteral("IdUDPServer1"));
-    m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
     m_search->Router().AddObserver(*this);
     // The lists are the views' children, gone before the search core.
     m_rows = {new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List),
@@ -711,7 +708,7 @@ void TForm1::LoadAdapters()
     Adapters.clear();
     m_hostAdapters.clear();
     m_ui->AdapterList->clear();
-    std::vector<HostAdapter> found = m_inventory();
+    std::vector<HostAdapter> found = m_search->HostAdapters();
     if (found.empty()) {
         return;
     }
@@ -761,7 +758,7 @@ void TForm1::ShowChosenAdapter()
 void TForm1::FollowAdapters()
 {
     const QString chosen = m_ui->AdapterList->currentText();
-    FillAdapters(m_inventory());
+    FillAdapters(m_search->HostAdapters());
     const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
     m_ui->AdapterList->setCurrentIndex(index >= 0 ? index : (AdapterCount > 0 ? 0 : -1));
     ShowChosenAdapter(); // its facts may have changed while it stayed chosen
@@ -938,7 +935,7 @@ void TForm1::StartWatching()
 {
     const auto family =
         m_ui->PageControl1->currentIndex() == 0 ? DeviceFamily::Json : DeviceFamily::Text;
-    if (!m_search->Listener().IsActive() || m_search->Places().empty()) {
+    if (!m_search->IsListening() || m_search->Places().empty()) {
         Search(family);
     }
     m_watch = std::make_unique<DeviceWatch>(*m_search,

@@ -2,8 +2,11 @@
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
 #include "app/utility.h"
+#include "search/searchcontroller.h"
 #include "search/transport/endpoints.h"
+#include "search/transport/udplink.h"
 #include "tests/app/formfixture.h"
+#include "tests/support/isolation.h"
 
 #include <optional>
 #include <QAbstractButton>
@@ -377,10 +380,11 @@ TEST_F(FormTest, AltAndALetterReachTheShownTabsButtonsAndBoxesWithCaptionsUnchan
         {1, Qt::Key_N, "SPNetMaskEdit"}, {1, Qt::Key_G, "SPGWEdit"},    {1, Qt::Key_M, "SPMACEdit"},
         {1, Qt::Key_R, "SPRefresh"},     {1, Qt::Key_C, "SPConfigure"},
     };
-    Find("Configure").setEnabled(true);
-    Find("SPConfigure").setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
+        // A search that started leaves its tab without a target, and Configure disabled.
+        Find("Configure").setEnabled(true);
+        Find("SPConfigure").setEnabled(true);
         tabs.setCurrentIndex(c.tab);
         Find("FilterEdit").setFocus();
         auto* button = qobject_cast<QAbstractButton*>(&Find(c.control));
@@ -486,9 +490,15 @@ TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
 
 TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
 {
-    // This window holds port 55332, as a first running copy would.
+    // Two copies of the program, on the host's sockets: the first holds port 55332.
+    REQUIRE_ISOLATED_NETWORK();
+    UdpLink firstLink;
+    SearchController firstCore(firstLink, FakeHost(ThreeAdapters()));
+    const TForm1 first(firstCore);
+    UdpLink secondLink;
+    SearchController secondCore(secondLink, FakeHost(ThreeAdapters()));
     try {
-        TForm1 second(FakeHost(ThreeAdapters()));
+        const TForm1 second(secondCore);
         FAIL() << "a second window was made";
     } catch (const EndpointError& error) {
         EXPECT_EQ(
