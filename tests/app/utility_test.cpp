@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
+#include "app/flaggedrows.h"
 #include "app/utility.h"
+#include "lists/devicelistmodel.h"
+#include "protocol/frame.h"
 #include "search/searchcontroller.h"
 #include "search/transport/endpoints.h"
 #include "search/transport/udplink.h"
 #include "tests/app/formfixture.h"
+#include "tests/support/fakedevices.h"
 #include "tests/support/isolation.h"
 
 #include <optional>
@@ -486,6 +490,35 @@ TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
         EXPECT_LE(id, 2147483646);
     }
     EXPECT_NE(first, second);
+}
+
+TEST_F(FormTest, RefreshSendsOneDiscoveryOutOfTheChosenAdapterAndListsItsFamilysAnswers)
+{
+    FakeDevices devices(Recording());
+    FakeDevice json;
+    json.mac = "02-00-00-00-00-AA";
+    json.ip = "192.168.1.40";
+    devices.Add(json);
+    FakeDevice text = json;
+    text.family = DeviceFamily::Text;
+    text.mac = "02-00-00-00-00-BB";
+    devices.Add(text);
+
+    Find<QPushButton>("Refresh").click();
+    const std::vector<RecordingLink::Request> sent = Recording().Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes,
+              BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()), {}));
+    EXPECT_EQ(sent[0].from.address, QHostAddress(QStringLiteral("192.168.1.23")));
+    EXPECT_EQ(sent[0].host, QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(sent[0].port, 51446);
+    EXPECT_EQ(Form().SearchMode(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return RowsOf(Find<DeviceListView>("Production_List")).rowCount() == 1; }));
+    EXPECT_EQ(Recording().Waiting(), 0u);
+    EXPECT_EQ(Search().Drops().otherFamily, 1u);
+    EXPECT_EQ(RowsOf(Find<DeviceListView>("SPListView")).rowCount(), 0);
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
 }
 
 TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)

@@ -64,11 +64,6 @@ std::string FakeDevice::Payload() const
            R"(,"HttpOpen":true,"HttpPort":80,"HttpsOpen":false,"HttpsPort":443})";
 }
 
-std::string ReplyFrame(const FakeDevice& device, std::uint32_t instance, std::uint8_t command)
-{
-    return BuildFrame(command, instance, device.Payload());
-}
-
 FakeDevices::FakeDevices(RecordingLink& link) : m_link(link)
 {
     m_link.OnSend([this](const RecordingLink::Request& request) { Take(request); });
@@ -88,7 +83,8 @@ void FakeDevices::Answer(std::size_t index, std::uint8_t command, std::uint32_t 
                          const QString& to)
 {
     const FakeDevice& device = m_devices[index];
-    m_link.Reply(ReplyFrame(device, instance, command), QString::fromStdString(device.ip), to);
+    m_link.Reply(BuildFrame(command, instance, device.Payload()), QString::fromStdString(device.ip),
+                 to);
 }
 
 void FakeDevices::Take(const RecordingLink::Request& request)
@@ -108,7 +104,6 @@ void FakeDevices::Take(const RecordingLink::Request& request)
         if (request.command != cmdConfigure || !wanted || wanted->mac != device.mac) {
             continue;
         }
-        ++device.configures;
         if (device.ignoresConfigures > 0) {
             --device.ignoresConfigures;
         } else {

@@ -19,8 +19,7 @@ struct FakeDevice
     bool dhcp = false;
     // Configuration requests it answers without taking them: lost on its way in, say.
     int ignoresConfigures = 0;
-    bool silent = false;        // hears requests, answers none
-    std::size_t configures = 0; // configuration requests it got
+    bool silent = false; // hears requests, answers none
 
     // Its reply payload with the settings it holds.
     std::string Payload() const;
@@ -40,16 +39,12 @@ public:
 
     FakeDevice& Add(FakeDevice device);
     FakeDevice& operator[](std::size_t index) { return m_devices[index]; }
-    // The reply of device `index` to a request of `command` under `instance`, sent now.
-    void Answer(std::size_t index, std::uint8_t command, std::uint32_t instance,
-                const QString& to = {});
 
 private:
+    // The reply of device `index` to a request of `command` under `instance`, sent now.
+    void Answer(std::size_t index, std::uint8_t command, std::uint32_t instance, const QString& to);
     void Take(const RecordingLink::Request& request);
 
     RecordingLink& m_link;
     std::deque<FakeDevice> m_devices; // stay where they are as more are added
 };
-
-// A reply frame of these cells' device.
-std::string ReplyFrame(const FakeDevice& device, std::uint32_t instance, std::uint8_t command = 1);

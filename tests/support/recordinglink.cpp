@@ -24,11 +24,6 @@ void RecordingLink::Listen(const std::vector<Binding>& bindings)
 {
     // As the real link: what waits is handed over under the old bindings first.
     Stop();
-    if (m_listenFailure) {
-        throw EndpointError(*m_listenFailure,
-                            QStringLiteral("port %1 is already in use")
-                                .arg(bindings.empty() ? kReplyPort : bindings.front().port));
-    }
     m_bindings = bindings;
     if (m_bindings.empty()) {
         m_bindings.push_back({QString(), kReplyPort});

@@ -50,7 +50,6 @@ public:
     const std::vector<Request>& Sent() const { return m_sent; }
     // The requests of this command sent so far.
     std::vector<Request> SentOf(std::uint8_t command) const;
-    const std::vector<Source>& Sources() const { return m_sources; }
 
     // Told of every request as it is sent, after it is recorded: the test's devices answer.
     void OnSend(std::function<void(const Request&)> answer) { m_answer = std::move(answer); }
@@ -61,8 +60,6 @@ public:
     // Replies on their way, not handed over yet.
     std::size_t Waiting() const { return m_waiting.size(); }
 
-    // Until cleared, Listen throws EndpointError of this kind, as a taken port would.
-    void FailListening(std::optional<EndpointError::Kind> kind) { m_listenFailure = kind; }
     // Until cleared, every send throws EndpointError SendFailed, as from an unplugged adapter.
     void FailSending(bool fail) { m_sendFails = fail; }
 
@@ -79,6 +76,5 @@ private:
     std::deque<DatagramBatch> m_waiting;
     bool m_deliveryScheduled = false;
     ReplyReader m_reader;
-    std::optional<EndpointError::Kind> m_listenFailure;
     bool m_sendFails = false;
 };
