@@ -20,17 +20,6 @@ namespace {
 
 const char* const kMac = "02-00-00-00-01-0A";
 
-// The host's adapter the run goes out of.
-HostAdapter Nfeth0()
-{
-    HostAdapter adapter;
-    adapter.info = {"nfeth0", "10.201.1.1", "02-00-00-00-00-01"};
-    adapter.ipv4 = {{"10.201.1.1", 24}};
-    adapter.up = true;
-    adapter.index = 7;
-    return adapter;
-}
-
 // The settings every case sends.
 WantedDevice Wanted(std::optional<DeviceFamily> family = {})
 {
@@ -42,8 +31,6 @@ FakeDevice Device(DeviceFamily family = DeviceFamily::Json)
     FakeDevice device;
     device.family = family;
     device.mac = kMac;
-    device.ip = "10.201.1.20";
-    device.gateway = "10.201.1.1";
     return device;
 }
 
@@ -78,7 +65,7 @@ protected:
     // Quick, with room for several rounds of asking.
     static constexpr ConfigurationRun::Timing kQuick{200, 1500, 100};
 
-    std::vector<HostAdapter> m_host{Nfeth0()};
+    std::vector<HostAdapter> m_host{FakeAdapter()};
     RecordingLink m_link;
     SearchController m_search;
     FakeDevices m_devices;
@@ -91,10 +78,10 @@ struct VerdictCase
     bool absent = false;     // no device answers
     bool listed = false;     // heard before the run, and silent afterwards when it is so
     bool alreadySet = false; // it holds the settings already
-    ConfigurationRun::Checks checks;
+    ConfigurationRun::Checks checks{};
     int verifyMs = 1500;
-    Verdict verdict;
-    std::size_t configures; // configuration requests sent
+    Verdict verdict = Verdict::Verified;
+    std::size_t configures = 1; // configuration requests sent
 };
 
 void PrintTo(const VerdictCase& c, std::ostream* out)
@@ -180,58 +167,49 @@ ConfigurationRun::Checks SendAlreadySet()
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, RunVerdictTest,
     testing::Values(
-        VerdictCase{
-            "learnt_then_verified", Device(), false, false, false, {}, 1500, Verdict::Verified, 1},
-        VerdictCase{
-            "listed_then_verified", Device(), false, true, false, {}, 1500, Verdict::Verified, 1},
+        VerdictCase{.name = "learnt_then_verified", .device = Device()},
+        VerdictCase{.name = "listed_then_verified", .device = Device(), .listed = true},
         // A text-family device answers a configuration with nothing: the next discovery hears it.
-        VerdictCase{"text_family_verified_when_asked_again",
-                    Device(DeviceFamily::Text),
-                    false,
-                    false,
-                    false,
-                    {},
-                    1500,
-                    Verdict::Verified,
-                    1},
-        VerdictCase{"lost_request_sent_again_and_verified",
-                    Ignoring(1),
-                    false,
-                    false,
-                    false,
-                    {},
-                    1500,
-                    Verdict::Verified,
-                    2},
-        VerdictCase{"lost_text_request_sent_again_and_verified",
-                    Ignoring(1, DeviceFamily::Text),
-                    false,
-                    false,
-                    false,
-                    {},
-                    1500,
-                    Verdict::Verified,
-                    2},
-        VerdictCase{"sent_again_once_only",
-                    Ignoring(5),
-                    false,
-                    false,
-                    false,
-                    {},
-                    1500,
-                    Verdict::AnsweredUnchanged,
-                    2},
+        VerdictCase{.name = "text_family_verified_when_asked_again",
+                    .device = Device(DeviceFamily::Text)},
         VerdictCase{
-            "listed_then_silent", Silent(), false, true, false, {}, 500, Verdict::NoAnswer, 1},
-        VerdictCase{"never_heard", Device(), true, false, false, {}, 1500, Verdict::NotFound, 0},
-        VerdictCase{
-            "already_set_not_sent", Device(), false, false, true, {}, 1500, Verdict::AlreadySet, 0},
-        VerdictCase{"already_set_sent_when_told", Device(), false, false, true, SendAlreadySet(),
-                    1500, Verdict::Verified, 1},
-        VerdictCase{"dry_run_sends_nothing", Device(), false, false, false, DryRun(), 1500,
-                    Verdict::WouldSend, 0},
-        VerdictCase{
-            "unverified_run_only_sends", Device(), false, true, false, {}, 0, Verdict::Sent, 1}),
+            .name = "lost_request_sent_again_and_verified", .device = Ignoring(1), .configures = 2},
+        VerdictCase{.name = "lost_text_request_sent_again_and_verified",
+                    .device = Ignoring(1, DeviceFamily::Text),
+                    .configures = 2},
+        VerdictCase{.name = "sent_again_once_only",
+                    .device = Ignoring(5),
+                    .verdict = Verdict::AnsweredUnchanged,
+                    .configures = 2},
+        VerdictCase{.name = "listed_then_silent",
+                    .device = Silent(),
+                    .listed = true,
+                    .verifyMs = 500,
+                    .verdict = Verdict::NoAnswer},
+        VerdictCase{.name = "never_heard",
+                    .device = Device(),
+                    .absent = true,
+                    .verdict = Verdict::NotFound,
+                    .configures = 0},
+        VerdictCase{.name = "already_set_not_sent",
+                    .device = Device(),
+                    .alreadySet = true,
+                    .verdict = Verdict::AlreadySet,
+                    .configures = 0},
+        VerdictCase{.name = "already_set_sent_when_told",
+                    .device = Device(),
+                    .alreadySet = true,
+                    .checks = SendAlreadySet()},
+        VerdictCase{.name = "dry_run_sends_nothing",
+                    .device = Device(),
+                    .checks = DryRun(),
+                    .verdict = Verdict::WouldSend,
+                    .configures = 0},
+        VerdictCase{.name = "unverified_run_only_sends",
+                    .device = Device(),
+                    .listed = true,
+                    .verifyMs = 0,
+                    .verdict = Verdict::Sent}),
     [](const testing::TestParamInfo<VerdictCase>& run) { return std::string{run.param.name}; });
 
 TEST_F(RunTest, AFamilyNotGivenIsLearntByADiscoveryBeforeAnythingIsSent)

@@ -17,23 +17,11 @@
 
 namespace {
 
-HostAdapter Nfeth0()
-{
-    HostAdapter adapter;
-    adapter.info = {"nfeth0", "10.201.1.1", "02-00-00-00-00-01"};
-    adapter.ipv4 = {{"10.201.1.1", 24}};
-    adapter.up = true;
-    adapter.index = 7;
-    return adapter;
-}
-
 FakeDevice Device(const std::string& mac, DeviceFamily family = DeviceFamily::Json)
 {
     FakeDevice device;
     device.family = family;
     device.mac = mac;
-    device.ip = "10.201.1.20";
-    device.gateway = "10.201.1.1";
     return device;
 }
 
@@ -61,7 +49,8 @@ class WatchTest : public testing::TestWithParam<WatchCase>
 {
 protected:
     WatchTest()
-        : m_search(m_link, [] { return std::vector<HostAdapter>{Nfeth0()}; }), m_devices(m_link)
+        : m_search(m_link, [] { return std::vector<HostAdapter>{FakeAdapter()}; }),
+          m_devices(m_link)
     {
         m_search.DrawInstance();
         m_devices.Add(Device("02-00-00-00-01-01"));
@@ -76,7 +65,7 @@ protected:
 TEST_P(WatchTest, SaysWhatBecomesOfEachDeviceBetweenRounds)
 {
     const WatchCase& c = GetParam();
-    m_search.Search({PlaceOf(Nfeth0())}, c.mode);
+    m_search.Search({PlaceOf(FakeAdapter())}, c.mode);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_link.Waiting() == 0; }));
     // Two rounds without an answer make a device gone.
     DeviceWatch watch(m_search, {50, 2});
@@ -152,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WatchRounds, ARoundWhoseDiscoveryCannotLeaveIsSaidAndTheNextTries)
 {
     RecordingLink link;
-    SearchController search(link, [] { return std::vector<HostAdapter>{Nfeth0()}; });
-    search.Search({PlaceOf(Nfeth0())}, Listening::Json);
+    SearchController search(link, [] { return std::vector<HostAdapter>{FakeAdapter()}; });
+    search.Search({PlaceOf(FakeAdapter())}, Listening::Json);
     DeviceWatch watch(search, {50, 2});
     QSignalSpy failed(&watch, &DeviceWatch::DiscoveryFailed);
     link.FailSending(true);

@@ -49,6 +49,16 @@ std::optional<Settings> Wanted(DeviceFamily family, const std::string& payload)
 
 } // namespace
 
+HostAdapter FakeAdapter()
+{
+    HostAdapter adapter;
+    adapter.info = {"nfeth0", "10.201.1.1", "02-00-00-00-00-01"};
+    adapter.ipv4 = {{"10.201.1.1", 24}};
+    adapter.up = true;
+    adapter.index = 7;
+    return adapter;
+}
+
 std::string FakeDevice::Payload() const
 {
     if (family == DeviceFamily::Text) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostnet/adapterinventory.h"
 #include "protocol/columns.h"
 #include "tests/support/recordinglink.h"
 
@@ -8,14 +9,18 @@
 #include <deque>
 #include <string>
 
-// One device on the far side of a recording link, with the settings it holds now.
+// The host's one adapter the devices are behind: nfeth0, 10.201.1.1/24, up, interface 7.
+HostAdapter FakeAdapter();
+
+// One device on the far side of a recording link, with the settings it holds now; by default
+// in the network of FakeAdapter.
 struct FakeDevice
 {
     DeviceFamily family = DeviceFamily::Json;
     std::string mac;
-    std::string ip;
+    std::string ip = "10.201.1.20";
     std::string netmask = "255.255.255.0";
-    std::string gateway = "192.168.1.1";
+    std::string gateway = "10.201.1.1";
     bool dhcp = false;
     // Configuration requests it answers without taking them: lost on its way in, say.
     int ignoresConfigures = 0;
