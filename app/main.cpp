@@ -4,6 +4,8 @@
 #include "app/utility.h"
 #include "app/windowsettings.h"
 #include "search/common/stopsignals.h"
+#include "search/searchcontroller.h"
+#include "search/transport/udplink.h"
 #include "translations/languages.h"
 
 #include <cstdio>
@@ -34,10 +36,13 @@ int main(int argc, char** argv)
     if (options.resetSettings) {
         settings.Clear();
     }
+    // The core the window is handed: the host's sockets and adapters, the search over them.
+    UdpLink link;
+    SearchController search(link, TakeHostAdapters);
     std::unique_ptr<TForm1> form;
     // A window that cannot be made (its listener port taken, say) is reported, never shown.
     ReportingErrors(
-        [&form, &settings] { form = std::make_unique<TForm1>(TakeHostAdapters, &settings); });
+        [&form, &search, &settings] { form = std::make_unique<TForm1>(search, &settings); });
     if (!form) {
         return 1;
     }

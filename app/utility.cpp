@@ -154,9 +154,8 @@ struct SettingBoxes
     }
 };
 
-TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_settings(settings),
-      m_inventory(std::move(inventory))
+TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_search(&search), m_settings(settings)
 {
     m_ui->setupUi(this);
     m_layout = std::make_unique<WindowLayout>(*this, *m_ui);
@@ -171,9 +170,9 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
     ConnectHandlers();
     ConnectKeys();
 
-    // Making the search core makes and activates the two endpoints.
+    // The endpoints are active from the window's creation.
     try {
-        m_search = new SearchController(this);
+        m_search->Activate();
     } catch (const EndpointError& error) {
         if (error.What() != EndpointError::Kind::AddressInUse) {
             throw;
@@ -183,8 +182,6 @@ TForm1::TForm1(AdapterInventory inventory, WindowSettings* settings, QWidget* pa
                                                  "it, or the program holding that port, and "
                                                  "start again."));
     }
-    m_search->Listener().setObjectName(QStringLiteral("IdUDPServer1"));
-    m_search->Broadcaster().setObjectName(QStringLiteral("IdUDPClient1"));
     m_search->Router().AddObserver(*this);
     // The lists are the views' children, gone before the search core.
     m_rows = {new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List),
@@ -607,7 +604,7 @@ void TForm1::LoadAdapters()
     Adapters.clear();
     m_hostAdapters.clear();
     m_ui->AdapterList->clear();
-    std::vector<HostAdapter> found = m_inventory();
+    std::vector<HostAdapter> found = m_search->HostAdapters();
     if (found.empty()) {
         return;
     }
@@ -657,7 +654,7 @@ void TForm1::ShowChosenAdapter()
 void TForm1::FollowAdapters()
 {
     const QString chosen = m_ui->AdapterList->currentText();
-    FillAdapters(m_inventory());
+    FillAdapters(m_search->HostAdapters());
     const int index = m_ui->AdapterList->findText(chosen, Qt::MatchExactly);
     m_ui->AdapterList->setCurrentIndex(index >= 0 ? index : (AdapterCount > 0 ? 0 : -1));
     ShowChosenAdapter(); // its facts may have changed while it stayed chosen
@@ -756,7 +753,7 @@ void TForm1::StartWatching()
 {
     const auto family =
         m_ui->PageControl1->currentIndex() == 0 ? DeviceFamily::Json : DeviceFamily::Text;
-    if (!m_search->Listener().IsActive() || m_search->Places().empty()) {
+    if (!m_search->IsListening() || m_search->Places().empty()) {
         Search(family);
     }
     m_watching->Start();

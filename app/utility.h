@@ -39,20 +39,17 @@ class Watching;
 class WindowLayout;
 class WindowSettings;
 
-// Where the window takes the host's adapters from, empty when there is none; tests hand it a
-// host of their own.
-using AdapterInventory = std::function<std::vector<HostAdapter>()>;
-
 // The program's one window: the adapter box above one tab per device family.
 class TForm1 final : public QWidget, private ReplyObserver
 {
     Q_OBJECT
 
 public:
-    // Throws EndpointError when the reply listener cannot be activated (its port is taken).
-    // With `settings`, the window starts as it was left and keeps how it is left there.
-    explicit TForm1(AdapterInventory inventory = TakeHostAdapters,
-                    WindowSettings* settings = nullptr, QWidget* parent = nullptr);
+    // Over the search core `search`, which outlives the window and whose adapters it lists:
+    // activates its link, and throws EndpointError when it cannot (its port is taken). With
+    // `settings`, the window starts as it was left and keeps how it is left there.
+    explicit TForm1(SearchController& search, WindowSettings* settings = nullptr,
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     std::vector<TAdapterInfo> Adapters; // entry i belongs to item i of AdapterList
@@ -155,7 +152,6 @@ private:
     std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
     bool m_repicking = false;
     bool m_painted = false;
-    AdapterInventory m_inventory;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry
     std::unique_ptr<WindowLayout> m_layout;
     // Last, so they are gone while the rest of the window still stands.

@@ -5,6 +5,8 @@
 #include "app/utility.h"
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
+#include "search/searchcontroller.h"
+#include "search/transport/udplink.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -37,7 +39,9 @@ const char* FamilyText(DeviceFamily family)
 }
 
 WindowDriver::WindowDriver(DeviceFamily family, WindowSettings* settings)
-    : m_family(family), m_form(std::make_unique<TForm1>(TakeHostAdapters, settings))
+    : m_family(family), m_link(std::make_unique<UdpLink>()),
+      m_search(std::make_unique<SearchController>(*m_link, TakeHostAdapters)),
+      m_form(std::make_unique<TForm1>(*m_search, settings))
 {
     auto& view = Find<DeviceListView>(*m_form, family == DeviceFamily::Json ? "Production_List"
                                                                             : "SPListView");

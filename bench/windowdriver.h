@@ -15,6 +15,8 @@
 
 class DeviceListModel;
 class DeviceListView;
+class SearchController;
+class UdpLink;
 
 // "json" or "text", for printf.
 const char* FamilyText(DeviceFamily family);
@@ -51,6 +53,9 @@ public:
 
 private:
     DeviceFamily m_family;
+    // The core the window is handed, as main() makes it.
+    std::unique_ptr<UdpLink> m_link;
+    std::unique_ptr<SearchController> m_search;
     std::unique_ptr<TForm1> m_form;
     DeviceListModel* m_rows;
     DeviceListView* m_view;

@@ -8,6 +8,7 @@
 #include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
 #include "search/silence.h"
+#include "search/transport/udplink.h"
 #include "search/watch.h"
 
 #include <algorithm>
@@ -27,6 +28,20 @@ namespace {
 struct CommandsTexts
 {
     Q_DECLARE_TR_FUNCTIONS(CommandsTexts)
+};
+
+// The search core of one command over the host's sockets and adapters: listening on the reply
+// port from the start, as the window does, under an instance number of its own.
+struct Core
+{
+    Core()
+    {
+        search.Activate();
+        search.DrawInstance();
+    }
+
+    UdpLink link;
+    SearchController search{link, TakeHostAdapters};
 };
 
 // The places `wanted` names on this host; an unknown name is a usage error that lists the
@@ -165,8 +180,8 @@ int RunSearch(const SearchCommand& command)
 {
     const std::vector<HostAdapter> host = TakeHostAdapters();
     const std::vector<SearchPlace> places = Choose(command.adapter, host);
-    SearchController search;
-    search.DrawInstance();
+    Core core;
+    SearchController& search = core.search;
     Hearing hearing;
     search.Router().AddObserver(hearing);
 
@@ -176,7 +191,7 @@ int RunSearch(const SearchCommand& command)
     QTimer::singleShot(command.waitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     // Whatever has been received by now is still taken in.
-    search.Listener().Deactivate();
+    search.StopListening();
     // An adapter that went down or away cut the search short: what it heard is no inventory.
     const std::optional<SearchController::AdapterTrouble> trouble = search.TroubleWithAdapters();
 
@@ -244,8 +259,8 @@ int RunConfigure(const ConfigureCommand& command)
     }
     const std::vector<HostAdapter> host = TakeHostAdapters();
     const std::vector<SearchPlace> places = Choose(command.adapter, host);
-    SearchController search;
-    search.DrawInstance();
+    Core core;
+    SearchController& search = core.search;
     search.Listen(places, Listening::Both);
     ConfigurationRun run(search, command.devices, Listening::Both);
     ConfigurationRun::Timing timing;
@@ -329,8 +344,8 @@ int RunWatch(const WatchCommand& command)
 {
     const std::vector<HostAdapter> host = TakeHostAdapters();
     const std::vector<SearchPlace> places = Choose(command.adapter, host);
-    SearchController search;
-    search.DrawInstance();
+    Core core;
+    SearchController& search = core.search;
     StopSignals stop;
     QEventLoop loop;
     QObject::connect(&stop, &StopSignals::Stopped, &loop, [&loop] { loop.quit(); });

@@ -4,6 +4,7 @@
 #include "hostnet/adapterinfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <QString>
 #include <span>
@@ -38,6 +39,10 @@ struct HostAdapter
 
 // The host's adapters other than loopback, in the system's order; empty when there is none.
 std::vector<HostAdapter> TakeHostAdapters();
+
+// Where the host's adapters are taken from, TakeHostAdapters but in tests, which hand in a
+// host of their own.
+using AdapterInventory = std::function<std::vector<HostAdapter>()>;
 
 // An adapter name as the system gives it. On Linux names are bytes, UTF-8 by convention, which
 // QNetworkInterface hands over one byte a character.

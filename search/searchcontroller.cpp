@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <utility>
 
@@ -22,25 +21,38 @@ QHostAddress SourceOf(const SearchPlace& place)
     return QHostAddress(QString::fromStdString(place.addresses.front().ip));
 }
 
+// The adapter of this interface index among `host`'s, if it is there; none for index 0.
+const HostAdapter* AdapterOf(const std::vector<HostAdapter>& host, int index)
+{
+    const auto found = std::find_if(host.begin(), host.end(), [index](const HostAdapter& adapter) {
+        return index > 0 && adapter.index == index;
+    });
+    return found == host.end() ? nullptr : &*found;
+}
+
 } // namespace
 
-SearchController::SearchController(QObject* parent)
-    : QObject(parent), m_listener(new ReplyListener(kReplyPort, this))
+SearchController::SearchController(Link& link, AdapterInventory inventory, QObject* parent)
+    : QObject(parent), m_link(link), m_inventory(std::move(inventory))
 {
-    // The gate and the readers run on the receiving thread, which reads only the published
+    // The gate and the readers may run on a receiving thread, which reads only the published
     // judging of the router; the rows are made here.
-    m_listener->SetJudging([this] { return m_router.Published(); });
-    m_listener->SetHandler([this](const DatagramBatch& batch, std::size_t index) {
-        m_router.TakeBatched(batch, index);
-    });
-    m_listener->Activate();
-    m_broadcasters.push_back(new RequestBroadcaster(this));
+    m_link.SetReceiver([this](const DatagramBatch& batch,
+                              std::size_t index) { m_router.TakeBatched(batch, index); },
+                       [this] { return m_router.Published(); });
 }
 
 SearchController::~SearchController()
 {
-    // The listener hands over nothing more once it has gone, so the router may follow.
-    delete m_listener;
+    // The link outlives the controller: it drops what is still on its way, and a receiving
+    // thread that judges for the router has ended before the router goes.
+    m_link.SetReceiver({}, {});
+    m_link.Stop();
+}
+
+void SearchController::Activate()
+{
+    m_link.Listen({});
 }
 
 void SearchController::DrawInstance()
@@ -67,7 +79,7 @@ void SearchController::Listen(const std::vector<SearchPlace>& places, Listening 
 void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mode)
 {
     // An address is bound once, for the first place holding it: two adapters may share one.
-    std::vector<ReplyListener::Binding> bindings;
+    std::vector<Link::Binding> bindings;
     std::vector<std::size_t> placeOfBinding;
     for (std::size_t place = 0; place < places.size(); ++place) {
         for (const AdapterAddress& own : places[place].addresses) {
@@ -79,39 +91,26 @@ void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mo
             }
         }
     }
-    const std::vector<ReplyListener::Binding> previous = m_listener->Bindings();
-    m_listener->Deactivate();
-    const auto listenOn = [this](const std::vector<ReplyListener::Binding>& on) {
-        m_listener->ClearBindings();
-        for (const ReplyListener::Binding& binding : on) {
-            m_listener->AddBinding(binding.address, binding.port);
-        }
-        m_listener->Activate();
-    };
+    const std::vector<Link::Binding> previous = m_link.Bindings();
     try {
-        listenOn(bindings);
+        m_link.Listen(bindings);
     } catch (const EndpointError&) {
         // A failed search leaves the listening as it was; should that fail too (its address has
-        // gone), the listener stays closed and Configure refuses to send.
+        // gone), the link stays closed and Configure refuses to send.
         try {
-            listenOn(previous);
+            m_link.Listen(previous);
         } catch (const EndpointError& again) {
             qCDebug(lcSearch) << "cannot listen where the last search did:" << again.what();
         }
         throw;
     }
 
-    while (m_broadcasters.size() < places.size()) {
-        m_broadcasters.push_back(new RequestBroadcaster(this));
+    std::vector<Link::Source> sources;
+    for (const SearchPlace& place : places) {
+        sources.push_back({SourceOf(place), place.interfaceIndex});
     }
-    while (m_broadcasters.size() > std::max<std::size_t>(places.size(), 1)) {
-        delete m_broadcasters.back();
-        m_broadcasters.pop_back();
-    }
-    for (std::size_t place = 0; place < places.size(); ++place) {
-        m_broadcasters[place]->SetSourceAddress(SourceOf(places[place]));
-        m_broadcasters[place]->SetInterface(places[place].interfaceIndex);
-    }
+    m_sources = std::max<std::size_t>(sources.size(), 1);
+    m_link.SetSources(sources);
     m_router.Start(places, std::move(placeOfBinding), mode);
 }
 
@@ -122,25 +121,32 @@ void SearchController::Discover()
 
 std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAdapters() const
 {
+    if (Places().empty()) {
+        return std::nullopt;
+    }
+    const std::vector<HostAdapter> host = m_inventory();
     for (const SearchPlace& place : Places()) {
         if (place.interfaceIndex <= 0) {
             continue;
         }
-        const QNetworkInterface adapter =
-            QNetworkInterface::interfaceFromIndex(place.interfaceIndex);
-        if (!adapter.isValid()) {
+        const HostAdapter* adapter = AdapterOf(host, place.interfaceIndex);
+        if (adapter == nullptr) {
             return AdapterTrouble{EndpointError::Kind::AdapterGone, place.name, {}};
         }
-        if (!adapter.flags().testFlag(QNetworkInterface::IsUp)) {
+        if (!adapter->up) {
             return AdapterTrouble{EndpointError::Kind::AdapterDown, place.name, {}};
         }
     }
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
     for (const SearchPlace& place : Places()) {
         for (const AdapterAddress& address : place.addresses) {
-            const QString text = QString::fromStdString(address.ip);
-            if (!MeansAllAddresses(text) && !own.contains(QHostAddress(text))) {
-                return AdapterTrouble{EndpointError::Kind::AddressGone, place.name, text};
+            const auto held = [&address](const HostAdapter& adapter) {
+                return std::any_of(
+                    adapter.ipv4.begin(), adapter.ipv4.end(),
+                    [&address](const AdapterAddress& own) { return own.ip == address.ip; });
+            };
+            if (!MeansAllAddresses(address.ip) && std::none_of(host.begin(), host.end(), held)) {
+                return AdapterTrouble{EndpointError::Kind::AddressGone, place.name,
+                                      QString::fromStdString(address.ip)};
             }
         }
     }
@@ -177,7 +183,7 @@ QString DuringTheRun(const SearchController::AdapterTrouble& trouble)
 
 void SearchController::CheckAnswersCanArrive() const
 {
-    if (!m_listener->IsActive()) {
+    if (!m_link.IsListening()) {
         throw EndpointError(
             EndpointError::Kind::NotListening,
             SearchController::tr("nothing listens for the device's answer, so nothing "
@@ -219,9 +225,9 @@ void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
     const std::string frame = BuildFrame(command, m_router.Instance(), payload);
     const QString host = QString::fromLatin1(kBroadcastAddress.data(),
                                              static_cast<qsizetype>(kBroadcastAddress.size()));
-    for (std::size_t place = 0; place < m_broadcasters.size(); ++place) {
+    for (std::size_t place = 0; place < m_sources; ++place) {
         try {
-            m_broadcasters[place]->Send(host, kDevicePort, frame);
+            m_link.Send(place, host, kDevicePort, frame);
         } catch (const EndpointError& error) {
             if (error.What() != EndpointError::Kind::SendFailed || place >= Places().size()) {
                 throw;
@@ -229,10 +235,9 @@ void SearchController::Broadcast(std::uint8_t command, std::string_view payload)
             // The socket's words name neither the adapter nor the likely cause.
             qCDebug(lcSearch) << error.what();
             const SearchPlace& from = Places()[place];
-            const QNetworkInterface adapter =
-                QNetworkInterface::interfaceFromIndex(from.interfaceIndex);
-            const bool down =
-                adapter.isValid() && !adapter.flags().testFlag(QNetworkInterface::IsUp);
+            const std::vector<HostAdapter> adapters = m_inventory();
+            const HostAdapter* adapter = AdapterOf(adapters, from.interfaceIndex);
+            const bool down = adapter != nullptr && !adapter->up;
             throw EndpointError(
                 EndpointError::Kind::SendFailed,
                 down

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostnet/adapterinventory.h"
 #include "search/common/searchplace.h"
 #include "search/rows/replyrouter.h"
 #include "search/transport/endpoints.h"
+#include "search/transport/link.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,19 +13,27 @@
 #include <string_view>
 #include <vector>
 
-// The search and configuration roads that every front end takes: it owns the reply listener,
-// the request broadcasters (one per place searched) and the reply router, which holds the run's
-// instance number, the family listened for and the rows. Everything runs on the thread that
-// made it.
+// The search and configuration roads that every front end takes, over a link to the network
+// (one source per place searched) and the host's adapters as `inventory` finds them. It owns
+// the reply router, which holds the run's instance number, the family listened for and the
+// rows. Everything runs on the thread that made it and the link.
 class SearchController final : public QObject
 {
     Q_OBJECT
 
 public:
-    // Activates the listener on all addresses at the reply port and makes an unbound
-    // broadcaster. Throws EndpointError when the port is taken.
-    explicit SearchController(QObject* parent = nullptr);
+    // Binds nothing yet; `link` must outlive the controller.
+    SearchController(Link& link, AdapterInventory inventory, QObject* parent = nullptr);
     ~SearchController() override;
+
+    // Listens on all addresses at the reply port, as before any search. Throws EndpointError
+    // when the port is taken.
+    void Activate();
+    bool IsListening() const { return m_link.IsListening(); }
+    // Takes in what has been received by now; nothing is heard afterwards.
+    void StopListening() { m_link.Stop(); }
+    // The host's adapters now.
+    std::vector<HostAdapter> HostAdapters() const { return m_inventory(); }
 
     // Draws the run's instance number, uniformly from 0 to 2147483646.
     void DrawInstance();
@@ -35,9 +45,6 @@ public:
     const RowStore& Rows(DeviceFamily family) const { return m_router.Rows(family); }
     const DropCounts& Drops() const { return m_router.Drops(); }
     const std::vector<SearchPlace>& Places() const { return m_router.Places(); }
-
-    ReplyListener& Listener() { return *m_listener; }
-    RequestBroadcaster& Broadcaster() { return *m_broadcasters.front(); }
 
     // Listens afresh on `places`, empties the rows of the family or families of `mode`,
     // broadcasts one discovery request from each place, then listens for `mode`. Throws
@@ -74,9 +81,10 @@ private:
     void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
 
+    Link& m_link;
+    AdapterInventory m_inventory;
     ReplyRouter m_router;
-    ReplyListener* m_listener;
-    std::vector<RequestBroadcaster*> m_broadcasters; // never empty; children of this object
+    std::size_t m_sources = 1; // the link's, one per place of the last search or one
 };
 
 // "nfeth0 went down", "nfeth0 left this computer", "nfeth0 lost the address 10.201.1.1".

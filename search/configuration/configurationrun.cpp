@@ -388,7 +388,7 @@ void ConfigurationRun::Run(const Timing& timing, const Checks& checks)
         loop.exec();
     }
     // Whatever has been received by now is still taken in.
-    m_search.Listener().Deactivate();
+    m_search.StopListening();
     if (m_failure) {
         std::rethrow_exception(m_failure);
     }

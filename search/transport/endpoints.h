@@ -3,6 +3,7 @@
 
 #include "search/common/clause.h"
 #include "search/transport/datagramqueue.h"
+#include "search/transport/link.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,14 +55,8 @@ class ReplyListener final : public QObject
     Q_OBJECT
 
 public:
-    // The datagram `index` of `batch`, its bytes, origin and, where it was read, what it is.
-    using Handler = std::function<void(const DatagramBatch& batch, std::size_t index)>;
-
-    struct Binding
-    {
-        QString address; // dotted quad; empty or 0.0.0.0 for all addresses
-        quint16 port;
-    };
+    using Handler = Link::Handler;
+    using Binding = Link::Binding;
 
     explicit ReplyListener(quint16 defaultPort, QObject* parent = nullptr);
     ~ReplyListener() override;

@@ -3,9 +3,10 @@
 
 #include "app/devicelistview.h"
 #include "app/utility.h"
+#include "search/searchcontroller.h"
 #include "tests/app/errorcapture.h"
 #include "tests/app/fakehost.h"
-#include "tests/support/isolation.h"
+#include "tests/support/recordinglink.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,30 +19,41 @@
 #include <utility>
 
 // A test of the window: shown over the three-adapter host unless the test opens another, its
-// controls found by object name, the errors it reports captured.
+// controls found by object name, the errors it reports captured. Its core talks through a
+// recording link, so the window needs no socket: what it sends is in Link(), and the test
+// answers through it.
 class FormTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // The window owns UDP sockets: it may only exist inside the test network.
-        REQUIRE_ISOLATED_NETWORK();
-        Open(FakeHost(ThreeAdapters()));
-    }
+    void SetUp() override { Open(FakeHost(ThreeAdapters())); }
 
-    // Replaces the window by one over `inventory`; the old one goes first, freeing its sockets.
+    // Replaces the window and its core by ones over `inventory`; the old ones go first, freeing
+    // their sockets.
     TForm1& Open(AdapterInventory inventory, WindowSettings* settings = nullptr)
     {
-        m_form.reset();
-        m_form = std::make_unique<TForm1>(std::move(inventory), settings);
+        Close();
+        m_link = MakeLink();
+        m_search = std::make_unique<SearchController>(*m_link, std::move(inventory));
+        m_form = std::make_unique<TForm1>(*m_search, settings);
         m_form->show();
         return *m_form;
     }
 
-    TForm1& Form() const { return *m_form; }
+    // The link of the next window's core.
+    virtual std::unique_ptr<::Link> MakeLink() { return std::make_unique<RecordingLink>(); }
 
-    // Closes the window, freeing the reply port for another program.
-    void Close() { m_form.reset(); }
+    TForm1& Form() const { return *m_form; }
+    SearchController& Search() const { return *m_search; }
+    // The window's link, when it is a recording one.
+    RecordingLink& Recording() const { return dynamic_cast<RecordingLink&>(*m_link); }
+
+    // Closes the window and its core, freeing the reply port for another program.
+    void Close()
+    {
+        m_form.reset();
+        m_search.reset();
+        m_link.reset();
+    }
 
     // Makes the window the active one, where keys reach their shortcuts; Qt is told so outright,
     // as no window manager does it on Xvfb.
@@ -90,5 +102,7 @@ protected:
     ErrorCapture m_errors;
 
 private:
+    std::unique_ptr<::Link> m_link;
+    std::unique_ptr<SearchController> m_search;
     std::unique_ptr<TForm1> m_form;
 };

@@ -35,15 +35,13 @@ const char* const kMac = "02-00-00-00-01-0A";
 class RulesTest : public FormTest, public testing::WithParamInterface<RuleCase>
 {
 protected:
-    // On the test network's adapters: the second tab's Configure searches nfeth0 afterwards.
+    // On an adapter in the settings' network: the second tab's Configure searches it
+    // afterwards.
     void SetUp() override
     {
-        FormTest::SetUp();
-        if (!HasFatalFailure()) {
-            Open(TakeHostAdapters);
-            auto& adapters = Find<QComboBox>("AdapterList");
-            adapters.setCurrentIndex(adapters.findText("nfeth0"));
-        }
+        Open(FakeHost({{"nfeth0", "10.201.1.1", "02-00-00-00-00-01"}}));
+        auto& adapters = Find<QComboBox>("AdapterList");
+        adapters.setCurrentIndex(adapters.findText("nfeth0"));
     }
 
     // The window's words: the refusal before ": nothing sent", or empty once sent.

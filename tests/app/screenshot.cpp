@@ -18,6 +18,8 @@
 #include "app/utility.h"
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
+#include "search/searchcontroller.h"
+#include "search/transport/udplink.h"
 #include "tests/app/fakehost.h"
 #include "tests/lists/takenrows.h"
 #include "tests/support/isolation.h"
@@ -96,8 +98,13 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     const Translations speaking({language});
-    if (argc > 2 && std::string_view{argv[2]} == "--search") {
-        TForm1 form;
+    const bool search = argc > 2 && std::string_view{argv[2]} == "--search";
+    const bool commission = argc > 3 && std::string_view{argv[2]} == "--commission";
+    UdpLink link;
+    SearchController core(link, search || commission ? AdapterInventory(TakeHostAdapters)
+                                                     : FakeHost(ThreeAdapters()));
+    if (search) {
+        TForm1 form(core);
         if (argc > 3) {
             const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
             form.resize(size.value(0).toInt(), size.value(1).toInt());
@@ -124,8 +131,8 @@ int main(int argc, char** argv)
         painter.end();
         return image.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     }
-    if (argc > 3 && std::string_view{argv[2]} == "--commission") {
-        TForm1 form;
+    if (commission) {
+        TForm1 form(core);
         form.show();
         auto* adapters = form.findChild<QComboBox*>("AdapterList");
         adapters->setCurrentIndex(adapters->findText("nfeth0"));
@@ -151,7 +158,7 @@ int main(int argc, char** argv)
         Wait(200);
         return dialog->grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
-    TForm1 form(FakeHost(ThreeAdapters()));
+    TForm1 form(core);
 
     const std::vector<std::vector<std::string>> production = {
         {"QM7093E", "2.1.4", "False", "192.168.1.20", "255.255.255.0", "192.168.1.1",

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
+#include "app/viewrows.h"
 #include "app/utility.h"
+#include "lists/devicelistmodel.h"
+#include "protocol/frame.h"
+#include "search/searchcontroller.h"
 #include "search/transport/endpoints.h"
+#include "search/transport/udplink.h"
 #include "tests/app/formfixture.h"
+#include "tests/support/fakedevices.h"
+#include "tests/support/isolation.h"
 
 #include <optional>
 #include <QAbstractButton>
@@ -377,10 +384,11 @@ TEST_F(FormTest, AltAndALetterReachTheShownTabsButtonsAndBoxesWithCaptionsUnchan
         {1, Qt::Key_N, "SPNetMaskEdit"}, {1, Qt::Key_G, "SPGWEdit"},    {1, Qt::Key_M, "SPMACEdit"},
         {1, Qt::Key_R, "SPRefresh"},     {1, Qt::Key_C, "SPConfigure"},
     };
-    Find("Configure").setEnabled(true);
-    Find("SPConfigure").setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
+        // A search that started leaves its tab without a target, and Configure disabled.
+        Find("Configure").setEnabled(true);
+        Find("SPConfigure").setEnabled(true);
         tabs.setCurrentIndex(c.tab);
         Find("FilterEdit").setFocus();
         auto* button = qobject_cast<QAbstractButton*>(&Find(c.control));
@@ -484,11 +492,46 @@ TEST_F(FormTest, InstanceIDIsDrawnAnewForEachWindow)
     EXPECT_NE(first, second);
 }
 
+TEST_F(FormTest, RefreshSendsOneDiscoveryOutOfTheChosenAdapterAndListsItsFamilysAnswers)
+{
+    FakeDevices devices(Recording());
+    FakeDevice json;
+    json.mac = "02-00-00-00-00-AA";
+    json.ip = "192.168.1.40";
+    devices.Add(json);
+    FakeDevice text = json;
+    text.family = DeviceFamily::Text;
+    text.mac = "02-00-00-00-00-BB";
+    devices.Add(text);
+
+    Find<QPushButton>("Refresh").click();
+    const std::vector<RecordingLink::Request> sent = Recording().Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes,
+              BuildFrame(cmdDiscover, static_cast<std::uint32_t>(Form().InstanceID()), {}));
+    EXPECT_EQ(sent[0].from.address, QHostAddress(QStringLiteral("192.168.1.23")));
+    EXPECT_EQ(sent[0].host, QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(sent[0].port, 51446);
+    EXPECT_EQ(Form().SearchMode(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return RowsOf(Find<DeviceListView>("Production_List")).rowCount() == 1; }));
+    EXPECT_EQ(Recording().Waiting(), 0u);
+    EXPECT_EQ(Search().Drops().otherFamily, 1u);
+    EXPECT_EQ(RowsOf(Find<DeviceListView>("SPListView")).rowCount(), 0);
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
 TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
 {
-    // This window holds port 55332, as a first running copy would.
+    // Two copies of the program, on the host's sockets: the first holds port 55332.
+    REQUIRE_ISOLATED_NETWORK();
+    UdpLink firstLink;
+    SearchController firstCore(firstLink, FakeHost(ThreeAdapters()));
+    const TForm1 first(firstCore);
+    UdpLink secondLink;
+    SearchController secondCore(secondLink, FakeHost(ThreeAdapters()));
     try {
-        TForm1 second(FakeHost(ThreeAdapters()));
+        const TForm1 second(secondCore);
         FAIL() << "a second window was made";
     } catch (const EndpointError& error) {
         EXPECT_EQ(

@@ -6,8 +6,10 @@
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
+#include "search/transport/udplink.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/devicesim.h"
+#include "tests/support/isolation.h"
 
 #include <cstdlib>
 #include <functional>
@@ -49,13 +51,15 @@ inline void PrintTo(const Tab& tab, std::ostream* out)
     *out << tab.name << " tab";
 }
 
-// The window over the host's real adapters inside the pc namespace of scripts/testnet, with
-// simulated devices behind its veth pairs.
+// The window over the host's real adapters and sockets inside the pc namespace of
+// scripts/testnet, with simulated devices behind its veth pairs.
 class WindowOnTestNetwork : public FormTest
 {
 protected:
     void SetUp() override
     {
+        // The window owns UDP sockets: it may only exist inside the test network.
+        REQUIRE_ISOLATED_NETWORK();
         FormTest::SetUp();
         if (HasFatalFailure()) {
             return;
@@ -66,6 +70,8 @@ protected:
         // The simulators answer at once: a search is over once they have been quiet a moment.
         Form().findChild<StatusLine*>()->SetTimings({kQuietMs});
     }
+
+    std::unique_ptr<::Link> MakeLink() override { return std::make_unique<UdpLink>(); }
 
     static constexpr qint64 kQuietMs = 300;
 

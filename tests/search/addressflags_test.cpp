@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/dottedquad.h"
-#include "search/rows/addressflags.h"
 #include "search/common/searchplace.h"
+#include "search/rows/addressflags.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -3,6 +3,7 @@
 // listener from inside that namespace.
 #include "protocol/frame.h"
 #include "search/searchcontroller.h"
+#include "search/transport/udplink.h"
 #include "tests/support/isolation.h"
 
 #include <algorithm>
@@ -58,7 +59,8 @@ protected:
     void SetUp() override
     {
         REQUIRE_ISOLATED_NETWORK();
-        m_search = std::make_unique<SearchController>();
+        m_search = std::make_unique<SearchController>(m_link, TakeHostAdapters);
+        m_search->Activate();
         m_search->DrawInstance();
         m_search->Router().AddObserver(m_recorder);
     }
@@ -101,6 +103,7 @@ protected:
     }
 
     Recorder m_recorder;
+    UdpLink m_link;
     std::unique_ptr<SearchController> m_search;
     QUdpSocket m_sender;
 };

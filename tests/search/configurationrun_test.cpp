@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The configuration run over a recording link: the devices behind it learn, take or ignore
+// their settings, and the host's one adapter goes down, loses its address or leaves, as the
+// test says. No socket, no root.
+#include "protocol/frame.h"
+#include "search/configuration/configurationrun.h"
+#include "search/searchcontroller.h"
+#include "tests/support/fakedevices.h"
+#include "tests/support/recordinglink.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kMac = "02-00-00-00-01-0A";
+
+// The settings every case sends.
+WantedDevice Wanted(std::optional<DeviceFamily> family = {})
+{
+    return {kMac, "10.201.1.50", "255.255.255.0", "10.201.1.1", std::nullopt, family};
+}
+
+FakeDevice Device(DeviceFamily family = DeviceFamily::Json)
+{
+    FakeDevice device;
+    device.family = family;
+    device.mac = kMac;
+    return device;
+}
+
+class RunTest : public testing::Test
+{
+protected:
+    RunTest() : m_search(m_link, [this] { return m_host; }), m_devices(m_link)
+    {
+        m_search.DrawInstance();
+        m_search.Listen({PlaceOf(m_host.front())}, Listening::Both);
+    }
+
+    // Heard before the run, as a search lists it: the run knows its family and settings.
+    void Discover()
+    {
+        m_search.Discover();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_link.Waiting() == 0; }));
+    }
+
+    // Starts a run of the one device and waits until it is over.
+    void RunOver(ConfigurationRun& run, ConfigurationRun::Timing timing,
+                 ConfigurationRun::Checks checks = {})
+    {
+        checks.around = SurroundingsOf(m_host, m_search.Places());
+        checks.sendQuestioned = true;
+        run.Start(timing, checks);
+        ASSERT_TRUE(QTest::qWaitFor([&run] { return run.IsOver(); }, 10000));
+    }
+
+    std::size_t Configures() const { return m_link.SentOf(cmdConfigure).size(); }
+
+    // Quick, with room for several rounds of asking.
+    static constexpr ConfigurationRun::Timing kQuick{200, 1500, 100};
+
+    std::vector<HostAdapter> m_host{FakeAdapter()};
+    RecordingLink m_link;
+    SearchController m_search;
+    FakeDevices m_devices;
+};
+
+struct VerdictCase
+{
+    const char* name;
+    FakeDevice device;
+    bool absent = false;     // no device answers
+    bool listed = false;     // heard before the run, and silent afterwards when it is so
+    bool alreadySet = false; // it holds the settings already
+    ConfigurationRun::Checks checks{};
+    int verifyMs = 1500;
+    Verdict verdict = Verdict::Verified;
+    std::size_t configures = 1; // configuration requests sent
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RunVerdictTest : public RunTest, public testing::WithParamInterface<VerdictCase>
+{
+};
+
+TEST_P(RunVerdictTest, EachDeviceComesToItsVerdictWithAsManyRequestsAsItNeeds)
+{
+    const VerdictCase& c = GetParam();
+    if (!c.absent) {
+        FakeDevice& device = m_devices.Add(c.device);
+        if (c.alreadySet) {
+            device.ip = Wanted().ip;
+        }
+        if (c.listed) {
+            device.silent = false;
+            Discover();
+            device.silent = c.device.silent;
+        }
+    }
+    // A device listed is handed over with its family, as the front ends hand it.
+    ConfigurationRun run(m_search,
+                         {Wanted(c.listed ? std::optional(c.device.family) : std::nullopt)},
+                         Listening::Both);
+    QSignalSpy decided(&run, &ConfigurationRun::Decided);
+    ConfigurationRun::Timing timing = kQuick;
+    timing.verifyMs = c.verifyMs;
+    RunOver(run, timing, c.checks);
+
+    ASSERT_EQ(run.Devices().size(), 1u);
+    const ConfigurationRun::Device& device = run.Devices().front();
+    EXPECT_EQ(run.VerdictOf(device), c.verdict) << VerdictText(run.VerdictOf(device)).toStdString();
+    EXPECT_EQ(Configures(), c.configures);
+    EXPECT_EQ(decided.count(), 1);
+    EXPECT_FALSE(run.Failure());
+    if (!c.absent) {
+        // The family and the MAC are the device's own, learnt or listed.
+        EXPECT_EQ(device.wanted.family, c.device.family);
+        EXPECT_FALSE(device.before.empty());
+    }
+    // A request that left carries the run's instance number and the settings in the family's
+    // payload.
+    for (const RecordingLink::Request& sent : m_link.SentOf(cmdConfigure)) {
+        EXPECT_EQ(sent.instance, m_search.Instance());
+        EXPECT_EQ(sent.payload, ConfigurationPayload(c.device.family, device.wanted));
+        EXPECT_EQ(sent.from.interfaceIndex, 7);
+    }
+}
+
+FakeDevice Ignoring(int configures, DeviceFamily family = DeviceFamily::Json)
+{
+    FakeDevice device = Device(family);
+    device.ignoresConfigures = configures;
+    return device;
+}
+
+FakeDevice Silent()
+{
+    FakeDevice device = Device();
+    device.silent = true;
+    return device;
+}
+
+ConfigurationRun::Checks DryRun()
+{
+    ConfigurationRun::Checks checks;
+    checks.dryRun = true;
+    return checks;
+}
+
+ConfigurationRun::Checks SendAlreadySet()
+{
+    ConfigurationRun::Checks checks;
+    checks.sendAlreadySet = true;
+    return checks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, RunVerdictTest,
+    testing::Values(
+        VerdictCase{.name = "learnt_then_verified", .device = Device()},
+        VerdictCase{.name = "listed_then_verified", .device = Device(), .listed = true},
+        // A text-family device answers a configuration with nothing: the next discovery hears it.
+        VerdictCase{.name = "text_family_verified_when_asked_again",
+                    .device = Device(DeviceFamily::Text)},
+        VerdictCase{
+            .name = "lost_request_sent_again_and_verified", .device = Ignoring(1), .configures = 2},
+        VerdictCase{.name = "lost_text_request_sent_again_and_verified",
+                    .device = Ignoring(1, DeviceFamily::Text),
+                    .configures = 2},
+        VerdictCase{.name = "sent_again_once_only",
+                    .device = Ignoring(5),
+                    .verdict = Verdict::AnsweredUnchanged,
+                    .configures = 2},
+        VerdictCase{.name = "listed_then_silent",
+                    .device = Silent(),
+                    .listed = true,
+                    .verifyMs = 500,
+                    .verdict = Verdict::NoAnswer},
+        VerdictCase{.name = "never_heard",
+                    .device = Device(),
+                    .absent = true,
+                    .verdict = Verdict::NotFound,
+                    .configures = 0},
+        VerdictCase{.name = "already_set_not_sent",
+                    .device = Device(),
+                    .alreadySet = true,
+                    .verdict = Verdict::AlreadySet,
+                    .configures = 0},
+        VerdictCase{.name = "already_set_sent_when_told",
+                    .device = Device(),
+                    .alreadySet = true,
+                    .checks = SendAlreadySet()},
+        VerdictCase{.name = "dry_run_sends_nothing",
+                    .device = Device(),
+                    .checks = DryRun(),
+                    .verdict = Verdict::WouldSend,
+                    .configures = 0},
+        VerdictCase{.name = "unverified_run_only_sends",
+                    .device = Device(),
+                    .listed = true,
+                    .verifyMs = 0,
+                    .verdict = Verdict::Sent}),
+    [](const testing::TestParamInfo<VerdictCase>& run) { return std::string{run.param.name}; });
+
+TEST_F(RunTest, AFamilyNotGivenIsLearntByADiscoveryBeforeAnythingIsSent)
+{
+    m_devices.Add(Device(DeviceFamily::Text));
+    ConfigurationRun run(m_search, {Wanted()}, Listening::Both);
+    RunOver(run, kQuick);
+    ASSERT_GE(m_link.Sent().size(), 2u);
+    EXPECT_EQ(m_link.Sent()[0].command, cmdDiscover);
+    EXPECT_EQ(m_link.Sent()[1].command, cmdConfigure);
+    EXPECT_EQ(run.Devices().front().wanted.family, DeviceFamily::Text);
+}
+
+TEST_F(RunTest, SettingsRefusedOnceTheDevicesAreHeardSendNothing)
+{
+    // The device heard holds the address the settings give another device.
+    FakeDevice other = Device();
+    other.mac = "02-00-00-00-01-0B";
+    other.ip = Wanted().ip;
+    m_devices.Add(other);
+    m_devices.Add(Device());
+    ConfigurationRun run(m_search, {Wanted()}, Listening::Both);
+    QSignalSpy decided(&run, &ConfigurationRun::Decided);
+    ConfigurationRun::Checks checks;
+    checks.around = SurroundingsOf(m_host, m_search.Places());
+    run.Start(kQuick, checks);
+    ASSERT_TRUE(QTest::qWaitFor([&run] { return run.IsOver(); }, 10000));
+    ASSERT_TRUE(run.Failure());
+    EXPECT_THROW(std::rethrow_exception(run.Failure()), RefusedError);
+    EXPECT_EQ(Configures(), 0u);
+    EXPECT_EQ(decided.count(), 0);
+}
+
+// What becomes of the adapter while the run waits for answers.
+struct AdapterCase
+{
+    const char* name;
+    bool beforeSending; // the trouble is there as the run starts to send; else once sent
+    void (*trouble)(std::vector<HostAdapter>& host);
+    bool mends; // and is over a moment later
+    std::optional<EndpointError::Kind> failure;
+    Verdict verdict;
+};
+
+void PrintTo(const AdapterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void GoDown(std::vector<HostAdapter>& host)
+{
+    host.front().up = false;
+}
+
+void LoseTheAddress(std::vector<HostAdapter>& host)
+{
+    host.front().ipv4.clear();
+}
+
+void Leave(std::vector<HostAdapter>& host)
+{
+    host.clear();
+}
+
+class RunAdapterTest : public RunTest, public testing::WithParamInterface<AdapterCase>
+{
+};
+
+TEST_P(RunAdapterTest, AFlapIsWaitedOutAndALostAdapterEndsTheRun)
+{
+    const AdapterCase& c = GetParam();
+    m_devices.Add(Device());
+    Discover();
+    ConfigurationRun run(m_search, {Wanted(DeviceFamily::Json)}, Listening::Both);
+    ConfigurationRun::Checks checks;
+    checks.around = SurroundingsOf(m_host, m_search.Places());
+    checks.sendQuestioned = true;
+    const std::vector<HostAdapter> healthy = m_host;
+    const auto trouble = [this, &c, &run, &healthy] {
+        c.trouble(m_host);
+        if (c.mends) {
+            QTimer::singleShot(250, &run, [this, &healthy] { m_host = healthy; });
+        }
+    };
+    if (c.beforeSending) {
+        trouble();
+    } else {
+        // Its answer to the first request is lost as the adapter goes: it is sent again.
+        m_devices[0].ignoresConfigures = 1;
+    }
+    run.Start({200, 1200, 100}, checks);
+    if (!c.beforeSending) {
+        trouble();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&run] { return run.IsOver(); }, 10000));
+
+    const ConfigurationRun::Device& device = run.Devices().front();
+    EXPECT_EQ(run.VerdictOf(device), c.verdict) << VerdictText(run.VerdictOf(device)).toStdString();
+    if (c.failure) {
+        ASSERT_TRUE(run.Failure());
+        try {
+            std::rethrow_exception(run.Failure());
+        } catch (const EndpointError& error) {
+            EXPECT_EQ(error.What(), *c.failure);
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("nfeth0 ")))
+                << error.what();
+        }
+    } else {
+        EXPECT_FALSE(run.Failure());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, RunAdapterTest,
+    testing::Values(
+        AdapterCase{"down_before_sending_and_back", true, GoDown, true, {}, Verdict::Verified},
+        AdapterCase{"address_gone_before_sending_and_back",
+                    true,
+                    LoseTheAddress,
+                    true,
+                    {},
+                    Verdict::Verified},
+        AdapterCase{"down_once_sent_and_back", false, GoDown, true, {}, Verdict::Verified},
+        AdapterCase{"down_before_sending_for_good", true, GoDown, false,
+                    EndpointError::Kind::AdapterDown, Verdict::NotSent},
+        AdapterCase{"down_once_sent_for_good", false, GoDown, false,
+                    EndpointError::Kind::AdapterDown, Verdict::AdapterLost},
+        AdapterCase{"gone_before_sending", true, Leave, false, EndpointError::Kind::AdapterGone,
+                    Verdict::NotSent},
+        AdapterCase{"gone_once_sent", false, Leave, false, EndpointError::Kind::AdapterGone,
+                    Verdict::AdapterLost}),
+    [](const testing::TestParamInfo<AdapterCase>& run) { return std::string{run.param.name}; });
+
+TEST_F(RunTest, ARequestThatCannotLeaveWithTheAdapterUpEndsTheRun)
+{
+    m_devices.Add(Device());
+    Discover();
+    m_link.FailSending(true);
+    ConfigurationRun run(m_search, {Wanted(DeviceFamily::Json)}, Listening::Both);
+    RunOver(run, kQuick);
+    ASSERT_TRUE(run.Failure());
+    try {
+        std::rethrow_exception(run.Failure());
+    } catch (const EndpointError& error) {
+        EXPECT_EQ(error.What(), EndpointError::Kind::SendFailed);
+    }
+    EXPECT_EQ(run.VerdictOf(run.Devices().front()), Verdict::NotSent);
+}
+
+// Stopped while the device is looked for, or once its request is out.
+struct CancelCase
+{
+    const char* name;
+    bool listed;
+    bool interrupt;
+    Verdict verdict;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RunCancelTest : public RunTest, public testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(RunCancelTest, ACancelledRunEndsAtOnceAndSaysWhatWasSent)
+{
+    const CancelCase& c = GetParam();
+    FakeDevice& device = m_devices.Add(Device());
+    if (c.listed) {
+        Discover();
+    }
+    device.silent = true;
+    ConfigurationRun run(m_search,
+                         {Wanted(c.listed ? std::optional(DeviceFamily::Json) : std::nullopt)},
+                         Listening::Both);
+    QSignalSpy over(&run, &ConfigurationRun::Over);
+    ConfigurationRun::Checks checks;
+    checks.around = SurroundingsOf(m_host, m_search.Places());
+    run.Start({5000, 5000, 1000}, checks);
+    ASSERT_FALSE(run.IsOver());
+    const std::size_t sent = m_link.Sent().size();
+    if (c.interrupt) {
+        run.Interrupt();
+    } else {
+        run.Cancel();
+    }
+    EXPECT_TRUE(run.IsOver());
+    EXPECT_EQ(over.count(), 1);
+    EXPECT_EQ(run.VerdictOf(run.Devices().front()), c.verdict);
+    EXPECT_FALSE(run.Failure());
+    EXPECT_EQ(m_link.Sent().size(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, RunCancelTest,
+    testing::Values(CancelCase{"cancelled_while_looking", false, false, Verdict::NotSent},
+                    CancelCase{"interrupted_while_looking", false, true, Verdict::Interrupted},
+                    CancelCase{"cancelled_once_sent", true, false, Verdict::Sent},
+                    CancelCase{"interrupted_once_sent", true, true, Verdict::Sent}),
+    [](const testing::TestParamInfo<CancelCase>& run) { return std::string{run.param.name}; });
+
+} // namespace
