@@ -8,7 +8,7 @@
 # release's changes exactly the fragments it names, galaxy.yml's version its newest release.
 # The modules and module utilities must parse with the grammar of the oldest Python that
 # tests/config.yml declares, and use no __future__ feature that Python lacks.
-# Prints one line a fault and exits 1 when there is any.
+# Prints one line a fault and exits 1 when there is any; else says what it checked.
 import ast
 import os
 import re
@@ -123,6 +123,8 @@ def main():
     faults = changelog_faults(root) + python_faults(root)
     for fault in faults:
         print(f'ERROR: {fault}')
+    if not faults:
+        print('the changelog and the grammar of the oldest Python declared')
     return 1 if faults else 0
 
 

@@ -22,7 +22,6 @@ description:
 version_added: "1.0.0"
 author: Netfindra developers <dev@netfindra.org> (!UNKNOWN)
 requirements:
-  - C(netfindra-cli) on the managed host, on PATH or at I(cli).
   - The managed host on the device's segment; the discovery is a broadcast and passes no router.
 attributes:
   check_mode:
@@ -31,10 +30,6 @@ attributes:
   diff_mode:
     support: full
     description: The settings before and after.
-  platform:
-    support: full
-    platforms: posix
-    description: Linux, where C(netfindra-cli) runs.
 options:
   mac:
     description: The device's MAC, as the device lists show it (any usual spelling).
@@ -78,9 +73,8 @@ options:
     description: Sends settings the command line would otherwise question or skip.
     type: bool
     default: false
-  cli:
-    description: The netfindra-cli to run; by default the one on PATH.
-    type: path
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra
 seealso:
   - module: netfindra.fleet.netfindra_plan
   - module: netfindra.fleet.netfindra_inventory

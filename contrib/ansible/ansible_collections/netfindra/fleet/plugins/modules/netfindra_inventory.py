@@ -18,19 +18,10 @@ description:
     cannot be made (no such adapter, say).
 version_added: "1.0.0"
 author: Netfindra developers <dev@netfindra.org> (!UNKNOWN)
-requirements:
-  - C(netfindra-cli) on the managed host, on PATH or at I(cli).
 attributes:
   check_mode:
     support: full
     description: The search sends discovery requests only, in check mode as otherwise.
-  diff_mode:
-    support: none
-    description: No diff is shown.
-  platform:
-    support: full
-    platforms: posix
-    description: Linux, where C(netfindra-cli) runs.
 options:
   adapter:
     description: The adapter to search from, by name, or C(all) for every adapter with IPv4.
@@ -44,9 +35,9 @@ options:
   wait:
     description: Seconds to wait for answers.
     type: float
-  cli:
-    description: The netfindra-cli to run; by default the one on PATH.
-    type: path
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra
+  - netfindra.fleet.netfindra.no_diff
 seealso:
   - module: netfindra.fleet.netfindra_merge
 '''

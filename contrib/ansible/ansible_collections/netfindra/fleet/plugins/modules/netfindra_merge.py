@@ -28,9 +28,6 @@ attributes:
   check_mode:
     support: full
     description: Nothing is written; C(changed) says whether a file would be.
-  diff_mode:
-    support: none
-    description: No diff is shown.
   platform:
     support: full
     platforms: posix
@@ -49,6 +46,8 @@ options:
     description: The JSON file to write, in a folder that exists.
     type: path
     required: true
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra.no_diff
 seealso:
   - module: netfindra.fleet.netfindra_inventory
 '''

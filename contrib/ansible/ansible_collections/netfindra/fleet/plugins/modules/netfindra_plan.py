@@ -26,20 +26,12 @@ description:
 version_added: "1.0.0"
 author: Netfindra developers <dev@netfindra.org> (!UNKNOWN)
 requirements:
-  - C(netfindra-cli) on the managed host, on PATH or at I(cli).
   - The managed host on the devices' segment; the discovery is a broadcast and passes no router.
 attributes:
   check_mode:
     support: full
     description: Nothing is sent (C(--dry-run)); each device's result says whether it would be
       (C(would-send)) and C(changed) whether any would.
-  diff_mode:
-    support: none
-    description: No diff is shown.
-  platform:
-    support: full
-    platforms: posix
-    description: Linux, where C(netfindra-cli) runs.
 options:
   src:
     description: The plan file on the managed host.
@@ -67,9 +59,9 @@ options:
     description: Sends settings the command line would otherwise question or skip.
     type: bool
     default: false
-  cli:
-    description: The netfindra-cli to run; by default the one on PATH.
-    type: path
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra
+  - netfindra.fleet.netfindra.no_diff
 seealso:
   - module: netfindra.fleet.netfindra_device
 '''
