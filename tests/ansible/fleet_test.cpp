@@ -30,7 +30,8 @@ const QString kCollections = QStringLiteral(NETFINDRA_ANSIBLE_DIR);
 const QString kPlaybooks = kCollections + QStringLiteral("/playbooks/");
 const std::vector<std::string> kModules{"netfindra_inventory", "netfindra_device", "netfindra_plan",
                                         "netfindra_merge"};
-// A device at site 1 that restarts for 6 s to take new settings: longer than the sites verify.
+// A device at site 1 that restarts for 6 s to take new settings, longer than the sites verify
+// (3 s).
 const std::string kRestarting = "02-00-00-01-05-01";
 
 // The MAC text of a configuration request's payload, as the simulator's log writes it: only a
