@@ -34,6 +34,13 @@ netfindra_install_sites() {
     fi
 }
 
+# What scripts/ansible-checks needs: Galaxy's checkers and the tools their tests run, all from
+# Debian, and unshare for the network namespace that keeps them from downloading anything.
+NETFINDRA_ANSIBLE_CHECK_PACKAGES=(
+    ansible-core ansible-lint yamllint pylint pycodestyle
+    python3-voluptuous python3-yaml python3-jinja2 python3-packaging python3-venv util-linux
+)
+
 # What scripts/package needs: the program's build without the tests, CPack's helpers for a
 # .deb (dpkg-shlibdeps, file) and lintian to check it.
 NETFINDRA_PACKAGE_PACKAGES=(

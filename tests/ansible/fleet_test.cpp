@@ -2,7 +2,8 @@
 // The netfindra.fleet collection as an admin runs it: ansible-playbook on the controller, two
 // site hosts over SSH, and behind each its own segment of simulated devices of both families.
 // The cases run in order on one set of sites: the inventory, then commissioning and its way
-// back, then what must fail, then the collection's own documentation and build.
+// back, also for a device that restarts to take its settings, then what must fail, then the
+// collection's own documentation and build.
 #include "tests/support/devicesim.h"
 #include "tests/support/isolation.h"
 #include "tests/support/programrun.h"
@@ -29,6 +30,9 @@ const QString kCollections = QStringLiteral(NETFINDRA_ANSIBLE_DIR);
 const QString kPlaybooks = kCollections + QStringLiteral("/playbooks/");
 const std::vector<std::string> kModules{"netfindra_inventory", "netfindra_device", "netfindra_plan",
                                         "netfindra_merge"};
+// A device at site 1 that restarts for 6 s to take new settings, longer than the sites verify
+// (3 s).
+const std::string kRestarting = "02-00-00-01-05-01";
 
 // The MAC text of a configuration request's payload, as the simulator's log writes it: only a
 // configuration names a device.
@@ -42,7 +46,7 @@ class FleetTest : public testing::Test
 protected:
     // Site k's devices: three of the JSON family and two of the text family, MACs of their own.
     // A JSON device of site 1's first MAC sits at site 2 too, and one that keeps its settings
-    // whatever it is sent.
+    // whatever it is sent; site 1 has one that restarts to take its settings.
     static void SetUpTestSuite()
     {
         for (int site = 1; site <= 2; ++site) {
@@ -55,6 +59,10 @@ protected:
                 ns, std::vector<std::string>{"--family", "text", "--count", "2", "--first-mac",
                                              block + "-01-01", "--first-ip", "10.201.1.150"}));
         }
+        Devices().push_back(std::make_unique<DeviceSim>(
+            Variable("NETFINDRA_DEV1_NS"),
+            std::vector<std::string>{"--family", "json", "--first-mac", kRestarting, "--first-ip",
+                                     "10.201.1.140", "--reboot-ms", "6000"}));
         const std::string second = Variable("NETFINDRA_DEV2_NS");
         Devices().push_back(std::make_unique<DeviceSim>(
             second, std::vector<std::string>{"--family", "json", "--first-mac", "02-00-00-01-00-01",
@@ -111,6 +119,12 @@ protected:
         std::ofstream(Path(name).toStdString(), std::ios::binary) << text;
     }
 
+    std::string Read(const QString& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string{};
+    }
+
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -157,10 +171,11 @@ protected:
         return changed;
     }
 
-    // The merged inventory: MAC and site to IP.
-    std::map<std::string, std::string> Inventory() const
+    // The merged inventory of these hosts: MAC and site to IP.
+    std::map<std::string, std::string>
+    Inventory(const QString& hosts = QStringLiteral("sites")) const
     {
-        const ProgramRun run = Playbook(QStringLiteral("inventory.yml"), {"-l", "sites"});
+        const ProgramRun run = Playbook(QStringLiteral("inventory.yml"), {"-l", hosts});
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         QFile file(Path(QStringLiteral("inventory.json")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -228,13 +243,14 @@ TEST_F(FleetTest, TheInventoryHoldsEveryDeviceOfEverySiteAndSaysWhatIsHeardTwice
         {"02-00-00-02-00-02 site2", "10.201.1.101"}, {"02-00-00-02-00-03 site2", "10.201.1.102"},
         {"02-00-00-02-01-01 site2", "10.201.1.150"}, {"02-00-00-02-01-02 site2", "10.201.1.151"},
         {"02-00-00-01-00-01 site2", "10.201.1.120"}, {"02-00-00-02-09-09 site2", "10.201.1.130"},
+        {kRestarting + " site1", "10.201.1.140"},
     };
     EXPECT_EQ(Inventory(), expected);
     // The CSV holds the same records, the site first.
     QFile csv(Path(QStringLiteral("inventory.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 13);
+    ASSERT_EQ(lines.size(), 14);
     EXPECT_TRUE(lines[0].startsWith("site,family,product,")) << lines[0].toStdString();
 }
 
@@ -278,6 +294,50 @@ TEST_F(FleetTest, CommissioningSetsEveryPlannedDeviceOnceAndRestoreTakesThemBack
     QFile saved(Path(QStringLiteral("results/site1.csv")));
     saved.open(QIODevice::ReadOnly);
     EXPECT_EQ(Inventory(), before) << saved.readAll().toStdString() << back.out;
+}
+
+// A device that restarts to take its settings is not heard with them in time: its site's task
+// fails, a change all the same, for it did move; its results come home, a later run that sends
+// nothing keeps them, and restore, given longer than the restart, takes it back.
+TEST_F(FleetTest, ADeviceThatRestartsWithItsSettingsIsChangedAndBroughtBack)
+{
+    Write("restarting/site1.csv",
+          "mac,ip,netmask,gateway\n" + kRestarting + ",10.201.1.46,255.255.255.0,10.201.1.1\n");
+    const QString results = QStringLiteral("restarting/results/site1.csv");
+    const QStringList site{"-l", "site1",
+                           "-e", "netfindra_plans=" + Path("restarting"),
+                           "-e", "netfindra_results=" + Path("restarting/results")};
+    const std::size_t sentBefore = ConfigurationsFor({kRestarting});
+
+    const ProgramRun commissioned = Playbook(QStringLiteral("commission.yml"), site);
+    EXPECT_NE(commissioned.exitCode, 0) << commissioned.out;
+    const std::size_t fatal = commissioned.out.find("fatal: [site1]: FAILED!");
+    ASSERT_NE(fatal, std::string::npos) << commissioned.out;
+    const std::string failure =
+        commissioned.out.substr(fatal, commissioned.out.find('\n', fatal) - fatal);
+    EXPECT_NE(failure.find("\"changed\": true"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("1 no-answer"), std::string::npos) << failure;
+    EXPECT_GT(ConfigurationsFor({kRestarting}), sentBefore);
+    const std::string saved = Read(results);
+    EXPECT_NE(saved.find(kRestarting + ",json,no-answer,"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(",10.201.1.140,"), std::string::npos) << saved;
+
+    // Back from its restart, asked until it answers: it has the new settings.
+    const std::string device = kRestarting + " site1";
+    std::map<std::string, std::string> now;
+    for (int round = 0; round < 6 && now[device] != "10.201.1.46"; ++round) {
+        now = Inventory(QStringLiteral("site1"));
+    }
+    ASSERT_EQ(now[device], "10.201.1.46");
+
+    const ProgramRun again = Playbook(QStringLiteral("commission.yml"), site);
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(Read(results), saved);
+
+    const ProgramRun back =
+        Playbook(QStringLiteral("restore.yml"), site + QStringList{"-e", "netfindra_verify=20"});
+    EXPECT_EQ(back.exitCode, 0) << back.out << back.err;
+    EXPECT_EQ(Inventory(QStringLiteral("site1"))[device], "10.201.1.140") << back.out;
 }
 
 // One device's wanted settings: a dry run shows the change and sends nothing, the run verifies
@@ -329,7 +389,7 @@ TEST_F(FleetTest, WhatCannotWorkFailsSayingWhy)
         const char* name;
         std::function<ProgramRun()> run;
         std::string said;
-        bool sent; // whether a configuration request went out
+        bool sent; // whether a configuration request went out, and so the task changed
     };
     Write("bad/site1.csv", "mac,ip,netmask,gateway\n"
                            "02-00-00-01-00-01,10.201.1.61,255.255.255.0,10.201.1.1\n"
@@ -358,6 +418,14 @@ TEST_F(FleetTest, WhatCannotWorkFailsSayingWhy)
                              {"-l", "site1", "-e", "netfindra_plans=" + Path("bad")});
          },
          "refused, nothing sent: line 3: IP \\\"10.201.1.300\\\" is not an IPv4 address", false},
+        {"an inventory into a folder that is not there",
+         [this] {
+             return Playbook(QStringLiteral("inventory.yml"),
+                             {"-l", "sites", "-e", "netfindra_output=" + Path("absent")});
+         },
+         "cannot write " + Path("absent/inventory.csv").toStdString() + ": the folder " +
+             Path("absent").toStdString() + " does not exist",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +435,9 @@ TEST_F(FleetTest, WhatCannotWorkFailsSayingWhy)
         EXPECT_NE(run.exitCode, 0);
         EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out << run.err;
         EXPECT_EQ(run.out.find("Traceback"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.sent ? "\"changed\": true" : "\"changed\": false"),
+                  std::string::npos)
+            << run.out;
         EXPECT_EQ(ConfigurationsFor(
                       {"02-00-00-01-00-01", "02-00-00-01-00-02", "02-00-00-02-09-09"}) > sentBefore,
                   c.sent);
@@ -401,7 +472,16 @@ TEST_F(FleetTest, TheModulesAreDocumentedImportAndTheCollectionBuildsOffline)
                    {"collection", "build", collection, "--output-path", m_folder.path()},
                    Environment(), 120000);
     EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
-    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("netfindra-fleet-" NETFINDRA_VERSION ".tar.gz"))))
+    // The collection is versioned apart from the program.
+    QFile galaxy(collection + QStringLiteral("/galaxy.yml"));
+    ASSERT_TRUE(galaxy.open(QIODevice::ReadOnly));
+    QString version;
+    for (const QByteArray& line : galaxy.readAll().split('\n')) {
+        if (line.startsWith("version: ")) {
+            version = QString::fromUtf8(line.mid(9).trimmed());
+        }
+    }
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("netfindra-fleet-%1.tar.gz").arg(version))))
         << built.out;
 }
 

@@ -227,12 +227,16 @@ TEST_F(DeviceSimTest, EmptyTextFieldsKeepTheirPlaces)
         std::multiset<std::string>{",,10.201.1.100,255.255.255.0,10.201.1.1,02-00-00-00-00-01"});
 }
 
+// A json-family configuration: this address, netmask 255.255.0.0, gateway 10.201.1.254, DHCP on.
+std::string JsonConfiguration(const std::string& ip, const std::string& mac)
+{
+    return R"({"IWan":{"Dhcp":1,"IPAddr":")" + ip +
+           R"(","NetMask":"255.255.0.0","Gateway":"10.201.1.254","MAC":")" + mac + R"("}})";
+}
+
 TEST_F(DeviceSimTest, ConfigureChangesOnlyTheDeviceNamedExactly)
 {
-    const auto json = [](const std::string& ip, const std::string& mac) {
-        return R"({"IWan":{"Dhcp":1,"IPAddr":")" + ip +
-               R"(","NetMask":"255.255.0.0","Gateway":"10.201.1.254","MAC":")" + mac + R"("}})";
-    };
+    const auto json = JsonConfiguration;
     const auto text = [](const std::string& ip, const std::string& mac) {
         return mac + "," + ip + ",255.255.0.0,10.201.1.254";
     };
@@ -390,6 +394,45 @@ TEST_F(DeviceSimTest, DelaysEveryReply)
     EXPECT_LT(Clock::now() - sent, 1500ms);
 }
 
+// A device that reboots to take its settings: silent, deaf to other settings meanwhile, then
+// back with the settings it took.
+TEST_F(DeviceSimTest, ARestartingDeviceHearsNothingUntilItIsBackWithItsNewSettings)
+{
+    DeviceSim sim(m_dev1, {"--family", "json", "--count", "2", "--first-mac", "02-00-00-00-00-0A",
+                           "--product", "QM", "--firmware", "2.1", "--reboot-ms", "1500"});
+    const UdpSocket listener(m_pcAddress1, kReplyPort);
+    const UdpSocket sender(m_pcAddress1, 0);
+    const std::string other =
+        JsonReply("QM", false, "10.201.1.100", "255.255.255.0", "10.201.1.1", "02-00-00-00-00-0A");
+    const std::string taken =
+        JsonReply("QM", true, "10.201.1.77", "255.255.0.0", "10.201.1.254", "02-00-00-00-00-0B");
+    const auto configured = Clock::now();
+    sender.Broadcast(
+        BuildFrame(cmdConfigure, 1, JsonConfiguration("10.201.1.77", "02-00-00-00-00-0B")));
+    EXPECT_THAT(Replies(listener, 1, 0, cmdConfigure), testing::IsEmpty());
+    sender.Broadcast(
+        BuildFrame(cmdConfigure, 2, JsonConfiguration("10.201.1.66", "02-00-00-00-00-0B")));
+    sender.Broadcast(BuildFrame(cmdDiscover, 3, ""));
+    EXPECT_EQ(Replies(listener, 3, 1), std::multiset<std::string>{other});
+    ASSERT_LT(Clock::now() - configured, 1500ms) << "too slow to see it restart";
+
+    // Asked again and again until it answers.
+    std::uint32_t instance = 3;
+    std::multiset<std::string> back;
+    while (back.size() < 2 && Clock::now() - configured < 5s) {
+        const std::string header = BuildFrame(cmdDiscover, ++instance, "").substr(0, 5);
+        sender.Broadcast(BuildFrame(cmdDiscover, instance, ""));
+        back.clear();
+        for (const Datagram& reply : listener.Receive(2, 200ms)) {
+            if (reply.bytes.substr(0, 5) == header) {
+                back.insert(reply.bytes.substr(kFrameHeaderSize));
+            }
+        }
+    }
+    EXPECT_GE(Clock::now() - configured, 1500ms);
+    EXPECT_EQ(back, (std::multiset<std::string>{other, taken}));
+}
+
 TEST_F(DeviceSimTest, LosesRequestsAsSeededAndPlaysTheSameLossesAgain)
 {
     const auto heard = [this](const char* loss, const char* seed) {
@@ -474,7 +517,8 @@ TEST_F(DeviceSimTest, RefusesToStartOnBadSettings)
         {"MACs past the last",
          {"--family", "text", "--first-mac", "FF-FF-FF-FF-FF-FF", "--count", "2"},
          "count past FF-FF-FF-FF-FF-FF"},
-        {"a loss past all", {"--family", "json", "--loss", "101"},
+        {"a loss past all",
+         {"--family", "json", "--loss", "101"},
          "--loss wants a whole number from 0 to 100, not '101'"},
     };
     for (const Case& c : cases) {

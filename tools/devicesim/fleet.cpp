@@ -154,7 +154,7 @@ Fleet::Fleet(const Options& options) : m_options(options)
                                  std::to_string(payload.size()) + " bytes; a frame holds at most " +
                                  std::to_string(kMaxPayloadSize));
         }
-        m_devices.push_back({std::move(settings), std::move(payload)});
+        m_devices.push_back({std::move(settings), std::move(payload), {}});
     }
 }
 
@@ -193,7 +193,7 @@ std::string Fleet::BuildPayload(const Settings& settings) const
     return {buffer.GetString(), buffer.GetSize()};
 }
 
-std::vector<std::size_t> Fleet::Configure(std::string_view payload)
+std::vector<std::size_t> Fleet::Configure(std::string_view payload, Clock::time_point now)
 {
     const std::optional<WantedSettings> wanted = m_options.family == DeviceFamily::Json
                                                      ? ReadJsonConfiguration(payload)
@@ -204,7 +204,7 @@ std::vector<std::size_t> Fleet::Configure(std::string_view payload)
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < m_devices.size(); ++i) {
         Device& device = m_devices[i];
-        if (device.settings.mac != wanted->mac) {
+        if (device.settings.mac != wanted->mac || !Hears(i, now)) {
             continue;
         }
         if (m_options.ignoreConfigure) {
@@ -221,7 +221,8 @@ std::vector<std::size_t> Fleet::Configure(std::string_view payload)
                          device.settings.mac.c_str(), payloadNow.size());
             continue;
         }
-        device = {std::move(settings), std::move(payloadNow)};
+        device = {std::move(settings), std::move(payloadNow),
+                  now + std::chrono::milliseconds{m_options.rebootMs}};
         changed.push_back(i);
     }
     return changed;

@@ -3,6 +3,7 @@
 
 #include "tools/devicesim/options.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,19 @@ public:
     // The reply payload device `index` sends with its current settings.
     std::string_view Payload(std::size_t index) const { return m_devices[index].payload; }
 
-    // Applies a configuration payload: every device whose hardware-address text it names
-    // takes the settings. The other family's payloads and malformed ones change nothing.
-    // Returns the devices it names (with --ignore-configure they keep their settings).
-    std::vector<std::size_t> Configure(std::string_view payload);
+    using Clock = std::chrono::steady_clock;
+
+    // Whether device `index` hears requests at `now`: not while it restarts (--reboot-ms).
+    bool Hears(std::size_t index, Clock::time_point now) const
+    {
+        return now >= m_devices[index].awake;
+    }
+
+    // Applies a configuration payload that arrived at `now`: every device whose hardware-address
+    // text it names and that hears takes the settings. The other family's payloads and
+    // malformed ones change nothing. Returns the devices it names that heard it (with
+    // --ignore-configure they keep their settings).
+    std::vector<std::size_t> Configure(std::string_view payload, Clock::time_point now);
 
 private:
     struct Settings
@@ -46,6 +56,7 @@ private:
     {
         Settings settings;
         std::string payload;
+        Clock::time_point awake{}; // hears nothing before, restarting
     };
 
     std::string BuildPayload(const Settings& settings) const;

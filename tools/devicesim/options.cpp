@@ -48,11 +48,14 @@ of a configuration request that names its hardware address.
   --reply-instance N   answer with instance number N instead of the request's
   --cut-reply N        answer with only the first N bytes of each reply's payload
   --ignore-configure   devices answer a configuration as usual but keep their settings
+  --reboot-ms N        a device that takes new settings restarts with them: it answers
+                       nothing, and takes nothing, for N ms, then answers with them
   --log FILE           append every datagram received to FILE in lowercase hex, one a line
   --bind ADDR          local address to listen on (default 0.0.0.0, which hears broadcasts)
   --help               show this text and exit
 
-A json device answers a configuration with its new reply; a text device does not answer.
+A json device answers a configuration with its new reply (unless it restarts); a text device
+does not answer.
 Prints "netfindra-devicesim ready" once it listens; SIGTERM or SIGINT stop it (exit 0).
 Exit status 2: a bad command line, or a reply payload longer than 255 bytes.
 )";
@@ -80,6 +83,7 @@ enum OptionId : int
     optReplyInstance,
     optCutReply,
     optIgnoreConfigure,
+    optRebootMs,
     optLog,
     optBind,
     optHelp,
@@ -107,6 +111,7 @@ const option kLongOptions[] = {
     {"reply-instance", required_argument, nullptr, optReplyInstance},
     {"cut-reply", required_argument, nullptr, optCutReply},
     {"ignore-configure", no_argument, nullptr, optIgnoreConfigure},
+    {"reboot-ms", required_argument, nullptr, optRebootMs},
     {"log", required_argument, nullptr, optLog},
     {"bind", required_argument, nullptr, optBind},
     {"help", no_argument, nullptr, optHelp},
@@ -264,6 +269,9 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             break;
         case optIgnoreConfigure:
             options.ignoreConfigure = true;
+            break;
+        case optRebootMs:
+            options.rebootMs = ParseNumber(value, "reboot-ms", 0u, kMaxDelayMs);
             break;
         case optLog:
             options.logPath = value;

@@ -34,6 +34,7 @@ struct Options
     std::optional<std::uint32_t> replyInstance;
     std::optional<std::size_t> cutReply; // replies keep only their payload's first bytes
     bool ignoreConfigure = false;        // devices answer a configuration but keep their settings
+    unsigned rebootMs = 0; // a device that takes new settings hears nothing for this long
     std::string logPath;
     in_addr bindAddress{}; // all addresses
 };

@@ -206,16 +206,19 @@ void Responder::Handle(std::string_view datagram, const sockaddr_in& from)
     const Request request = ReadRequest(datagram);
     if (request.command == cmdDiscover) {
         for (std::size_t device = 0; device < m_fleet.Size(); ++device) {
-            if (!Missed()) {
+            if (!Missed() && m_fleet.Hears(device, received)) {
                 Schedule(device, request.command, request.instance, from, received);
             }
         }
     } else if (request.command == cmdConfigure && !Missed()) {
-        const std::vector<std::size_t> changed = m_fleet.Configure(request.payload);
-        // Text-family devices take new settings silently; the program searches again.
+        const std::vector<std::size_t> changed = m_fleet.Configure(request.payload, received);
+        // Text-family devices take new settings silently; the program searches again. One
+        // that restarts with them answers nothing now.
         if (m_fleet.Family() == DeviceFamily::Json) {
             for (const std::size_t device : changed) {
-                Schedule(device, request.command, request.instance, from, received);
+                if (m_fleet.Hears(device, received)) {
+                    Schedule(device, request.command, request.instance, from, received);
+                }
             }
         }
     }

@@ -1,7 +1,11 @@
+# -*- coding: utf-8 -*-
+# Copyright: Netfindra developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What every module of the collection needs: netfindra-cli found, run without a shell, and its
 # records read back.
-from __future__ import annotations
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
 
 import csv
 import io
@@ -13,6 +17,10 @@ SUCCESS = 0
 FAILURE = 1
 REFUSED = 2
 NOT_ALL = 3
+
+# The results after which a configuration request went out: the device may have moved,
+# whether or not it was heard with its new settings.
+SENT = frozenset(('sent', 'verified', 'answered-unchanged', 'no-answer', 'adapter-lost'))
 
 # The option every module takes.
 CLI_OPTION = dict(cli=dict(type='path'))
@@ -50,9 +58,18 @@ def said(err):
     return last[len(prefix):] if last.startswith(prefix) else last
 
 
-def json_lines(out):
-    """The records of jsonl output."""
-    return [json.loads(line) for line in out.splitlines() if line.strip()]
+def json_lines(module, out):
+    """The records of jsonl output; fails the task on a line that is none."""
+    records = []
+    for line in out.splitlines():
+        if not line.strip():
+            continue
+        try:
+            records.append(json.loads(line))
+        except ValueError:
+            module.fail_json(msg='netfindra-cli printed a line that is no JSON record: %r'
+                                 % line[:200])
+    return records
 
 
 def csv_records(out):
@@ -63,10 +80,12 @@ def csv_records(out):
     return records
 
 
-def timing_arguments(params):
-    arguments = []
-    if params.get('wait') is not None:
-        arguments += ['--wait', params['wait']]
-    if params.get('verify') is not None:
-        arguments += ['--verify', params['verify']]
-    return arguments
+def settled(result, verify):
+    """Whether a device ended as asked: verified, already set, would be sent in a dry run, or,
+    when nothing was to be verified, sent."""
+    return result in ('verified', 'already-set', 'would-send') or (result == 'sent' and not verify)
+
+
+def changes(result):
+    """Whether a device's result is a change: a request went out, or in a dry run would."""
+    return result in SENT or result == 'would-send'

@@ -1,6 +1,10 @@
 #!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright: Netfindra developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 # SPDX-License-Identifier: GPL-3.0-or-later
-from __future__ import annotations
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
 
 DOCUMENTATION = r'''
 module: netfindra_device
@@ -8,14 +12,24 @@ short_description: Gives one network device the IPv4 settings it should have
 description:
   - Runs C(netfindra-cli configure) on the managed host for the device with this MAC.
   - Idempotent. A device that already answers with exactly these settings is sent nothing
-    (C(changed=false)).
-  - Otherwise C(changed=true) only once the device answered with the new settings
-    (C(verified)). Any other result fails the task with the result and the device's last
-    answer.
-  - In check mode nothing is sent (C(--dry-run)); the task says whether it would change.
-  - With C(--diff), the settings before and after are shown.
-version_added: "0.1.0"
-author: Netfindra developers
+    (C(changed=false), result C(already-set)).
+  - C(changed=true) whenever a configuration request went out, since the device may have
+    moved even when it was not heard with its new settings.
+  - The task succeeds once the device answered with the new settings (C(verified)). Any other
+    result fails it with the result, the device's settings from before in C(result.previous_*)
+    and its last answer.
+  - With I(verify=0) nothing is waited for, and C(sent) is success.
+version_added: "1.0.0"
+author: Netfindra developers <dev@netfindra.org> (!UNKNOWN)
+requirements:
+  - The managed host on the device's segment; the discovery is a broadcast and passes no router.
+attributes:
+  check_mode:
+    support: full
+    description: Nothing is sent (C(--dry-run)); the task says whether it would change.
+  diff_mode:
+    support: full
+    description: The settings before and after.
 options:
   mac:
     description: The device's MAC, as the device lists show it (any usual spelling).
@@ -34,7 +48,7 @@ options:
     type: str
     required: true
   dhcp:
-    description: Whether it takes its address by DHCP (family json only).
+    description: Whether it takes its address by DHCP (family C(json) only).
     type: bool
   family:
     description:
@@ -43,11 +57,13 @@ options:
     type: str
     choices: [json, text]
   adapter:
-    description: The adapter of the host the device is behind.
+    description: The adapter of the host the device is behind, by name.
     type: str
     required: true
   verify:
-    description: Seconds to wait for the device to answer with its new settings.
+    description:
+      - Seconds to wait for the device to answer with its new settings; C(0) waits for nothing.
+      - A device that restarts to take its settings needs longer than its restart.
     type: float
     default: 5
   wait:
@@ -57,9 +73,11 @@ options:
     description: Sends settings the command line would otherwise question or skip.
     type: bool
     default: false
-  cli:
-    description: The netfindra-cli to run; by default the one on PATH.
-    type: path
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra
+seealso:
+  - module: netfindra.fleet.netfindra_plan
+  - module: netfindra.fleet.netfindra_inventory
 '''
 
 EXAMPLES = r'''
@@ -71,12 +89,25 @@ EXAMPLES = r'''
     netmask: 255.255.255.0
     gateway: 192.168.10.1
     dhcp: false
+
+- name: A text-family device that restarts to take its settings, given time to come back
+  netfindra.fleet.netfindra_device:
+    adapter: eth1
+    mac: 00-1A-2B-3C-4D-5F
+    family: text
+    ip: 192.168.10.51
+    netmask: 255.255.255.0
+    gateway: 192.168.10.1
+    verify: 30
 '''
 
 RETURN = r'''
 result:
-  description: The command line's result record for the device (C(verified),
-    C(already-set), C(would-send), ...), with C(previous_*) as it answered before.
+  description:
+    - The command line's result record for the device, with C(previous_*) as it answered
+      before anything was sent.
+    - C(result) is one of C(verified), C(already-set), C(would-send) (check mode), C(sent)
+      (I(verify=0)), C(answered-unchanged), C(no-answer), C(adapter-lost), C(not-found).
   returned: when the command line ran
   type: dict
   sample:
@@ -84,22 +115,34 @@ result:
     family: json
     result: verified
     ip: 10.201.1.41
+    netmask: 255.255.255.0
+    gateway: 10.201.1.1
+    dhcp: false
     previous_ip: 10.201.1.100
+    previous_netmask: 255.255.255.0
+    previous_gateway: 10.201.1.1
+    previous_dhcp: false
 last_answer:
   description: The settings the device last answered with, when the task failed.
   returned: failure
   type: dict
+  sample: {ip: 10.201.1.100, netmask: 255.255.255.0, gateway: 10.201.1.1, dhcp: false}
+rc:
+  description: The command line's exit status, when the task failed.
+  returned: failure
+  type: int
+  sample: 1
 '''
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netfindra.fleet.plugins.module_utils.netfindra import (
-    CLI_OPTION, NOT_ALL, REFUSED, SUCCESS, json_lines, run_cli, said)
+    CLI_OPTION, NOT_ALL, REFUSED, SUCCESS, changes, json_lines, run_cli, said, settled)
 
 SETTINGS = ('ip', 'netmask', 'gateway', 'dhcp')
 
 
 def wanted_settings(params):
-    settings = {name: params[name] for name in ('ip', 'netmask', 'gateway')}
+    settings = dict((name, params[name]) for name in ('ip', 'netmask', 'gateway'))
     if params['dhcp'] is not None:
         settings['dhcp'] = params['dhcp']
     return settings
@@ -136,23 +179,23 @@ def main():
     if module.check_mode:
         arguments.append('--dry-run')
     code, out, err = run_cli(module, arguments)
-    records = json_lines(out)
+    records = json_lines(module, out)
     if code == REFUSED or not records:
         module.fail_json(msg='netfindra-cli configure: %s' % said(err), rc=code)
     record = records[0]
     outcome = record['result']
-    before = {name: record.get('previous_' + name) for name in SETTINGS}
+    before = dict((name, record.get('previous_' + name)) for name in SETTINGS)
     after = wanted_settings(params)
-    diff = dict(before={name: before[name] for name in after}, after=after)
+    diff = dict(before=dict((name, before[name]) for name in after), after=after)
     if outcome == 'already-set':
-        module.exit_json(changed=False, result=record, diff=dict(before=diff['before'],
-                                                                 after=diff['before']))
-    if outcome in ('verified', 'would-send') and code in (SUCCESS, NOT_ALL):
-        module.exit_json(changed=True, result=record, diff=diff)
+        diff['after'] = diff['before']
+    changed = changes(outcome)
+    if settled(outcome, params['verify']) and code in (SUCCESS, NOT_ALL):
+        module.exit_json(changed=changed, result=record, diff=diff)
     module.fail_json(msg='%s did not take its settings: %s (%s)'
                          % (params['mac'], outcome, said(err)),
-                     rc=code, result=record,
-                     last_answer={name: record.get(name) for name in SETTINGS})
+                     rc=code, changed=changed, result=record, diff=diff,
+                     last_answer=dict((name, record.get(name)) for name in SETTINGS))
 
 
 if __name__ == '__main__':

@@ -1,6 +1,10 @@
 #!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright: Netfindra developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 # SPDX-License-Identifier: GPL-3.0-or-later
-from __future__ import annotations
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
 
 DOCUMENTATION = r'''
 module: netfindra_inventory
@@ -10,8 +14,14 @@ description:
     in the command line's device record format.
   - The search is a broadcast on the host's own segment; it never passes a router.
   - Changes nothing, so it reports C(changed=false) and runs in check mode as usual.
-version_added: "0.1.0"
-author: Netfindra developers
+  - A segment where nobody answers is an answer too; the task fails only when the search
+    cannot be made (no such adapter, say).
+version_added: "1.0.0"
+author: Netfindra developers <dev@netfindra.org> (!UNKNOWN)
+attributes:
+  check_mode:
+    support: full
+    description: The search sends discovery requests only, in check mode as otherwise.
 options:
   adapter:
     description: The adapter to search from, by name, or C(all) for every adapter with IPv4.
@@ -25,9 +35,11 @@ options:
   wait:
     description: Seconds to wait for answers.
     type: float
-  cli:
-    description: The netfindra-cli to run; by default the one on PATH.
-    type: path
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra
+  - netfindra.fleet.netfindra.no_diff
+seealso:
+  - module: netfindra.fleet.netfindra_merge
 '''
 
 EXAMPLES = r'''
@@ -45,7 +57,7 @@ EXAMPLES = r'''
 RETURN = r'''
 devices:
   description: One record a device, as C(netfindra-cli search --format jsonl) prints it.
-  returned: always
+  returned: always, and on failure what was heard before it
   type: list
   elements: dict
   sample:
@@ -66,11 +78,17 @@ said:
   description: The command line's message to people, such as why none answered.
   returned: always
   type: str
+  sample: "no device answered on seg0 (10.201.1.1/24)"
+rc:
+  description: The command line's exit status, when the task failed.
+  returned: failure
+  type: int
+  sample: 1
 '''
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netfindra.fleet.plugins.module_utils.netfindra import (
-    CLI_OPTION, NOT_ALL, SUCCESS, json_lines, run_cli, said)
+    CLI_OPTION, FAILURE, NOT_ALL, SUCCESS, json_lines, run_cli, said)
 
 
 def main():
@@ -89,8 +107,8 @@ def main():
     # 3: nobody answered; an empty segment is an answer too.
     if code not in (SUCCESS, NOT_ALL):
         module.fail_json(msg='netfindra-cli search failed: %s' % said(err), rc=code,
-                         devices=json_lines(out) if code == 1 else [])
-    devices = json_lines(out)
+                         devices=json_lines(module, out) if code == FAILURE else [])
+    devices = json_lines(module, out)
     counts = dict(total=len(devices),
                   json=sum(1 for device in devices if device.get('family') == 'json'),
                   text=sum(1 for device in devices if device.get('family') == 'text'))

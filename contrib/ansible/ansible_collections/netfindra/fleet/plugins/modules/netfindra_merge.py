@@ -1,6 +1,10 @@
 #!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright: Netfindra developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 # SPDX-License-Identifier: GPL-3.0-or-later
-from __future__ import annotations
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
 
 DOCUMENTATION = r'''
 module: netfindra_merge
@@ -14,8 +18,20 @@ description:
     within a site.
   - A CSV cell that begins with C(=), C(+), C(-), C(@), a tab or a carriage return gets a
     leading C(') so that no spreadsheet takes a device's text for a formula.
-version_added: "0.1.0"
-author: Netfindra developers
+  - The CSV is an inventory that C(netfindra-cli diff) and C(--compare) read; C(site) is kept
+    there as a field that is not compared.
+  - Each file is replaced whole or left as it was; a file that already holds these records is
+    not written again (C(changed=false)). The folders must exist.
+version_added: "1.0.0"
+author: Netfindra developers <dev@netfindra.org> (!UNKNOWN)
+attributes:
+  check_mode:
+    support: full
+    description: Nothing is written; C(changed) says whether a file would be.
+  platform:
+    support: full
+    platforms: posix
+    description: Any host where Ansible runs, usually the controller.
 options:
   sites:
     description: The devices of each site, by site name, as M(netfindra.fleet.netfindra_inventory)
@@ -23,13 +39,17 @@ options:
     type: dict
     required: true
   csv_dest:
-    description: The CSV file to write.
+    description: The CSV file to write, in a folder that exists.
     type: path
     required: true
   json_dest:
-    description: The JSON file to write.
+    description: The JSON file to write, in a folder that exists.
     type: path
     required: true
+extends_documentation_fragment:
+  - netfindra.fleet.netfindra.no_diff
+seealso:
+  - module: netfindra.fleet.netfindra_inventory
 '''
 
 EXAMPLES = r'''
@@ -45,16 +65,17 @@ EXAMPLES = r'''
 RETURN = r'''
 count:
   description: The records written.
-  returned: always
+  returned: success
   type: int
+  sample: 12
 mac_at_sites:
   description: Each MAC heard at more than one site, with those sites.
-  returned: always
+  returned: success
   type: dict
   sample: {"02-00-00-00-00-07": [plant-a, plant-b]}
 ip_twice:
   description: Each IP address used by more than one device within a site.
-  returned: always
+  returned: success
   type: list
   elements: dict
   sample: [{site: plant-a, ip: 10.201.1.100, macs: [02-00-00-00-00-01, 02-00-00-00-00-02]}]
@@ -76,8 +97,9 @@ FORMULA_STARTS = ('=', '+', '-', '@', '\t', '\r')
 def mac_key(mac):
     """One spelling of a MAC for every way of writing it."""
     digits = ''.join(ch for ch in str(mac).upper() if ch in '0123456789ABCDEF')
-    return '-'.join(digits[i:i + 2] for i in range(0, len(digits), 2)) if len(digits) == 12 \
-        else str(mac)
+    if len(digits) != 12:
+        return str(mac)
+    return '-'.join(digits[i:i + 2] for i in range(0, len(digits), 2))
 
 
 def cell(value):
@@ -91,18 +113,21 @@ def cell(value):
     return "'" + text if text.startswith(FORMULA_STARTS) or text.startswith("'") else text
 
 
+def holds(path, text):
+    """Whether `path` holds `text` already."""
+    try:
+        with io.open(path, encoding='utf-8', newline='') as existing:
+            return existing.read() == text
+    except (IOError, OSError, UnicodeDecodeError):
+        return False
+
+
 def write(module, path, text):
-    """Replaces `path` whole, or leaves it as it was; says whether it changed."""
-    if os.path.exists(path):
-        with open(path, encoding='utf-8', newline='') as existing:
-            if existing.read() == text:
-                return False
-    folder = os.path.dirname(os.path.abspath(path))
-    handle, temporary = tempfile.mkstemp(dir=folder, prefix='.netfindra-')
+    """Replaces `path` whole, or leaves it as it was."""
+    handle, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix='.netfindra-')
     with os.fdopen(handle, 'w', encoding='utf-8', newline='') as out:
         out.write(text)
     module.atomic_move(temporary, path)
-    return True
 
 
 def main():
@@ -117,8 +142,8 @@ def main():
         for device in module.params['sites'][site] or []:
             if not isinstance(device, dict):
                 module.fail_json(msg='site %s: a device is no record: %r' % (site, device))
-            records.append(dict([('site', site)] + [(name, device.get(name))
-                                                     for name in FIELDS[1:]]))
+            fields = [(name, device.get(name)) for name in FIELDS[1:]]
+            records.append(dict([('site', site)] + fields))
     sites_of = {}
     for record in records:
         sites_of.setdefault(mac_key(record['mac']), set()).add(record['site'])
@@ -137,11 +162,21 @@ def main():
     for record in records:
         writer.writerow([cell(record[name]) for name in FIELDS])
     document = json.dumps(records, indent=2, ensure_ascii=False) + '\n'
-    changed = False
+    files = [(os.path.abspath(module.params['csv_dest']), table.getvalue()),
+             (os.path.abspath(module.params['json_dest']), document)]
+    # Checked before either is written, so that a wrong folder leaves no half inventory.
+    for path, text in files:
+        if not os.path.isdir(os.path.dirname(path)):
+            module.fail_json(msg='cannot write %s: the folder %s does not exist'
+                                 % (path, os.path.dirname(path)))
+    to_write = [(path, text) for path, text in files if not holds(path, text)]
     if not module.check_mode:
-        changed = write(module, module.params['csv_dest'], table.getvalue())
-        changed = write(module, module.params['json_dest'], document) or changed
-    module.exit_json(changed=changed, count=len(records), mac_at_sites=mac_at_sites,
+        for path, text in to_write:
+            try:
+                write(module, path, text)
+            except (IOError, OSError) as error:
+                module.fail_json(msg='cannot write %s: %s' % (path, error))
+    module.exit_json(changed=bool(to_write), count=len(records), mac_at_sites=mac_at_sites,
                      ip_twice=ip_twice)
 
 
