@@ -8,4 +8,6 @@ if ! command -v shellcheck >/dev/null 2>&1; then
     echo "SKIP: shellcheck is not installed (Debian package shellcheck; scripts/test installs it)"
     exit 77
 fi
-shellcheck scripts/* .ci/run tests/support/e2e-launch tests/install/*.sh tests/lint/*.sh
+# scripts/ holds a few Python helpers too: only what a shell runs is given to shellcheck.
+mapfile -t shell < <(grep -l -E '^#!.*\b(ba|da|k)?sh\b|^# shellcheck shell=' scripts/*)
+shellcheck "${shell[@]}" .ci/run tests/support/e2e-launch tests/install/*.sh tests/lint/*.sh
