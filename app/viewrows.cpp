@@ -61,6 +61,7 @@ QModelIndex ViewIndexOf(const QAbstractItemView& view, int row)
         model = proxy->sourceModel();
     }
     QModelIndex index = model->index(row, 0);
+    // NOLINTNEXTLINE(modernize-loop-convert): std::views::reverse fails clang 14 with libstdc++ 12
     for (auto proxy = proxies.rbegin(); proxy != proxies.rend(); ++proxy) {
         index = (*proxy)->mapFromSource(index);
     }

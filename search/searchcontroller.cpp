@@ -106,6 +106,7 @@ void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mo
     }
 
     std::vector<Link::Source> sources;
+    sources.reserve(places.size());
     for (const SearchPlace& place : places) {
         sources.push_back({SourceOf(place), place.interfaceIndex});
     }
