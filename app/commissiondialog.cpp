@@ -303,6 +303,7 @@ void CommissionDialog::SendAgain()
 {
     const std::vector<std::size_t> rows = NotVerified();
     std::vector<WantedDevice> wanted;
+    wanted.reserve(rows.size());
     for (const std::size_t row : rows) {
         wanted.push_back(m_rows.Row(row).wanted);
     }
@@ -329,6 +330,7 @@ void CommissionDialog::Restore()
 {
     const std::vector<std::size_t> rows = Restorable();
     std::vector<WantedDevice> wanted;
+    wanted.reserve(rows.size());
     for (const std::size_t row : rows) {
         wanted.push_back(RestoreOf(m_rows.Row(row).wanted, m_rows.Row(row).before));
     }
