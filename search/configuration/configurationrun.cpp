@@ -211,6 +211,21 @@ void ConfigurationRun::Send()
     SendSome();
 }
 
+bool ConfigurationRun::Reached(const std::function<void()>& send)
+{
+    try {
+        send();
+        return true;
+    } catch (const EndpointError&) {
+        // What was sent stays said; the rest waits for the adapter, or is not sent.
+        Trouble(std::current_exception());
+    } catch (...) {
+        m_failure = std::current_exception();
+        End();
+    }
+    return false;
+}
+
 void ConfigurationRun::SendSome()
 {
     if (m_phase != Phase::Verifying) {
@@ -219,7 +234,7 @@ void ConfigurationRun::SendSome()
     // Every device hears every request: faster, a small device's receive queue overflows and
     // the request it needed is lost with the others.
     constexpr std::size_t kRequestsPerMs = 16;
-    try {
+    const bool through = Reached([this] {
         m_search.CheckAnswersCanArrive();
         for (std::size_t burst = 0; burst < kRequestsPerMs && Sending(); ++burst) {
             const std::size_t index = m_toSend[m_nextToSend++];
@@ -232,13 +247,8 @@ void ConfigurationRun::SendSome()
                 emit DeviceChanged(index);
             }
         }
-    } catch (const EndpointError&) {
-        // What was sent stays said; the rest waits for the adapter, or is not sent.
-        Trouble(std::current_exception());
-        return;
-    } catch (...) {
-        m_failure = std::current_exception();
-        End();
+    });
+    if (!through) {
         return;
     }
     if (Sending()) {
@@ -276,15 +286,10 @@ void ConfigurationRun::Rediscover()
             return;
         }
     }
-    try {
-        m_search.CheckAnswersCanArrive();
-        m_search.Discover();
-    } catch (const EndpointError&) {
-        Trouble(std::current_exception());
-        return;
-    } catch (...) {
-        m_failure = std::current_exception();
-        End();
+    if (!Reached([this] {
+            m_search.CheckAnswersCanArrive();
+            m_search.Discover();
+        })) {
         return;
     }
     m_rediscovery.start(m_timing.rediscoverMs);

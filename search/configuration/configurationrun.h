@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <QObject>
 #include <QStringList>
@@ -142,6 +143,9 @@ private:
     // A few requests each millisecond: sent at once, a thousand would hold up every answer
     // and the window with them, and overflow the devices.
     void SendSome();
+    // Runs a step that sends or asks: an EndpointError has the adapter waited for, any other
+    // error ends the run. Says whether the step went through.
+    bool Reached(const std::function<void()>& send);
     bool Sending() const { return m_nextToSend < m_toSend.size(); }
     void Rediscover();
     void Decide(std::size_t index);
