@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -61,6 +62,67 @@ public:
     }
 };
 
+QString KindText(Question::Kind kind)
+{
+    switch (kind) {
+    case Question::Kind::HostsAddress:
+        return CommissionDialog::tr("the IP is one of this computer's own addresses");
+    case Question::Kind::HeldByAnother:
+        return CommissionDialog::tr("the IP is held by another device heard in the last search");
+    case Question::Kind::GatewayOutside:
+        return CommissionDialog::tr("the gateway is outside the device's network");
+    default:
+        return CommissionDialog::tr("the IP is outside the adapter's network: the device will "
+                                    "not be reachable from here");
+    }
+}
+
+} // namespace
+
+Asked Summarised(const std::vector<WantedDevice>& wanted, const Surroundings& around)
+{
+    // The batch's questions are the ones asked; each device's own tell whose they are.
+    const std::vector<Question> batch = QuestionsOf(wanted, around);
+    const auto asked = [&batch](const Question& question) {
+        return std::any_of(batch.begin(), batch.end(), [&question](const Question& each) {
+            return each.kind == question.kind && each.text == question.text;
+        });
+    };
+    std::vector<std::pair<Question::Kind, QStringList>> kinds; // in the order first met
+    QStringList details;
+    for (const WantedDevice& device : wanted) {
+        for (const Question& question : QuestionsOf(device, around)) {
+            if (!asked(question)) {
+                continue;
+            }
+            const QString mac = CellToQString(device.mac);
+            details << QStringLiteral("%1: %2").arg(mac, question.text);
+            auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                     [&question](const auto& each) { return each.first == question.kind; });
+            if (kind == kinds.end()) {
+                kind = kinds.insert(kinds.end(), {question.kind, {}});
+            }
+            kind->second << mac;
+        }
+    }
+    constexpr qsizetype kNamed = 3;
+    QStringList lines;
+    for (const auto& [kind, macs] : kinds) {
+        QString named = macs.mid(0, kNamed).join(QStringLiteral(", "));
+        if (macs.size() > kNamed) {
+            named = CommissionDialog::tr("%1 and %n more", nullptr,
+                                         static_cast<int>(macs.size() - kNamed))
+                        .arg(named);
+        }
+        lines << CommissionDialog::tr("%n device(s): %1 (%2)", nullptr,
+                                      static_cast<int>(macs.size()))
+                     .arg(KindText(kind), named);
+    }
+    return {lines, details.join(QLatin1Char('\n'))};
+}
+
+namespace {
+
 QPushButton* Button(const char* name, const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -77,18 +139,20 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     : QDialog(parent), m_search(search), m_family(family), m_around(std::move(around)),
       m_source(source), m_settings(settings), m_rows(this), m_listed(rows),
       m_message(new QLabel(this)), m_table(new QTableView(this)), m_bar(new QProgressBar(this)),
-      m_send(Button("SendButton", tr("Send…"), this)),
-      m_cancel(Button("CancelRunButton", tr("Cancel"), this)),
-      m_sendAgain(Button("SendAgainButton", tr("Send again to those not verified"), this)),
-      m_restore(Button("RestoreButton", tr("Restore previous settings"), this)),
-      m_export(Button("ExportResultsButton", tr("Export results…"), this)),
-      m_close(Button("CloseButton", tr("Close"), this))
+      m_send(Button("SendButton", tr("&Send…"), this)),
+      m_cancel(Button("CancelRunButton", tr("&Cancel"), this)),
+      m_sendAgain(Button("SendAgainButton", tr("Send &again to those not verified"), this)),
+      m_restore(Button("RestoreButton", tr("&Restore previous settings"), this)),
+      m_export(Button("ExportResultsButton", tr("&Export results…"), this)),
+      m_close(Button("CloseButton", tr("C&lose"), this))
 {
     setObjectName(QStringLiteral("CommissionDialog"));
-    setWindowTitle(QStringLiteral("%1 — %2").arg(
-        source == Source::Range ? tr("Assign addresses") : tr("Import plan"), Product(family)));
+    const QString title = source == Source::Range  ? tr("Assign addresses")
+                          : source == Source::Plan ? tr("Import plan")
+                                                   : tr("Configure selected devices");
+    setWindowTitle(QStringLiteral("%1 — %2").arg(title, Product(family)));
     auto* layout = new QVBoxLayout(this);
-    if (source == Source::Range) {
+    if (source != Source::Plan) {
         layout->addWidget(RangeBox());
     }
     m_message->setObjectName(QStringLiteral("MessageLabel"));
@@ -104,6 +168,8 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One stop of the keyboard order: Tab leaves the table, the arrows move in it.
+    m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -154,7 +220,7 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
         }
     });
 
-    if (source == Source::Range) {
+    if (source != Source::Plan) {
         Propose();
     } else {
         m_proposed = true;
@@ -167,8 +233,35 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
                 .arg(m_rows.Rows().size()),
             false);
     }
+    // Tab goes as the eye does: the boxes, the table, the buttons.
+    QList<QWidget*> order;
+    for (QWidget* box : std::initializer_list<QWidget*>{m_first, m_netmask, m_gateway, m_dhcp,
+                                                        m_order}) {
+        if (box != nullptr && (box != m_order || source == Source::Range)) {
+            order << box;
+        }
+    }
+    order << m_table << m_send << m_cancel << m_sendAgain << m_restore << m_export << m_close;
+    for (qsizetype stop = 1; stop < order.size(); ++stop) {
+        setTabOrder(order[stop - 1], order[stop]);
+    }
+    order.front()->setFocus(Qt::OtherFocusReason);
     resize(760, 480);
     UpdateButtons();
+}
+
+void CommissionDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button and nothing else: it never sends from a box.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button != nullptr && button->isEnabled()) {
+            button->click();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 CommissionDialog::~CommissionDialog() = default;
@@ -181,7 +274,7 @@ QWidget* CommissionDialog::RangeBox()
     const auto edit = [this, form](const char* name, const QString& label, std::string_view text) {
         auto* line = new QLineEdit(CellToQString(text), this);
         line->setObjectName(QLatin1String(name));
-        line->setAccessibleName(label);
+        line->setAccessibleName(QString(label).remove(QLatin1Char('&')));
         form->addRow(label + QLatin1Char(':'), line);
         connect(line, &QLineEdit::textChanged, this, &CommissionDialog::Propose);
         return line;
@@ -189,17 +282,25 @@ QWidget* CommissionDialog::RangeBox()
     // The network the devices answer from now is the likeliest one they are to keep.
     const CommissionRow& first = m_listed.front();
     const SettingColumns columns = SettingsOf(m_family);
-    m_first = edit("FirstAddressEdit", tr("First address"), {});
-    m_first->setPlaceholderText(tr("the address the first device is to get"));
-    m_netmask = edit("RangeNetmaskEdit", tr("Netmask"), first.before[columns.netmask]);
-    m_gateway = edit("RangeGatewayEdit", tr("Gateway"), first.before[columns.gateway]);
-    // Unless the last range went out with others: commissioning goes on where it was left.
-    if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
-        m_netmask->setText(m_settings->CommissionNetmask());
-        m_gateway->setText(m_settings->CommissionGateway());
+    if (m_source == Source::Range) {
+        m_first = edit("FirstAddressEdit", tr("&First address"), {});
+        m_first->setPlaceholderText(tr("the address the first device is to get"));
+    }
+    m_netmask = edit("RangeNetmaskEdit", tr("&Netmask"), first.before[columns.netmask]);
+    // A renumbered device rarely keeps its factory gateway: a range's is typed, unless the last
+    // range went out with one.
+    m_gateway = edit("RangeGatewayEdit", tr("&Gateway"),
+                     m_source == Source::Settings ? first.before[columns.gateway]
+                                                  : std::string_view{});
+    if (m_source == Source::Range) {
+        m_gateway->setPlaceholderText(tr("the new network's gateway"));
+        if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
+            m_netmask->setText(m_settings->CommissionNetmask());
+            m_gateway->setText(m_settings->CommissionGateway());
+        }
     }
     if (m_family == DeviceFamily::Json) {
-        m_dhcp = new QCheckBox(tr("DHCP"), this);
+        m_dhcp = new QCheckBox(tr("&DHCP"), this);
         m_dhcp->setObjectName(QStringLiteral("RangeDhcpCheck"));
         m_dhcp->setAccessibleName(tr("DHCP"));
         form->addRow(QString(), m_dhcp);
@@ -209,7 +310,9 @@ QWidget* CommissionDialog::RangeBox()
     m_order->setObjectName(QStringLiteral("OrderBox"));
     m_order->setAccessibleName(tr("Order"));
     m_order->addItems({tr("As listed"), tr("By MAC")});
-    form->addRow(tr("Order:"), m_order);
+    form->addRow(tr("&Order:"), m_order);
+    m_order->setVisible(m_source == Source::Range);
+    form->labelForField(m_order)->setVisible(m_source == Source::Range);
     connect(m_order, &QComboBox::currentIndexChanged, this, [this](int order) {
         std::vector<CommissionRow> rows = m_listed;
         if (order == 1) {
@@ -225,13 +328,33 @@ QWidget* CommissionDialog::RangeBox()
 
 void CommissionDialog::Propose()
 {
-    if (m_source != Source::Range || m_run != nullptr) {
+    if (m_source == Source::Plan || m_run != nullptr) {
         return;
     }
-    const std::string first = QStringToCell(m_first->text().trimmed());
     const std::string netmask = QStringToCell(m_netmask->text().trimmed());
     const std::string gateway = QStringToCell(m_gateway->text().trimmed());
     const std::size_t count = m_rows.Rows().size();
+    const std::optional<bool> dhcp =
+        m_dhcp != nullptr ? std::optional<bool>(m_dhcp->isChecked()) : std::nullopt;
+    if (m_source == Source::Settings) {
+        const std::size_t ip = SettingsOf(m_family).ip;
+        for (std::size_t row = 0; row < count; ++row) {
+            WantedDevice wanted = m_rows.Row(row).wanted;
+            wanted.ip = m_rows.Row(row).before[ip];
+            wanted.netmask = netmask;
+            wanted.gateway = gateway;
+            wanted.dhcp = dhcp;
+            m_rows.SetWanted(row, wanted);
+        }
+        m_proposed = !netmask.empty() && !gateway.empty();
+        Say(tr("%1 keep their addresses and get netmask %2 and gateway %3")
+                .arg(DevicesText(count), m_netmask->text().trimmed(),
+                     m_gateway->text().trimmed()),
+            false);
+        UpdateButtons();
+        return;
+    }
+    const std::string first = QStringToCell(m_first->text().trimmed());
     const AddressRange range =
         first.empty() ? AddressRange{} : ProposeAddresses(first, netmask, gateway, count, m_around);
     m_proposed = !first.empty() && !range.problem;
@@ -240,7 +363,7 @@ void CommissionDialog::Propose()
         wanted.ip = m_proposed ? range.addresses[row] : std::string{};
         wanted.netmask = netmask;
         wanted.gateway = gateway;
-        wanted.dhcp = m_dhcp != nullptr ? std::optional<bool>(m_dhcp->isChecked()) : std::nullopt;
+        wanted.dhcp = dhcp;
         m_rows.SetWanted(row, wanted);
     }
     if (first.empty()) {
@@ -280,7 +403,9 @@ void CommissionDialog::SendPlan()
     }
     const ConfigurationRun* before = m_run;
     Start(rows, wanted,
-          tr("Send new settings to %1 on %2? Each leaves its current address.")
+          (m_source == Source::Settings
+               ? tr("Send new settings to %1 on %2? Each keeps its address.")
+               : tr("Send new settings to %1 on %2? Each leaves its current address."))
               .arg(DevicesText(rows.size()), m_around.adapter));
     if (m_source == Source::Range && m_settings != nullptr && m_run != before) {
         m_settings->KeepCommission(m_netmask->text().trimmed(), m_gateway->text().trimmed());
@@ -350,16 +475,13 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         Say(tr("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
         return;
     }
-    QStringList reasons;
-    for (const Question& question : QuestionsOf(wanted, m_around)) {
-        reasons << question.text;
-    }
-    const QString text = reasons.isEmpty()
+    const Asked asked = Summarised(wanted, m_around);
+    const QString text = asked.lines.isEmpty()
                              ? summary
                              : tr("%1\n\nThese settings may leave devices where they cannot be "
                                   "reached:\n\n• %2")
-                                   .arg(summary, reasons.join(QStringLiteral("\n• ")));
-    if (!AskToConfirm(this, text)) {
+                                   .arg(summary, asked.lines.join(QStringLiteral("\n• ")));
+    if (!AskToConfirm(this, text, asked.details)) {
         Say(tr("Nothing was sent"), false);
         return;
     }
@@ -483,10 +605,12 @@ void CommissionDialog::UpdateButtons()
     m_restore->setEnabled(ran && !Restorable().empty());
     m_export->setEnabled(ran);
     m_close->setEnabled(!running);
-    if (m_first != nullptr) {
+    if (m_netmask != nullptr) {
         for (QWidget* box : {static_cast<QWidget*>(m_first), static_cast<QWidget*>(m_netmask),
                              static_cast<QWidget*>(m_gateway), static_cast<QWidget*>(m_order)}) {
-            box->setEnabled(m_run == nullptr);
+            if (box != nullptr) {
+                box->setEnabled(m_run == nullptr);
+            }
         }
         if (m_dhcp != nullptr) {
             m_dhcp->setEnabled(m_run == nullptr);

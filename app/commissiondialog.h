@@ -19,6 +19,15 @@ class QTableView;
 class WindowSettings;
 class SearchController;
 
+// The questions of a batch: one line per kind, with how many devices and the first few; every
+// device's question in `details`, a line each.
+struct Asked
+{
+    QStringList lines;
+    QString details;
+};
+Asked Summarised(const std::vector<WantedDevice>& wanted, const Surroundings& around);
+
 // Many devices of one family commissioned at once: addresses assigned from a range, or a plan
 // imported, shown before anything is sent; then sent on the configuration run, verified, the
 // results kept with a way to send again and to restore what the devices had before.
@@ -29,8 +38,9 @@ class CommissionDialog final : public QDialog
 public:
     enum class Source
     {
-        Range, // the settings are proposed from a first address
-        Plan,  // the settings are the plan's
+        Range,    // the settings are proposed from a first address
+        Plan,     // the settings are the plan's
+        Settings, // every device keeps its address and gets the same netmask and gateway
     };
 
     // `rows` in the order the list shows them; `around`: what settings are checked against (this
@@ -55,6 +65,7 @@ signals:
 
 protected:
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* RangeBox();

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 // Whether settings that are likely a mistake are to be sent all the same: a question box
@@ -16,9 +18,15 @@ bool AskToSend(QWidget* parent, const QStringList& reasons);
 // Makes `question` the current one, an empty one restoring the box; returns the previous one.
 SendQuestion SetSendQuestion(SendQuestion question);
 
-// Whether to go on, asked in words the caller gives (a summary, then what to know): No unless
-// the user says Yes.
-using ConfirmQuestion = std::function<bool(QWidget* parent, const QString& text)>;
+// Whether to go on, asked in words the caller gives (a summary, then what to know), with
+// `details` behind the box's Show Details button when there are any: No unless the user says
+// Yes.
+using ConfirmQuestion =
+    std::function<bool(QWidget* parent, const QString& text, const QString& details)>;
 
-bool AskToConfirm(QWidget* parent, const QString& text);
+bool AskToConfirm(QWidget* parent, const QString& text, const QString& details = {});
 ConfirmQuestion SetConfirmQuestion(ConfirmQuestion question);
+
+// The box AskToConfirm shows, for tests that measure it.
+std::unique_ptr<QMessageBox> QuestionBox(QWidget* parent, const QString& text,
+                                         const QString& details);

@@ -113,14 +113,46 @@ void SetCellText(QLineEdit& edit, std::string_view cell)
     edit.setProperty(kCellBytes, QByteArray(cell.data(), static_cast<qsizetype>(cell.size())));
 }
 
-std::string CellText(const QLineEdit& edit)
+std::string FilledText(const QLineEdit& edit)
 {
     const QByteArray filled = edit.property(kCellBytes).toByteArray();
-    if (CellToQString({filled.constData(), static_cast<std::size_t>(filled.size())}) ==
-        edit.text()) {
-        return {filled.constData(), static_cast<std::size_t>(filled.size())};
+    return {filled.constData(), static_cast<std::size_t>(filled.size())};
+}
+
+// A box is the user's once its text is no longer what it was filled with.
+bool Edited(const QLineEdit& edit)
+{
+    return CellToQString(FilledText(edit)) != edit.text();
+}
+
+std::string CellText(const QLineEdit& edit)
+{
+    return Edited(edit) ? QStringToCell(edit.text()) : FilledText(edit);
+}
+
+// The DHCP box remembers what it was set to as the boxes do.
+const char* const kFilledDhcp = "netfindraFilledDhcp";
+
+void SetDhcp(QCheckBox& box, bool on)
+{
+    box.setChecked(on);
+    box.setProperty(kFilledDhcp, on);
+}
+
+bool Edited(const QCheckBox& box)
+{
+    return box.isChecked() != box.property(kFilledDhcp).toBool();
+}
+
+QString SettingsText(std::string_view ip, std::string_view netmask, std::string_view gateway,
+                     std::optional<bool> dhcp)
+{
+    QString text = TForm1::tr("IP %1, netmask %2, gateway %3")
+                       .arg(CellToQString(ip), CellToQString(netmask), CellToQString(gateway));
+    if (dhcp) {
+        text += *dhcp ? TForm1::tr(", DHCP on") : TForm1::tr(", DHCP off");
     }
-    return QStringToCell(edit.text());
+    return text;
 }
 
 } // namespace
@@ -546,9 +578,8 @@ void TForm1::CheckAddressBoxes()
             mark(*box, problem == problems.end() ? QString() : problem->second);
         }
     };
-    check({m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit}, DeviceFamily::Json);
-    check({m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit},
-          DeviceFamily::Text);
+    check(BoxesOf(DeviceFamily::Json), DeviceFamily::Json);
+    check(BoxesOf(DeviceFamily::Text), DeviceFamily::Text);
 }
 
 TForm1::~TForm1() = default;
@@ -711,6 +742,66 @@ void TForm1::Search(DeviceFamily family)
 void TForm1::IdUDPServer1UDPRead(const HeardReply& reply)
 {
     m_status->Heard(reply);
+    FollowPicked(reply.family, reply.row);
+}
+
+SettingBoxes TForm1::BoxesOf(DeviceFamily family) const
+{
+    return family == DeviceFamily::Json
+               ? SettingBoxes{m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit}
+               : SettingBoxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit,
+                              m_ui->SPMACEdit};
+}
+
+void TForm1::FollowPicked(DeviceFamily family, std::size_t row)
+{
+    const RowStore& rows = m_search->Rows(family);
+    const std::string& picked = m_picked[SlotOf(family)];
+    if (picked.empty() || row >= rows.Size() || rows.Cell(row, KeyColumn(family)) != picked) {
+        return;
+    }
+    const SettingBoxes boxes = BoxesOf(family);
+    const SettingColumns columns = SettingsOf(family);
+    for (const auto& [box, column] : {std::pair{boxes.ip, columns.ip},
+                                      std::pair{boxes.netmask, columns.netmask},
+                                      std::pair{boxes.gateway, columns.gateway}}) {
+        if (!Edited(*box)) {
+            SetCellText(*box, rows.Cell(row, column));
+        }
+    }
+    if (family == DeviceFamily::Json && !Edited(*m_ui->DHCPEdit)) {
+        SetDhcp(*m_ui->DHCPEdit, rows.Cell(row, JsonColumn::Dhcp) == "True");
+    }
+}
+
+QString TForm1::MovedSincePick(const WantedDevice& wanted, const SettingBoxes& boxes) const
+{
+    const DeviceFamily family = *wanted.family;
+    const RowStore& rows = m_search->Rows(family);
+    const std::optional<std::size_t> row = rows.RowOf(wanted.mac);
+    if (!row) {
+        return {};
+    }
+    const SettingColumns columns = SettingsOf(family);
+    bool moved = false;
+    for (const auto& [box, column] : {std::pair{boxes.ip, columns.ip},
+                                      std::pair{boxes.netmask, columns.netmask},
+                                      std::pair{boxes.gateway, columns.gateway}}) {
+        moved = moved || FilledText(*box) != rows.Cell(*row, column);
+    }
+    std::optional<bool> dhcpNow;
+    if (family == DeviceFamily::Json) {
+        dhcpNow = rows.Cell(*row, JsonColumn::Dhcp) == "True";
+        moved = moved || m_ui->DHCPEdit->property(kFilledDhcp).toBool() != *dhcpNow;
+    }
+    if (!moved) {
+        return {};
+    }
+    return tr("%1 has changed since it was picked: it now has %2. The boxes would send %3.")
+        .arg(CellToQString(wanted.mac),
+             SettingsText(rows.Cell(*row, columns.ip), rows.Cell(*row, columns.netmask),
+                          rows.Cell(*row, columns.gateway), dhcpNow),
+             SettingsText(wanted.ip, wanted.netmask, wanted.gateway, wanted.dhcp));
 }
 
 std::string_view TForm1::ProductionCell(int row, JsonColumn column) const
@@ -730,7 +821,7 @@ void TForm1::Production_ListClick()
         return;
     }
     m_picked[static_cast<std::size_t>(DeviceFamily::Json)] = ProductionCell(row, JsonColumn::Mac);
-    m_ui->DHCPEdit->setChecked(ProductionCell(row, JsonColumn::Dhcp) == "True");
+    SetDhcp(*m_ui->DHCPEdit, ProductionCell(row, JsonColumn::Dhcp) == "True");
     SetCellText(*m_ui->IPEdit, ProductionCell(row, JsonColumn::IpAddress));
     SetCellText(*m_ui->NetMaskEdit, ProductionCell(row, JsonColumn::Netmask));
     SetCellText(*m_ui->GWEdit, ProductionCell(row, JsonColumn::Gateway));
@@ -740,7 +831,10 @@ void TForm1::Production_ListClick()
 
 void TForm1::ConfigureClick()
 {
-    const SettingBoxes boxes{m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit};
+    if (ConfigureSelected(DeviceFamily::Json)) {
+        return;
+    }
+    const SettingBoxes boxes = BoxesOf(DeviceFamily::Json);
     Configure(boxes.Wanted(DeviceFamily::Json, m_ui->DHCPEdit->isChecked()), boxes);
 }
 
@@ -780,7 +874,10 @@ void TForm1::SPListViewClick()
 
 void TForm1::SPConfigureClick()
 {
-    const SettingBoxes boxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit};
+    if (ConfigureSelected(DeviceFamily::Text)) {
+        return;
+    }
+    const SettingBoxes boxes = BoxesOf(DeviceFamily::Text);
     if (Configure(boxes.Wanted(DeviceFamily::Text, std::nullopt), boxes)) {
         // The family's state after the change, which the run judges the device by.
         SPRefreshClick();
@@ -813,7 +910,18 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
     for (const Question& question : QuestionsOf(wanted, around)) {
         reasons << question.text;
     }
-    if (!reasons.isEmpty() && !AskToSend(this, reasons)) {
+    // Boxes the user edited before the device changed would undo the change: asked once, with
+    // whatever else there is to ask.
+    if (const QString moved = MovedSincePick(wanted, boxes); !moved.isEmpty()) {
+        QString text = moved;
+        if (!reasons.isEmpty()) {
+            text += QStringLiteral("\n\n• ") + reasons.join(QStringLiteral("\n• "));
+        }
+        if (!AskToConfirm(this, text + QStringLiteral("\n\n") + tr("Send what the boxes say?"))) {
+            m_status->Say(*wanted.family, moved + tr(" Nothing sent."));
+            return false;
+        }
+    } else if (!reasons.isEmpty() && !AskToSend(this, reasons)) {
         m_status->Say(*wanted.family, reasons.front() + tr(": nothing sent"));
         return false;
     }
@@ -903,13 +1011,33 @@ void TForm1::AssignAddresses(DeviceFamily family)
         m_status->Say(family, stale + tr(": no addresses assigned"));
         return;
     }
+    CommissionSelected(family, CommissionDialog::Source::Range);
+}
+
+void TForm1::CommissionSelected(DeviceFamily family, CommissionDialog::Source source)
+{
     std::vector<CommissionRow> rows;
     for (const int row : SelectedRowsOf(ListOf(family))) {
         rows.push_back(Listed(family, row));
     }
     if (!rows.empty()) {
-        Commission(family, std::move(rows), false, {});
+        Commission(family, std::move(rows), source, {});
     }
+}
+
+bool TForm1::ConfigureSelected(DeviceFamily family)
+{
+    if (ListOf(family).selectionModel()->selectedRows().size() < 2) {
+        return false;
+    }
+    // Several devices are never changed one by one behind the user's back: they all keep their
+    // addresses and get the same netmask and gateway, on the commissioning dialog's road.
+    if (const QString stale = m_watching->StaleRows(family); !stale.isEmpty()) {
+        m_status->Say(family, stale + tr(": nothing sent"));
+    } else {
+        CommissionSelected(family, CommissionDialog::Source::Settings);
+    }
+    return true;
 }
 
 void TForm1::ImportPlan(DeviceFamily family)
@@ -952,18 +1080,16 @@ void TForm1::ImportPlan(DeviceFamily family)
             row.verdict = Verdict::NotFound;
         }
     }
-    Commission(family, std::move(rows), true, refusals);
+    Commission(family, std::move(rows), CommissionDialog::Source::Plan, refusals);
 }
 
-void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows, bool fromPlan,
-                        const QStringList& refusals)
+void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows,
+                        CommissionDialog::Source source, const QStringList& refusals)
 {
     // The dialog's runs listen where the window's would.
     EndConfiguring();
-    auto* dialog = new CommissionDialog(*m_search, family, Around(), std::move(rows),
-                                        fromPlan ? CommissionDialog::Source::Plan
-                                                 : CommissionDialog::Source::Range,
-                                        this, m_settings);
+    auto* dialog =
+        new CommissionDialog(*m_search, family, Around(), std::move(rows), source, this, m_settings);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CommissionDialog::Progress, this,
             [this, family](const QString& text) { m_status->Say(family, text); });

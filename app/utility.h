@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/commissiondialog.h"
 #include "hostnet/adapterinventory.h"
 #include "protocol/columns.h"
 #include "search/rows/replyrouter.h"
@@ -84,6 +85,13 @@ private:
     // The chosen adapter as the system has it now. Throws AdapterError when there is none, it
     // has gone, or it has no IPv4 address.
     const HostAdapter& ChosenAdapter();
+    SettingBoxes BoxesOf(DeviceFamily family) const;
+    // The picked device's boxes the user has not edited show what row `row` now says, when it
+    // is the picked device's.
+    void FollowPicked(DeviceFamily family, std::size_t row);
+    // What the device has now beside what the boxes would send, when it changed after boxes
+    // were filled; empty when it did not.
+    QString MovedSincePick(const WantedDevice& wanted, const SettingBoxes& boxes) const;
     void FillAdapters(std::vector<HostAdapter> adapters);
     // The closed adapter box tells the chosen adapter's facts, as its items do.
     void ShowChosenAdapter();
@@ -128,8 +136,11 @@ private:
     // Many devices at once: the selected rows given consecutive addresses, or a plan's rows.
     void AssignAddresses(DeviceFamily family);
     void ImportPlan(DeviceFamily family);
-    void Commission(DeviceFamily family, std::vector<CommissionRow> rows, bool fromPlan,
-                    const QStringList& refusals);
+    void Commission(DeviceFamily family, std::vector<CommissionRow> rows,
+                    CommissionDialog::Source source, const QStringList& refusals);
+    void CommissionSelected(DeviceFamily family, CommissionDialog::Source source);
+    // With several rows selected, Configure opens the dialog for them all; says whether it did.
+    bool ConfigureSelected(DeviceFamily family);
     CommissionRow Listed(DeviceFamily family, int row) const;
     // The status line and the tab say how many rows are selected when more than one is.
     void ShowSelected(DeviceFamily family);

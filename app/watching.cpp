@@ -39,6 +39,10 @@ void Watching::SetTiming(int everyMs, int goneAfter)
 
 void Watching::Start()
 {
+    // Every round hears both families, whichever tab is shown: a device is greyed only when
+    // searches of its own family go unanswered.
+    m_before = m_search.Mode();
+    m_search.Router().SetMode(Listening::Both);
     m_watch = std::make_unique<DeviceWatch>(m_search, DeviceWatch::Timing{m_everyMs, m_goneAfter});
     for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
         m_flagged[static_cast<std::size_t>(each)]->SetWatch(m_watch.get());
@@ -71,6 +75,9 @@ void Watching::Stop()
         m_status.SetWatching(family, {});
     }
     m_watch.reset();
+    if (m_search.Mode() == Listening::Both) {
+        m_search.Router().SetMode(m_before);
+    }
     const QSignalBlocker quiet(m_keepSearching);
     m_keepSearching.setChecked(false);
 }
@@ -84,9 +91,9 @@ void Watching::Show(DeviceFamily family)
     for (const SearchPlace& place : m_search.Places()) {
         names << place.name;
     }
-    QString text = TForm1::tr("Watching %1 · %2 devices")
-                       .arg(names.join(QStringLiteral(", ")))
-                       .arg(m_rows[SlotOf(family)]->Size());
+    QString text = TForm1::tr("Watching %1 · %n device(s)", nullptr,
+                              static_cast<int>(m_rows[SlotOf(family)]->Size()))
+                       .arg(names.join(QStringLiteral(", ")));
     if (const std::size_t gone = m_watch->GoneCount(family); gone > 0) {
         text += TForm1::tr(" · %1 gone").arg(gone);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/columns.h"
+#include "protocol/replyreader.h"
 
 #include <array>
 #include <memory>
@@ -57,4 +58,5 @@ private:
     int m_everyMs = 5000;
     int m_goneAfter = 3;
     std::unique_ptr<DeviceWatch> m_watch; // while Keep searching is on
+    Listening m_before = Listening::None; // the search's, given back when the watch ends
 };

@@ -59,7 +59,7 @@ WindowRun CommissionFromTheWindow(const Testbed& testbed)
     dialog->findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.202.0.1");
     dialog->findChild<QLineEdit*>("FirstAddressEdit")->setText("10.202.0.10");
     const ConfirmQuestion previous =
-        SetConfirmQuestion([](QWidget*, const QString&) { return true; });
+        SetConfirmQuestion([](QWidget*, const QString&, const QString&) { return true; });
     WindowRun run;
     StallProbe stalls;
     stalls.Start();

@@ -274,7 +274,7 @@ public:
         dialog->findChild<QLineEdit*>("FirstAddressEdit")
             ->setText(QStringLiteral("10.201.%1.1").arg(200 + round % 50));
         const ConfirmQuestion previous =
-            SetConfirmQuestion([](QWidget*, const QString&) { return true; });
+            SetConfirmQuestion([](QWidget*, const QString&, const QString&) { return true; });
         Timed("Send", [&] { dialog->findChild<QPushButton*>("SendButton")->click(); });
         RunUntil([&] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 30s);
         SetConfirmQuestion(previous);

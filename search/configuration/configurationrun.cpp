@@ -16,7 +16,9 @@ RefusedError::RefusedError(Kind kind, const QStringList& reasons)
 
 ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices,
                                    Listening mode, QObject* parent)
-    : QObject(parent), m_search(search), m_mode(mode)
+    : QObject(parent), m_search(search),
+      // A watch listens for both families; a run in its midst must not deafen it to one.
+      m_mode(search.Mode() == Listening::Both ? Listening::Both : mode)
 {
     for (WantedDevice& wanted : devices) {
         m_byMac.emplace(MacKey(wanted.mac), m_devices.size());

@@ -84,8 +84,8 @@ public:
     };
 
     // `devices` must have passed RefusalsOf. The run listens where `search` listens, for
-    // `mode`; the rows the controller holds stay, and a device they hold has its answer from
-    // before taken from there.
+    // `mode`, or for both families while `search` listens for both; the rows the controller
+    // holds stay, and a device they hold has its answer from before taken from there.
     ConfigurationRun(SearchController& search, std::vector<WantedDevice> devices, Listening mode,
                      QObject* parent = nullptr);
     ~ConfigurationRun() override;

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         if (!dialog->grab().save(QString::fromLocal8Bit(argv[1]))) {
             return 1;
         }
-        SetConfirmQuestion([](QWidget*, const QString&) { return true; });
+        SetConfirmQuestion([](QWidget*, const QString&, const QString&) { return true; });
         dialog->findChild<QPushButton*>("SendButton")->click();
         QElapsedTimer waited;
         waited.start();

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         WindowOnTestNetwork::SetUp();
-        m_confirm = SetConfirmQuestion([this](QWidget*, const QString& text) {
+        m_confirm = SetConfirmQuestion([this](QWidget*, const QString& text, const QString&) {
             m_asked << text;
             return true;
         });

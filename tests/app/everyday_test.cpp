@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window as an admin trusts it through a day's work: the boxes follow the picked device,
+// Keep searching hears both families whichever tab is shown, several selected rows are
+// configured together, and the commissioning dialog works from the keyboard.
+#include "app/commissiondialog.h"
+#include "app/sendquestion.h"
+#include "app/viewrows.h"
+#include "lists/devicelistmodel.h"
+#include "protocol/frame.h"
+#include "tests/app/formfixture.h"
+#include "tests/support/fakedevices.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Over the one adapter the fake devices are behind, every question answered as the test says
+// and counted.
+class EverydayTest : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        Open([] { return std::vector<HostAdapter>{FakeAdapter()}; });
+        m_confirm = SetConfirmQuestion([this](QWidget*, const QString& text, const QString&) {
+            m_asked << text;
+            return m_answer;
+        });
+        m_devices = std::make_unique<FakeDevices>(Recording());
+    }
+    void TearDown() override
+    {
+        SetConfirmQuestion(std::move(m_confirm));
+        FormTest::TearDown();
+    }
+
+    FakeDevice& AddJson(const std::string& mac, const std::string& ip)
+    {
+        FakeDevice device;
+        device.mac = mac;
+        device.ip = ip;
+        return m_devices->Add(device);
+    }
+
+    DeviceListView& List(const char* name) const { return Find<DeviceListView>(name); }
+
+    // Searches the tab's family and waits until its list holds `rows`.
+    void Refresh(const char* button, const char* list, int rows)
+    {
+        Find<QPushButton>(button).click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RowsOf(List(list)).rowCount() == rows; }));
+    }
+
+    void Pick(int row)
+    {
+        DeviceListView& view = List("Production_List");
+        view.setCurrentIndex(view.model()->index(row, 0));
+        Form().Production_ListClick();
+    }
+
+    std::vector<RecordingLink::Request> Configures() const
+    {
+        return Recording().SentOf(cmdConfigure);
+    }
+
+    std::string Text(const char* box) const
+    {
+        return Find<QLineEdit>(box).text().toStdString();
+    }
+
+    QString Status() const { return Find<QLabel>("StatusLabel").text(); }
+
+    // Keep searching ticked, quick rounds, a device greyed after two without an answer.
+    void Watch()
+    {
+        Form().SetWatchTiming(40, 2);
+        Find<QCheckBox>("KeepSearchingCheck").setChecked(true);
+    }
+
+    // Waits until `rounds` more discoveries have gone out.
+    bool Rounds(std::size_t rounds) const
+    {
+        const std::size_t until = Recording().SentOf(cmdDiscover).size() + rounds;
+        return QTest::qWaitFor([&] { return Recording().SentOf(cmdDiscover).size() >= until; });
+    }
+
+    CommissionDialog& Dialog() const
+    {
+        auto* dialog = Form().findChild<CommissionDialog*>();
+        if (dialog == nullptr) {
+            throw std::logic_error("no commissioning dialog is open");
+        }
+        return *dialog;
+    }
+
+    std::unique_ptr<FakeDevices> m_devices;
+    QStringList m_asked;
+    bool m_answer = true;
+
+private:
+    ConfirmQuestion m_confirm;
+};
+
+TEST_F(EverydayTest, AnAssignedRangeIsNotUndoneByTheNextConfigure)
+{
+    AddJson("02-00-00-00-00-01", "10.201.1.108");
+    Refresh("Refresh", "Production_List", 1);
+    Pick(0);
+    List("Production_List").selectAll();
+    List("Production_List").findChild<QAction*>("AssignAddresses")->trigger();
+    CommissionDialog& dialog = Dialog();
+    dialog.SetTiming({0, 2000, 100});
+    dialog.findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.140");
+    dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.1.1");
+    dialog.findChild<QPushButton*>("SendButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Run() != nullptr && dialog.Run()->IsOver(); }));
+    dialog.findChild<QPushButton*>("CloseButton")->click();
+
+    EXPECT_EQ(Text("IPEdit"), "10.201.1.140");
+    m_asked.clear();
+    const std::size_t sent = Configures().size();
+    Find<QPushButton>("Configure").click();
+    EXPECT_TRUE(m_asked.isEmpty()) << m_asked.join('\n').toStdString();
+    ASSERT_EQ(Configures().size(), sent + 1);
+    EXPECT_NE(Configures().back().payload.find("10.201.1.140"), std::string::npos)
+        << Configures().back().payload;
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+TEST_F(EverydayTest, ADeviceMovedByAnotherHostWhileWatchedIsFollowedUnlessTheBoxIsEdited)
+{
+    FakeDevice& device = AddJson("02-00-00-00-00-01", "10.201.1.94");
+    Refresh("Refresh", "Production_List", 1);
+    Pick(0);
+    Watch();
+    device.ip = "10.201.1.105";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("IPEdit") == "10.201.1.105"; }));
+
+    // The user's netmask stays; the device moves again under it.
+    Find<QLineEdit>("NetMaskEdit").setText("255.255.0.0");
+    device.ip = "10.201.1.106";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("IPEdit") == "10.201.1.106"; }));
+    EXPECT_EQ(Text("NetMaskEdit"), "255.255.0.0");
+    // Moved again after the edit: sending would undo it, so it is asked once and No sends
+    // nothing.
+    device.ip = "10.201.1.107";
+    device.netmask = "255.255.255.128";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("IPEdit") == "10.201.1.107"; }));
+    m_answer = false;
+    Find<QPushButton>("Configure").click();
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_TRUE(m_asked.front().contains("netmask 255.255.255.128")) << m_asked.front().toStdString();
+    EXPECT_TRUE(m_asked.front().contains("netmask 255.255.0.0")) << m_asked.front().toStdString();
+    EXPECT_TRUE(Configures().empty());
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+// Keep searching ticked on one tab, the other shown: both lists stay honest.
+class WatchAcrossTabsTest : public EverydayTest, public testing::WithParamInterface<int>
+{};
+
+TEST_P(WatchAcrossTabsTest, ATabSwitchNeverGreysALiveDeviceAndTheShownTabIsCounted)
+{
+    const int start = GetParam();
+    AddJson("02-00-00-00-00-01", "10.201.1.20");
+    FakeDevice text;
+    text.family = DeviceFamily::Text;
+    text.mac = "02-00-00-00-00-02";
+    text.ip = "10.201.1.30";
+    m_devices->Add(text);
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    // The other family was searched earlier; the watch starts on the tab searched last.
+    tabs.setCurrentIndex(1 - start);
+    if (start == 0) {
+        Refresh("SPRefresh", "SPListView", 1);
+    }
+    tabs.setCurrentIndex(start);
+    Refresh(start == 0 ? "Refresh" : "SPRefresh", start == 0 ? "Production_List" : "SPListView",
+            1);
+    Watch();
+    tabs.setCurrentIndex(1 - start);
+    ASSERT_TRUE(Rounds(4));
+    EXPECT_EQ(RowsOf(List("Production_List")).rowCount(), 1);
+    EXPECT_EQ(RowsOf(List("SPListView")).rowCount(), 1);
+    EXPECT_EQ(Status(), "Watching nfeth0 · 1 device");
+    tabs.setCurrentIndex(start);
+    EXPECT_EQ(Status(), "Watching nfeth0 · 1 device");
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEitherTab, WatchAcrossTabsTest, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& tab) {
+                             return tab.param == 0 ? "JsonToText" : "TextToJson";
+                         });
+
+TEST_F(EverydayTest, ConfigureWithThreeRowsSelectedGivesThemAllTheGatewayAndKeepsTheirIps)
+{
+    for (const int device : {1, 2, 3}) {
+        AddJson("02-00-00-00-00-0" + std::to_string(device), "10.201.1.2" + std::to_string(device));
+    }
+    Refresh("Refresh", "Production_List", 3);
+    Pick(0);
+    List("Production_List").selectAll();
+    Find<QPushButton>("Configure").click();
+    EXPECT_TRUE(Configures().empty());
+    CommissionDialog& dialog = Dialog();
+    dialog.SetTiming({0, 2000, 100});
+    dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.1.254");
+    dialog.findChild<QPushButton*>("SendButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Run() != nullptr && dialog.Run()->IsOver(); }));
+    EXPECT_TRUE(dialog.Run()->AllGood());
+    ASSERT_EQ(Configures().size(), 3u);
+    for (std::size_t device = 0; device < 3; ++device) {
+        EXPECT_EQ((*m_devices)[device].gateway, "10.201.1.254");
+        EXPECT_EQ((*m_devices)[device].ip, "10.201.1.2" + std::to_string(device + 1));
+    }
+    dialog.findChild<QPushButton*>("CloseButton")->click();
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
+{
+    AddJson("02-00-00-00-00-01", "192.168.1.10");
+    AddJson("02-00-00-00-00-02", "192.168.1.10");
+    Refresh("Refresh", "Production_List", 2);
+    Pick(0);
+    List("Production_List").selectAll();
+    List("Production_List").findChild<QAction*>("AssignAddresses")->trigger();
+    CommissionDialog& dialog = Dialog();
+    dialog.SetTiming({0, 2000, 100});
+    dialog.activateWindow();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto focused = [&dialog] { return dialog.focusWidget()->objectName().toStdString(); };
+    EXPECT_EQ(focused(), "FirstAddressEdit");
+    // Alt and a letter reach a box.
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(focused(), "RangeGatewayEdit");
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(focused(), "FirstAddressEdit");
+    QTest::keyClicks(dialog.focusWidget(), "10.201.1.50");
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "RangeNetmaskEdit");
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "RangeGatewayEdit");
+    QTest::keyClicks(dialog.focusWidget(), "10.201.1.1");
+    // Enter in a box sends nothing.
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(m_asked.isEmpty());
+    // The table is one stop, then the buttons.
+    const std::vector<std::string> stops = {"RangeDhcpCheck", "OrderBox", "PlanView",
+                                            "SendButton"};
+    for (const std::string& stop : stops) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), stop);
+    }
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(m_asked.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Run() != nullptr && dialog.Run()->IsOver(); }));
+    EXPECT_EQ(Configures().size(), 2u);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+} // namespace
