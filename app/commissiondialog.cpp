@@ -97,8 +97,9 @@ Asked Summarised(const std::vector<WantedDevice>& wanted, const Surroundings& ar
             }
             const QString mac = CellToQString(device.mac);
             details << QStringLiteral("%1: %2").arg(mac, question.text);
-            auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                     [&question](const auto& each) { return each.first == question.kind; });
+            auto kind = std::find_if(kinds.begin(), kinds.end(), [&question](const auto& each) {
+                return each.first == question.kind;
+            });
             if (kind == kinds.end()) {
                 kind = kinds.insert(kinds.end(), {question.kind, {}});
             }
@@ -235,8 +236,8 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     }
     // Tab goes as the eye does: the boxes, the table, the buttons.
     QList<QWidget*> order;
-    for (QWidget* box : std::initializer_list<QWidget*>{m_first, m_netmask, m_gateway, m_dhcp,
-                                                        m_order}) {
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{m_first, m_netmask, m_gateway, m_dhcp, m_order}) {
         if (box != nullptr && (box != m_order || source == Source::Range)) {
             order << box;
         }
@@ -289,9 +290,9 @@ QWidget* CommissionDialog::RangeBox()
     m_netmask = edit("RangeNetmaskEdit", tr("&Netmask"), first.before[columns.netmask]);
     // A renumbered device rarely keeps its factory gateway: a range's is typed, unless the last
     // range went out with one.
-    m_gateway = edit("RangeGatewayEdit", tr("&Gateway"),
-                     m_source == Source::Settings ? first.before[columns.gateway]
-                                                  : std::string_view{});
+    m_gateway =
+        edit("RangeGatewayEdit", tr("&Gateway"),
+             m_source == Source::Settings ? first.before[columns.gateway] : std::string_view{});
     if (m_source == Source::Range) {
         m_gateway->setPlaceholderText(tr("the new network's gateway"));
         if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
@@ -348,8 +349,7 @@ void CommissionDialog::Propose()
         }
         m_proposed = !netmask.empty() && !gateway.empty();
         Say(tr("%1 keep their addresses and get netmask %2 and gateway %3")
-                .arg(DevicesText(count), m_netmask->text().trimmed(),
-                     m_gateway->text().trimmed()),
+                .arg(DevicesText(count), m_netmask->text().trimmed(), m_gateway->text().trimmed()),
             false);
         UpdateButtons();
         return;

@@ -27,15 +27,15 @@ QString Listed(const QStringList& reasons)
 
 Answerable<bool(QWidget*, const QStringList&)>& SendAnswer()
 {
-    static Answerable<bool(QWidget*, const QStringList&)> answer([](QWidget* parent,
-                                                                    const QStringList& reasons) {
-        return ShowQuestionBox(parent,
-                               SendQuestionTexts::tr("These settings may leave the device "
-                                                     "where it cannot be reached:\n\n%1\n\n"
-                                                     "Send them all the same?")
-                                   .arg(Listed(reasons)),
-                               {});
-    });
+    static Answerable<bool(QWidget*, const QStringList&)> answer(
+        [](QWidget* parent, const QStringList& reasons) {
+            return ShowQuestionBox(parent,
+                                   SendQuestionTexts::tr("These settings may leave the device "
+                                                         "where it cannot be reached:\n\n%1\n\n"
+                                                         "Send them all the same?")
+                                       .arg(Listed(reasons)),
+                                   {});
+        });
     return answer;
 }
 

@@ -749,8 +749,7 @@ SettingBoxes TForm1::BoxesOf(DeviceFamily family) const
 {
     return family == DeviceFamily::Json
                ? SettingBoxes{m_ui->IPEdit, m_ui->NetMaskEdit, m_ui->GWEdit, m_ui->MACEdit}
-               : SettingBoxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit,
-                              m_ui->SPMACEdit};
+               : SettingBoxes{m_ui->SPIPEdit, m_ui->SPNetMaskEdit, m_ui->SPGWEdit, m_ui->SPMACEdit};
 }
 
 void TForm1::FollowPicked(DeviceFamily family, std::size_t row)
@@ -762,9 +761,9 @@ void TForm1::FollowPicked(DeviceFamily family, std::size_t row)
     }
     const SettingBoxes boxes = BoxesOf(family);
     const SettingColumns columns = SettingsOf(family);
-    for (const auto& [box, column] : {std::pair{boxes.ip, columns.ip},
-                                      std::pair{boxes.netmask, columns.netmask},
-                                      std::pair{boxes.gateway, columns.gateway}}) {
+    for (const auto& [box, column] :
+         {std::pair{boxes.ip, columns.ip}, std::pair{boxes.netmask, columns.netmask},
+          std::pair{boxes.gateway, columns.gateway}}) {
         if (!Edited(*box)) {
             SetCellText(*box, rows.Cell(row, column));
         }
@@ -784,9 +783,9 @@ QString TForm1::MovedSincePick(const WantedDevice& wanted, const SettingBoxes& b
     }
     const SettingColumns columns = SettingsOf(family);
     bool moved = false;
-    for (const auto& [box, column] : {std::pair{boxes.ip, columns.ip},
-                                      std::pair{boxes.netmask, columns.netmask},
-                                      std::pair{boxes.gateway, columns.gateway}}) {
+    for (const auto& [box, column] :
+         {std::pair{boxes.ip, columns.ip}, std::pair{boxes.netmask, columns.netmask},
+          std::pair{boxes.gateway, columns.gateway}}) {
         moved = moved || FilledText(*box) != rows.Cell(*row, column);
     }
     std::optional<bool> dhcpNow;
@@ -1088,8 +1087,8 @@ void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows,
 {
     // The dialog's runs listen where the window's would.
     EndConfiguring();
-    auto* dialog =
-        new CommissionDialog(*m_search, family, Around(), std::move(rows), source, this, m_settings);
+    auto* dialog = new CommissionDialog(*m_search, family, Around(), std::move(rows), source, this,
+                                        m_settings);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CommissionDialog::Progress, this,
             [this, family](const QString& text) { m_status->Say(family, text); });

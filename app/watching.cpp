@@ -120,8 +120,7 @@ QString Watching::StaleTarget(DeviceFamily family, const std::string& mac) const
 QString Watching::StaleRows(DeviceFamily family) const
 {
     const FlaggedRows& flagged = *m_flagged[SlotOf(family)];
-    for (const QModelIndex& index :
-         m_lists[SlotOf(family)]->selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : m_lists[SlotOf(family)]->selectionModel()->selectedRows()) {
         if (const InventoryDevice* missing = flagged.MissingAt(index.row())) {
             return TForm1::tr("%1 was not heard: it is only in the inventory of %2")
                 .arg(CellToQString(missing->mac), flagged.Marks()->Date());

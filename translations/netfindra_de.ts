@@ -376,30 +376,6 @@ Datensätze gehen auf die Standardausgabe, Meldungen auf die Standardfehlerausga
 <context>
     <name>CommissionDialog</name>
     <message>
-        <source>Send…</source>
-        <translation>Senden…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Send again to those not verified</source>
-        <translation>Erneut an nicht bestätigte senden</translation>
-    </message>
-    <message>
-        <source>Restore previous settings</source>
-        <translation>Vorherige Einstellungen wiederherstellen</translation>
-    </message>
-    <message>
-        <source>Export results…</source>
-        <translation>Ergebnisse exportieren…</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Assign addresses</source>
         <translation>Adressen vergeben</translation>
     </message>
@@ -428,20 +404,8 @@ Datensätze gehen auf die Standardausgabe, Meldungen auf die Standardfehlerausga
         <translation>%1 der %2 des Plans sind gelistet; die übrigen wurden nicht gefunden und bekommen nichts gesendet</translation>
     </message>
     <message>
-        <source>First address</source>
-        <translation>Erste Adresse</translation>
-    </message>
-    <message>
         <source>the address the first device is to get</source>
         <translation>die Adresse, die das erste Gerät bekommen soll</translation>
-    </message>
-    <message>
-        <source>Netmask</source>
-        <translation>Netzmaske</translation>
-    </message>
-    <message>
-        <source>Gateway</source>
-        <translation>Gateway</translation>
     </message>
     <message>
         <source>DHCP</source>
@@ -458,10 +422,6 @@ Datensätze gehen auf die Standardausgabe, Meldungen auf die Standardfehlerausga
     <message>
         <source>By MAC</source>
         <translation>Nach MAC</translation>
-    </message>
-    <message>
-        <source>Order:</source>
-        <translation>Reihenfolge:</translation>
     </message>
     <message>
         <source>Type the first address: %1 get consecutive addresses from it, passing over those in use</source>
@@ -533,6 +493,96 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
     <message>
         <source>%1 results exported to %2</source>
         <translation>%1 Ergebnisse nach %2 exportiert</translation>
+    </message>
+    <message>
+        <source>the IP is one of this computer&apos;s own addresses</source>
+        <translation>die IP ist eine der eigenen Adressen dieses Computers</translation>
+    </message>
+    <message>
+        <source>the IP is held by another device heard in the last search</source>
+        <translation>die IP hat ein anderes Gerät, das bei der letzten Suche antwortete</translation>
+    </message>
+    <message>
+        <source>the gateway is outside the device&apos;s network</source>
+        <translation>das Gateway liegt außerhalb des Netzes des Geräts</translation>
+    </message>
+    <message>
+        <source>the IP is outside the adapter&apos;s network: the device will not be reachable from here</source>
+        <translation>die IP liegt außerhalb des Netzes des Adapters: das Gerät ist von hier aus nicht erreichbar</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiteres</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s): %1 (%2)</source>
+        <translation>
+            <numerusform>%n Gerät: %1 (%2)</numerusform>
+            <numerusform>%n Geräte: %1 (%2)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Send…</source>
+        <translation>&amp;Senden…</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Ab&amp;brechen</translation>
+    </message>
+    <message>
+        <source>Send &amp;again to those not verified</source>
+        <translation>An nicht bestätigte erneut sen&amp;den</translation>
+    </message>
+    <message>
+        <source>&amp;Restore previous settings</source>
+        <translation>&amp;Vorherige Einstellungen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Export results…</source>
+        <translation>Ergebnisse e&amp;xportieren…</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>Schl&amp;ießen</translation>
+    </message>
+    <message>
+        <source>Configure selected devices</source>
+        <translation>Gewählte Geräte konfigurieren</translation>
+    </message>
+    <message>
+        <source>&amp;First address</source>
+        <translation>&amp;Erste Adresse</translation>
+    </message>
+    <message>
+        <source>&amp;Netmask</source>
+        <translation>&amp;Netzmaske</translation>
+    </message>
+    <message>
+        <source>&amp;Gateway</source>
+        <translation>&amp;Gateway</translation>
+    </message>
+    <message>
+        <source>the new network&apos;s gateway</source>
+        <translation>das Gateway des neuen Netzes</translation>
+    </message>
+    <message>
+        <source>&amp;DHCP</source>
+        <translation>&amp;DHCP</translation>
+    </message>
+    <message>
+        <source>&amp;Order:</source>
+        <translation>&amp;Reihenfolge:</translation>
+    </message>
+    <message>
+        <source>%1 keep their addresses and get netmask %2 and gateway %3</source>
+        <translation>%1 behalten ihre Adressen und bekommen Netzmaske %2 und Gateway %3</translation>
+    </message>
+    <message>
+        <source>Send new settings to %1 on %2? Each keeps its address.</source>
+        <translation>Neue Einstellungen an %1 über %2 senden? Jedes behält seine Adresse.</translation>
     </message>
 </context>
 <context>
@@ -1361,7 +1411,7 @@ netfindra-cli (siehe netfindra-cli --help).
     </message>
     <message>
         <source>Keep searching</source>
-        <translation>Weiter suchen</translation>
+        <translation>Beobachten</translation>
     </message>
     <message>
         <source>Searches again every 5 seconds without emptying the lists; devices not heard for three searches are greyed (F6)</source>
@@ -1452,10 +1502,6 @@ netfindra-cli (siehe netfindra-cli --help).
         <translation>Überwachung: eine Suche wurde nicht gesendet, die nächste folgt in 5 s: %1</translation>
     </message>
     <message>
-        <source>Watching %1 · %2 devices</source>
-        <translation>Überwache %1 · %2 Geräte</translation>
-    </message>
-    <message>
         <source> · %1 gone</source>
         <translation> · %1 weg</translation>
     </message>
@@ -1510,6 +1556,37 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>: press Refresh</source>
         <translation>: Aktualisieren drücken</translation>
+    </message>
+    <message>
+        <source>IP %1, netmask %2, gateway %3</source>
+        <translation>IP %1, Netzmaske %2, Gateway %3</translation>
+    </message>
+    <message>
+        <source>, DHCP on</source>
+        <translation>, DHCP an</translation>
+    </message>
+    <message>
+        <source>, DHCP off</source>
+        <translation>, DHCP aus</translation>
+    </message>
+    <message>
+        <source>%1 has changed since it was picked: it now has %2. The boxes would send %3.</source>
+        <translation>%1 hat sich geändert, seit es gewählt wurde: es hat jetzt %2. Die Felder würden %3 senden.</translation>
+    </message>
+    <message>
+        <source>Send what the boxes say?</source>
+        <translation>Senden, was in den Feldern steht?</translation>
+    </message>
+    <message>
+        <source> Nothing sent.</source>
+        <translation> Nichts gesendet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Watching %1 · %n device(s)</source>
+        <translation>
+            <numerusform>Überwache %1 · %n Gerät</numerusform>
+            <numerusform>Überwache %1 · %n Geräte</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,20 @@
             <numerusform>%n answer with an address in use</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s): %1 (%2)</source>
+        <translation>
+            <numerusform>%n device: %1 (%2)</numerusform>
+            <numerusform>%n devices: %1 (%2)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ListActions</name>
@@ -72,6 +86,16 @@
         <translation>
             <numerusform>%n reply could not be read</numerusform>
             <numerusform>%n replies could not be read</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message numerus="yes">
+        <source>Watching %1 · %n device(s)</source>
+        <translation>
+            <numerusform>Watching %1 · %n device</numerusform>
+            <numerusform>Watching %1 · %n devices</numerusform>
         </translation>
     </message>
 </context>

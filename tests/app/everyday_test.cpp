@@ -70,10 +70,7 @@ protected:
         return Recording().SentOf(cmdConfigure);
     }
 
-    std::string Text(const char* box) const
-    {
-        return Find<QLineEdit>(box).text().toStdString();
-    }
+    std::string Text(const char* box) const { return Find<QLineEdit>(box).text().toStdString(); }
 
     QString Status() const { return Find<QLabel>("StatusLabel").text(); }
 
@@ -156,7 +153,8 @@ TEST_F(EverydayTest, ADeviceMovedByAnotherHostWhileWatchedIsFollowedUnlessTheBox
     m_answer = false;
     Find<QPushButton>("Configure").click();
     ASSERT_EQ(m_asked.size(), 1);
-    EXPECT_TRUE(m_asked.front().contains("netmask 255.255.255.128")) << m_asked.front().toStdString();
+    EXPECT_TRUE(m_asked.front().contains("netmask 255.255.255.128"))
+        << m_asked.front().toStdString();
     EXPECT_TRUE(m_asked.front().contains("netmask 255.255.0.0")) << m_asked.front().toStdString();
     EXPECT_TRUE(Configures().empty());
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
@@ -164,7 +162,8 @@ TEST_F(EverydayTest, ADeviceMovedByAnotherHostWhileWatchedIsFollowedUnlessTheBox
 
 // Keep searching ticked on one tab, the other shown: both lists stay honest.
 class WatchAcrossTabsTest : public EverydayTest, public testing::WithParamInterface<int>
-{};
+{
+};
 
 TEST_P(WatchAcrossTabsTest, ATabSwitchNeverGreysALiveDeviceAndTheShownTabIsCounted)
 {
@@ -182,8 +181,7 @@ TEST_P(WatchAcrossTabsTest, ATabSwitchNeverGreysALiveDeviceAndTheShownTabIsCount
         Refresh("SPRefresh", "SPListView", 1);
     }
     tabs.setCurrentIndex(start);
-    Refresh(start == 0 ? "Refresh" : "SPRefresh", start == 0 ? "Production_List" : "SPListView",
-            1);
+    Refresh(start == 0 ? "Refresh" : "SPRefresh", start == 0 ? "Production_List" : "SPListView", 1);
     Watch();
     tabs.setCurrentIndex(1 - start);
     ASSERT_TRUE(Rounds(4));
@@ -255,8 +253,7 @@ TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(m_asked.isEmpty());
     // The table is one stop, then the buttons.
-    const std::vector<std::string> stops = {"RangeDhcpCheck", "OrderBox", "PlanView",
-                                            "SendButton"};
+    const std::vector<std::string> stops = {"RangeDhcpCheck", "OrderBox", "PlanView", "SendButton"};
     for (const std::string& stop : stops) {
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(focused(), stop);

@@ -67,7 +67,7 @@ TEST_F(FormTest, InGermanEveryTextFitsItsPlace)
     // German, not English.
     EXPECT_EQ(Find<QPushButton>("Refresh").text(), "Aktualisieren");
     EXPECT_EQ(Find<QPushButton>("SPConfigure").text(), "Konfigurieren");
-    EXPECT_EQ(Find<QCheckBox>("KeepSearchingCheck").text(), "Weiter suchen");
+    EXPECT_EQ(Find<QCheckBox>("KeepSearchingCheck").text(), "Beobachten");
     EXPECT_EQ(Find<DeviceListView>("Production_List").model()->headerData(3, Qt::Horizontal),
               "IP-Adresse");
     auto& tabs = Find<QTabWidget>("PageControl1");
