@@ -17,9 +17,10 @@
 
 Comparison::Comparison(QWidget& window, std::array<DeviceListModel*, 2> rows,
                        std::array<FlaggedRows*, 2> flagged, std::array<ListActions*, 2> actions,
-                       std::function<void(DeviceFamily)> changed)
+                       std::function<void(DeviceFamily)> changed,
+                       std::function<bool(DeviceFamily)> searched)
     : m_window(window), m_rows(rows), m_flagged(flagged), m_actions(actions),
-      m_changed(std::move(changed))
+      m_changed(std::move(changed)), m_searched(std::move(searched))
 {}
 
 Comparison::~Comparison()
@@ -47,13 +48,17 @@ void Comparison::CompareWithInventory()
         return;
     }
     const QString date = QFileInfo(path).lastModified().date().toString(Qt::ISODate);
+    m_on = true;
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         const auto slot = static_cast<std::size_t>(family);
         m_flagged[slot]->SetMarks(nullptr);
-        m_marks[slot] = std::make_unique<InventoryMarks>(*m_rows[slot], inventory, date);
-        QObject::connect(m_marks[slot].get(), &InventoryMarks::Changed, m_marks[slot].get(),
-                         [this, family] { m_changed(family); });
-        m_flagged[slot]->SetMarks(m_marks[slot].get());
+        m_marks[slot].reset();
+        if (m_searched(family)) {
+            m_marks[slot] = std::make_unique<InventoryMarks>(*m_rows[slot], inventory, date);
+            QObject::connect(m_marks[slot].get(), &InventoryMarks::Changed, m_marks[slot].get(),
+                             [this, family] { m_changed(family); });
+            m_flagged[slot]->SetMarks(m_marks[slot].get());
+        }
         m_changed(family);
         m_actions[slot]->UpdateEntries();
     }
@@ -61,6 +66,7 @@ void Comparison::CompareWithInventory()
 
 void Comparison::Clear()
 {
+    m_on = false;
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         const auto slot = static_cast<std::size_t>(family);
         m_flagged[slot]->SetMarks(nullptr);
@@ -72,6 +78,9 @@ void Comparison::Clear()
 
 QString Comparison::Summary(DeviceFamily family) const
 {
+    if (!m_on) {
+        return {};
+    }
     const InventoryMarks* marks = m_marks[SlotOf(family)].get();
-    return marks != nullptr ? marks->Summary() : QString();
+    return marks != nullptr ? marks->Summary() : TForm1::tr("not searched yet");
 }

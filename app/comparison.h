@@ -20,10 +20,12 @@ class Comparison final
 {
 public:
     // Each array holds one entry per family. `changed` is told when a family's marks come, go
-    // or change, the list's entries follow by themselves.
+    // or change, the list's entries follow by themselves; `searched` tells whether a family has
+    // been searched at all, as a list never searched has nothing to be missing from.
     Comparison(QWidget& window, std::array<DeviceListModel*, 2> rows,
                std::array<FlaggedRows*, 2> flagged, std::array<ListActions*, 2> actions,
-               std::function<void(DeviceFamily)> changed);
+               std::function<void(DeviceFamily)> changed,
+               std::function<bool(DeviceFamily)> searched);
     ~Comparison();
     Comparison(const Comparison&) = delete;
     Comparison& operator=(const Comparison&) = delete;
@@ -32,8 +34,9 @@ public:
     // is none to read.
     void CompareWithInventory();
     void Clear();
-    bool IsOn() const { return m_marks[0] != nullptr; }
-    // What changed in the family's list, as InventoryMarks::Summary; empty when not compared.
+    bool IsOn() const { return m_on; }
+    // What changed in the family's list, as InventoryMarks::Summary, or that it was not searched
+    // yet; empty when not compared.
     QString Summary(DeviceFamily family) const;
 
 private:
@@ -42,5 +45,7 @@ private:
     std::array<FlaggedRows*, 2> m_flagged;
     std::array<ListActions*, 2> m_actions;
     std::function<void(DeviceFamily)> m_changed;
+    std::function<bool(DeviceFamily)> m_searched;
+    bool m_on = false;
     std::array<std::unique_ptr<InventoryMarks>, 2> m_marks; // while compared
 };

@@ -230,7 +230,8 @@ TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* pare
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
     const std::array flagged{&FlaggedOf(DeviceFamily::Json), &FlaggedOf(DeviceFamily::Text)};
     m_comparison = std::make_unique<Comparison>(
-        *this, m_rows, flagged, m_actions, [this](DeviceFamily family) { ShowCounts(family); });
+        *this, m_rows, flagged, m_actions, [this](DeviceFamily family) { ShowCounts(family); },
+        [this](DeviceFamily family) { return m_searched[SlotOf(family)]; });
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         m_actions[SlotOf(family)]->AddCommissioning([this, family] { AssignAddresses(family); },
                                                     [this, family] { ImportPlan(family); });
@@ -731,6 +732,7 @@ void TForm1::Search(DeviceFamily family)
         m_search->Search({PlaceOf(adapter)},
                          family == DeviceFamily::Json ? Listening::Json : Listening::Text);
         m_status->SearchStarted(adapter, family);
+        m_searched[SlotOf(family)] = true;
     } catch (const std::exception& error) {
         // The library's clause, in a sentence of the window's; the box comes from the caller.
         m_status->Say(family,
@@ -850,6 +852,8 @@ void TForm1::StartWatching()
         Search(family);
     }
     m_watching->Start();
+    // Every round searches both families.
+    m_searched = {true, true};
 }
 
 void TForm1::SetWatchTiming(int everyMs, int goneAfter)

@@ -161,6 +161,7 @@ private:
     std::unique_ptr<ConfigurationRun> m_configuring; // the last Configure's
     QCheckBox* m_keepSearching;
     std::array<std::string, 2> m_picked; // the MAC last picked in each family's list
+    std::array<bool, 2> m_searched{};    // per family, whether any search was for it
     bool m_repicking = false;
     bool m_painted = false;
     std::vector<HostAdapter> m_hostAdapters; // beside Adapters, entry for entry

@@ -3,6 +3,7 @@
 // Keep searching hears both families whichever tab is shown, several selected rows are
 // configured together, and the commissioning dialog works from the keyboard.
 #include "app/commissiondialog.h"
+#include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
@@ -12,10 +13,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,30 @@ TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
     EXPECT_EQ(Configures().size(), 2u);
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+TEST_F(EverydayTest, ComparingATabNeverSearchedSaysSoRatherThanMissing)
+{
+    AddJson("02-00-00-00-00-01", "10.201.1.20");
+    Refresh("Refresh", "Production_List", 1);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("inventory.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,"
+               "https_open,https_port,adapter,source,flags\n"
+               "json,QM7093E,1.0.0,false,10.201.1.20,255.255.255.0,10.201.1.1,"
+               "02-00-00-00-00-01,true,80,false,443,nfeth0,,\n"
+               "text,QM7093,1.0.0,,10.201.1.30,255.255.255.0,10.201.1.1,"
+               "02-00-00-00-00-02,,,,,nfeth0,,\n");
+    file.close();
+    SetOpenPathQuestion([&path](QWidget*, const QString&) { return path; });
+    List("Production_List").findChild<QAction*>("CompareInventory")->trigger();
+    SetOpenPathQuestion({});
+    auto& tabs = Find<QTabWidget>("PageControl1");
+    EXPECT_EQ(tabs.tabText(1), "QM7093 (not searched yet)");
+    EXPECT_EQ(List("SPListView").model()->rowCount(), 0);
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
 }
 
