@@ -42,6 +42,33 @@ QString HelpText()
         "netfindra-cli (see netfindra-cli --help).\n");
 }
 
+// Qt's own arguments, which QApplication takes as every Qt program does: those followed by a
+// value (or joined to it by '='), and those that stand alone.
+const QStringList& QtArgumentsWithValue()
+{
+    static const QStringList names = {
+        QStringLiteral("-style"),           QStringLiteral("-stylesheet"),
+        QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
+        QStringLiteral("-qwindowicon"),     QStringLiteral("-session"),
+        QStringLiteral("-display"),         QStringLiteral("-geometry"),
+    };
+    return names;
+}
+
+bool IsQtArgumentAlone(const QString& argument)
+{
+    static const QStringList names = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
+                                      QStringLiteral("-nograb"), QStringLiteral("-dograb"),
+                                      QStringLiteral("-sync")};
+    const QStringList& valued = QtArgumentsWithValue();
+    return names.contains(argument) ||
+           std::any_of(valued.begin(), valued.end(), [&argument](const QString& name) {
+               return argument.startsWith(name + QLatin1Char('='));
+           });
+}
+
 void Print(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stream);
@@ -65,9 +92,14 @@ StartOptions ReadCommandLine(int argc, char** argv)
     options.language = TakeLanguage(arguments);
     bool help = false;
     bool version = false;
-    for (const QString& given : arguments.mid(1)) {
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& given = arguments[index];
         const std::string argument = given.toStdString();
-        if (argument == "--help" || argument == "-h") {
+        if (QtArgumentsWithValue().contains(given) && index + 1 < arguments.size()) {
+            ++index;
+        } else if (IsQtArgumentAlone(given)) {
+            continue;
+        } else if (argument == "--help" || argument == "-h") {
             help = true;
         } else if (argument == "--version") {
             version = true;

@@ -54,6 +54,13 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow)
          "",
          "netfindra: unknown argument 'now' (netfindra --help tells what it takes)\n"},
         {{}, 1, "", noDisplay},
+        // Qt's own arguments are taken as any Qt program takes them.
+        {{"-style", "fusion", "-reverse", "--version"}, 0, "netfindra " NETFINDRA_VERSION "\n", ""},
+        {{"-platform=xcb", "--help"}, 0, usage, ""},
+        {{"-style"},
+         2,
+         "",
+         "netfindra: unknown argument '-style' (netfindra --help tells what it takes)\n"},
         {{"--reset-settings"}, 1, "", noDisplay},
         // The texts in the language asked for, the version as it is.
         {{"--lang", "de", "--help"},
