@@ -113,9 +113,11 @@ void WindowLayout::Anchor()
 {
     // The tab pages grow and shrink with the window, pixel for pixel.
     // Narrower than the design, the lists and boxes narrow too (a large scale factor on a
-    // small screen); lower, everything keeps its place.
+    // small screen); lower, the lists give up to this much of their height, so that the boxes
+    // and Configure stay on a 1366x768 screen at scale 2.
+    constexpr int kListsGiveUp = 100;
     const int wider = m_window.width() - m_designSize.width();
-    const int taller = std::max(m_window.height() - m_designSize.height(), 0);
+    const int taller = std::max(m_window.height() - m_designSize.height(), -kListsGiveUp);
     for (const Anchored& anchored : m_anchored) {
         QRect place = anchored.design;
         if (anchored.wide) {

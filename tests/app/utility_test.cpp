@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
-#include "app/viewrows.h"
 #include "app/utility.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "search/searchcontroller.h"
@@ -293,7 +293,7 @@ TEST_F(FormTest, ResizingStretchesThePanelAndTabsAndTheListsTakeTheRoom)
         EXPECT_EQ(Find("Panel1").geometry(), QRect(0, 0, size.width(), 41));
         EXPECT_EQ(Find("PageControl1").geometry(), QRect(0, 41, size.width(), size.height() - 41));
         const int wider = size.width() - 977;
-        const int taller = std::max(size.height() - 430, 0);
+        const int taller = std::max(size.height() - 430, -100); // the lists give up to 100
         for (const Placed& p : kLayout) {
             if (p.parent == std::string_view("Form1")) {
                 continue;
