@@ -1588,6 +1588,10 @@ netfindra-cli (siehe netfindra-cli --help).
             <numerusform>Überwache %1 · %n Geräte</numerusform>
         </translation>
     </message>
+    <message>
+        <source>not searched yet</source>
+        <translation>noch nicht gesucht</translation>
+    </message>
 </context>
 <context>
     <name>Translations</name>
