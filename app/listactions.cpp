@@ -18,6 +18,17 @@
 #include <QMenu>
 #include <QShortcut>
 
+namespace {
+
+// Wherever the focus is in the window: only the shown tab's list is visible, so its entry is the
+// one a key reaches.
+void Windowwide(QAction& entry)
+{
+    entry.setShortcutContext(Qt::WindowShortcut);
+}
+
+} // namespace
+
 ListActions::ListActions(DeviceListView& view, DeviceFamily family, StatusLine& status,
                          QWidget& window)
     : QObject(&view), m_view(view), m_family(family), m_status(status), m_menu(new QMenu(&view))
@@ -87,6 +98,8 @@ void ListActions::AddCommissioning(std::function<void()> assign, std::function<v
     m_assign->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     m_import = &Entry("ImportPlan", tr("Import plan…"), std::move(import));
     m_import->setShortcut(QKeySequence::Open);
+    Windowwide(*m_assign);
+    Windowwide(*m_import);
     DescribeKeys();
     UpdateEntries();
 }
@@ -95,10 +108,13 @@ void ListActions::AddInventory(std::function<void()> compare, std::function<void
                                std::function<bool()> compared)
 {
     m_menu->addSeparator();
-    Entry("CompareInventory", tr("Compare with inventory…"), std::move(compare))
-        .setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    QAction& compareEntry =
+        Entry("CompareInventory", tr("Compare with inventory…"), std::move(compare));
+    compareEntry.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m_clearComparison = &Entry("ClearComparison", tr("Clear comparison"), std::move(clear));
     m_clearComparison->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    Windowwide(compareEntry);
+    Windowwide(*m_clearComparison);
     m_compared = std::move(compared);
     DescribeKeys();
     UpdateEntries();

@@ -286,7 +286,10 @@ TEST_F(EverydayTest, ComparingATabNeverSearchedSaysSoRatherThanMissing)
                "02-00-00-00-00-02,,,,,nfeth0,,\n");
     file.close();
     SetOpenPathQuestion([&path](QWidget*, const QString&) { return path; });
-    List("Production_List").findChild<QAction*>("CompareInventory")->trigger();
+    // Its key reaches it wherever the focus is.
+    ASSERT_TRUE(Activate());
+    Find<QLineEdit>("GWEdit").setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
     SetOpenPathQuestion({});
     auto& tabs = Find<QTabWidget>("PageControl1");
     EXPECT_EQ(tabs.tabText(1), "QM7093 (not searched yet)");
