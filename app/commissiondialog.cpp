@@ -8,6 +8,7 @@
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
 #include "search/common/celltext.h"
+#include "search/common/filetext.h"
 #include "search/configuration/addressrange.h"
 #include "search/configuration/commissioning.h"
 #include "search/searchcontroller.h"
@@ -262,9 +263,11 @@ void CommissionDialog::Propose()
 void CommissionDialog::Refuse(const QStringList& problems)
 {
     m_refused = true;
-    Say(tr("The plan is refused, nothing will be sent: %1")
-            .arg(problems.join(QStringLiteral("; "))),
-        true);
+    RefusalList shown;
+    for (const QString& problem : problems) {
+        shown.Add(problem);
+    }
+    Say(tr("The plan is refused, nothing will be sent: %1").arg(shown.Joined()), true);
     UpdateButtons();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/configuration/plan.h"
 
+#include "search/common/filetext.h"
 #include "search/configuration/configurationrun.h"
 #include "search/records/csv.h"
 
@@ -21,6 +22,16 @@ struct PlanTexts
     throw PlanError(kind, clause);
 }
 
+QString Echoed(const std::string& text)
+{
+    return EchoedText(text);
+}
+
+QString Echoed(const QString& text)
+{
+    return EchoedText(text.toStdString());
+}
+
 } // namespace
 
 std::optional<bool> SwitchValue(const QString& name, const QString& text)
@@ -38,7 +49,7 @@ std::optional<bool> SwitchValue(const QString& name, const QString& text)
         return false;
     }
     Refuse(PlanError::Kind::BadValue,
-           PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, text));
+           PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, Echoed(text)));
 }
 
 std::optional<DeviceFamily> FamilyValue(const QString& name, const QString& text, bool bothAllowed)
@@ -56,13 +67,16 @@ std::optional<DeviceFamily> FamilyValue(const QString& name, const QString& text
                                           .arg(name,
                                                bothAllowed ? PlanTexts::tr("json, text or both")
                                                            : PlanTexts::tr("json or text"),
-                                               text));
+                                               Echoed(text)));
 }
 
-std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& source, bool restore,
+std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source, bool restore,
                                    QStringList* skipped)
 {
     using Kind = PlanError::Kind;
+    if (const std::optional<QString> problem = TextProblem(text, source)) {
+        Refuse(Kind::Unreadable, *problem);
+    }
     std::string problem;
     const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
     if (!records) {
@@ -86,13 +100,13 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             for (const std::string& column : kKnown) {
                 known << QString::fromStdString(column);
             }
-            Refuse(Kind::UnknownColumn, PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
-                                            .arg(source, QString::fromStdString(name),
-                                                 known.join(QStringLiteral(", "))));
+            Refuse(Kind::UnknownColumn,
+                   PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
+                       .arg(source, Echoed(name), known.join(QStringLiteral(", "))));
         }
         if (!columns.emplace(name, i).second) {
-            Refuse(Kind::ColumnTwice, PlanTexts::tr("%1, line 1: column '%2' twice")
-                                          .arg(source, QString::fromStdString(name)));
+            Refuse(Kind::ColumnTwice,
+                   PlanTexts::tr("%1, line 1: column '%2' twice").arg(source, Echoed(name)));
         }
     }
     for (const std::string& needed :
@@ -105,7 +119,7 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
     if (records->size() == 1) {
         Refuse(Kind::NoDevice, PlanTexts::tr("%1 lists no device").arg(source));
     }
-    QStringList problems;
+    RefusalList problems;
     std::vector<WantedDevice> devices;
     for (std::size_t r = 1; r < records->size(); ++r) {
         const CsvRecord& record = (*records)[r];
@@ -117,10 +131,10 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             return record.fields[column->second];
         };
         if (record.fields.size() != columns.size()) {
-            problems << PlanTexts::tr("line %1: %2 fields, the header has %3")
-                            .arg(record.line)
-                            .arg(record.fields.size())
-                            .arg(columns.size());
+            problems.Add(PlanTexts::tr("line %1: %2 fields, the header has %3")
+                             .arg(record.line)
+                             .arg(record.fields.size())
+                             .arg(columns.size()));
             continue;
         }
         WantedDevice device;
@@ -133,7 +147,7 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             if (skipped != nullptr) {
                 *skipped << PlanTexts::tr("line %1: %2 has no previous settings, left out")
                                 .arg(record.line)
-                                .arg(QString::fromStdString(device.mac));
+                                .arg(Echoed(device.mac));
             }
             continue;
         }
@@ -148,16 +162,15 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
                 device.family = FamilyValue(QStringLiteral("family"), family, false);
             }
         } catch (const PlanError& error) {
-            problems << PlanTexts::tr("line %1: %2")
-                            .arg(device.line)
-                            .arg(QString::fromUtf8(error.what()));
+            problems.Add(
+                PlanTexts::tr("line %1: %2").arg(device.line).arg(QString::fromUtf8(error.what())));
             continue;
         }
         devices.push_back(std::move(device));
     }
-    if (!problems.isEmpty()) {
-        Refuse(Kind::BadLines, PlanTexts::tr("%1 refused, nothing sent: %2")
-                                   .arg(source, problems.join(QStringLiteral("; "))));
+    if (!problems.Empty()) {
+        Refuse(Kind::BadLines,
+               PlanTexts::tr("%1 refused, nothing sent: %2").arg(source, problems.Joined()));
     }
     if (devices.empty()) {
         Refuse(Kind::NoPrevious,
