@@ -95,6 +95,8 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_message->setObjectName(QStringLiteral("MessageLabel"));
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
+    // A word wrap cannot break, as a plan's long value, would otherwise set the dialog's width.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_message->setAccessibleName(tr("Message"));
     layout->addWidget(m_message);
 
