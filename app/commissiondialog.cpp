@@ -267,7 +267,7 @@ void CommissionDialog::Refuse(const QStringList& problems)
     m_refused = true;
     RefusalList shown;
     for (const QString& problem : problems) {
-        shown.Add(problem);
+        shown.Add([&problem] { return problem; });
     }
     Say(tr("The plan is refused, nothing will be sent: %1").arg(shown.Joined()), true);
     UpdateButtons();

@@ -501,7 +501,7 @@ void CheckDevices(const std::vector<WantedDevice>& devices)
 {
     RefusalList problems;
     for (const Refusal& refusal : RefusalsOf(devices)) {
-        problems.Add(refusal.text);
+        problems.Add([&refusal] { return refusal.text; });
     }
     if (!problems.Empty()) {
         Refuse(CommandLineTexts::tr("refused, nothing sent: %1").arg(problems.Joined()));

@@ -14,9 +14,6 @@ struct FileTextTexts
     Q_DECLARE_TR_FUNCTIONS(FileTextTexts)
 };
 
-// Enough to see what is wrong without a message the size of the file.
-constexpr qsizetype kShownRefusals = 10;
-
 } // namespace
 
 std::optional<QString> TextProblem(std::string_view& text, const QString& source)
@@ -41,15 +38,6 @@ int LineAt(std::string_view text, std::size_t offset)
 {
     const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size()));
     return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
-}
-
-void RefusalList::Add(const QString& refusal)
-{
-    if (m_shown.size() < kShownRefusals) {
-        m_shown << refusal;
-    } else {
-        ++m_more;
-    }
 }
 
 QString RefusalList::Joined() const

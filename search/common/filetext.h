@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <string_view>
+#include <utility>
 
 // What the readers of plans, results and inventories hold every file to, besides its size
 // (kMostFileBytes): the bounds keep what a reader builds of a file small, and far above what
@@ -29,12 +30,23 @@ int LineAt(std::string_view text, std::size_t offset);
 class RefusalList final
 {
 public:
-    void Add(const QString& refusal);
+    // `refusal` makes the text, called only for one that is shown: a file of 50,000 bad lines
+    // costs no 50,000 messages.
+    template <typename Refusal> void Add(Refusal&& refusal)
+    {
+        if (m_shown.size() < kShown) {
+            m_shown << std::forward<Refusal>(refusal)();
+        } else {
+            ++m_more;
+        }
+    }
     bool Empty() const { return m_shown.isEmpty(); }
     // "line 2: …; line 3: …; … and 999,990 more"
     QString Joined() const;
 
 private:
+    // Enough to see what is wrong without a message the size of the file.
+    static constexpr qsizetype kShown = 10;
     QStringList m_shown;
     std::size_t m_more = 0;
 };

@@ -34,40 +34,72 @@ QString Echoed(const QString& text)
 
 } // namespace
 
-std::optional<bool> SwitchValue(const QString& name, const QString& text)
+namespace {
+
+// The switch `text` names (unset when empty), or nothing when it names none. A plan's lines are
+// judged without an exception each: a file may hold 50,000 bad ones.
+std::optional<std::optional<bool>> SwitchWord(const QString& text)
 {
     const QString word = text.trimmed().toLower();
     if (word.isEmpty()) {
-        return std::nullopt;
+        return std::optional<bool>{};
     }
     if (word == QLatin1String("on") || word == QLatin1String("true") ||
         word == QLatin1String("yes") || word == QLatin1String("1")) {
-        return true;
+        return std::optional<bool>{true};
     }
     if (word == QLatin1String("off") || word == QLatin1String("false") ||
         word == QLatin1String("no") || word == QLatin1String("0")) {
-        return false;
+        return std::optional<bool>{false};
     }
-    Refuse(PlanError::Kind::BadValue,
-           PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, Echoed(text)));
+    return std::nullopt;
+}
+
+QString NoSwitch(const QString& name, const QString& text)
+{
+    return PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, Echoed(text));
+}
+
+std::optional<std::optional<DeviceFamily>> FamilyWord(const QString& text, bool bothAllowed)
+{
+    if (text == QLatin1String("json")) {
+        return std::optional<DeviceFamily>{DeviceFamily::Json};
+    }
+    if (text == QLatin1String("text")) {
+        return std::optional<DeviceFamily>{DeviceFamily::Text};
+    }
+    if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
+        return std::optional<DeviceFamily>{};
+    }
+    return std::nullopt;
+}
+
+QString NoFamily(const QString& name, const QString& text, bool bothAllowed)
+{
+    return PlanTexts::tr("%1 wants %2, not '%3'")
+        .arg(name,
+             bothAllowed ? PlanTexts::tr("json, text or both") : PlanTexts::tr("json or text"),
+             Echoed(text));
+}
+
+} // namespace
+
+std::optional<bool> SwitchValue(const QString& name, const QString& text)
+{
+    const std::optional<std::optional<bool>> value = SwitchWord(text);
+    if (!value) {
+        Refuse(PlanError::Kind::BadValue, NoSwitch(name, text));
+    }
+    return *value;
 }
 
 std::optional<DeviceFamily> FamilyValue(const QString& name, const QString& text, bool bothAllowed)
 {
-    if (text == QLatin1String("json")) {
-        return DeviceFamily::Json;
+    const std::optional<std::optional<DeviceFamily>> value = FamilyWord(text, bothAllowed);
+    if (!value) {
+        Refuse(PlanError::Kind::BadValue, NoFamily(name, text, bothAllowed));
     }
-    if (text == QLatin1String("text")) {
-        return DeviceFamily::Text;
-    }
-    if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
-        return std::nullopt;
-    }
-    Refuse(PlanError::Kind::BadValue, PlanTexts::tr("%1 wants %2, not '%3'")
-                                          .arg(name,
-                                               bothAllowed ? PlanTexts::tr("json, text or both")
-                                                           : PlanTexts::tr("json or text"),
-                                               Echoed(text)));
+    return *value;
 }
 
 std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source, bool restore,
@@ -131,10 +163,12 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
             return record.fields[column->second];
         };
         if (record.fields.size() != columns.size()) {
-            problems.Add(PlanTexts::tr("line %1: %2 fields, the header has %3")
-                             .arg(record.line)
-                             .arg(record.fields.size())
-                             .arg(columns.size()));
+            problems.Add([&] {
+                return PlanTexts::tr("line %1: %2 fields, the header has %3")
+                    .arg(record.line)
+                    .arg(record.fields.size())
+                    .arg(columns.size());
+            });
             continue;
         }
         WantedDevice device;
@@ -151,20 +185,32 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
             }
             continue;
         }
-        try {
-            device.dhcp = SwitchValue(QString::fromStdString(prefix + "dhcp"),
-                                      QString::fromStdString(field(prefix + "dhcp")));
-            // A result's family is not taken as given: the discovery learns each device's
-            // settings now, so one that has them back already is sent nothing.
-            const QString family =
-                restore ? QString() : QString::fromStdString(field("family")).trimmed();
-            if (!family.isEmpty()) {
-                device.family = FamilyValue(QStringLiteral("family"), family, false);
-            }
-        } catch (const PlanError& error) {
-            problems.Add(
-                PlanTexts::tr("line %1: %2").arg(device.line).arg(QString::fromUtf8(error.what())));
+        const QString dhcpName = QString::fromStdString(prefix + "dhcp");
+        const QString dhcp = QString::fromStdString(field(prefix + "dhcp"));
+        const std::optional<std::optional<bool>> dhcpValue = SwitchWord(dhcp);
+        if (!dhcpValue) {
+            problems.Add([&] {
+                return PlanTexts::tr("line %1: %2").arg(device.line).arg(NoSwitch(dhcpName, dhcp));
+            });
             continue;
+        }
+        device.dhcp = *dhcpValue;
+        // A result's family is not taken as given: the discovery learns each device's settings
+        // now, so one that has them back already is sent nothing.
+        const QString family =
+            restore ? QString() : QString::fromStdString(field("family")).trimmed();
+        if (!family.isEmpty()) {
+            const std::optional<std::optional<DeviceFamily>> familyValue =
+                FamilyWord(family, false);
+            if (!familyValue) {
+                problems.Add([&] {
+                    return PlanTexts::tr("line %1: %2")
+                        .arg(device.line)
+                        .arg(NoFamily(QStringLiteral("family"), family, false));
+                });
+                continue;
+            }
+            device.family = *familyValue;
         }
         devices.push_back(std::move(device));
     }

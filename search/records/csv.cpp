@@ -170,7 +170,10 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
                 CsvTexts::tr("line %1: a quotation mark inside a field").arg(line).toStdString();
             return std::nullopt;
         } else {
-            field += c;
+            // The plain characters up to the next that means something, at once.
+            const std::size_t end = std::min(text.find_first_of(",\"\r\n", i), text.size());
+            field.append(text.substr(i, end - i));
+            i = end - 1;
             if (field.size() > kMostFieldBytes && tooMany()) {
                 return std::nullopt;
             }
