@@ -8,6 +8,7 @@
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
 #include "search/common/celltext.h"
+#include "search/common/filetext.h"
 #include "search/configuration/addressrange.h"
 #include "search/configuration/commissioning.h"
 #include "search/searchcontroller.h"
@@ -159,6 +160,8 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_message->setObjectName(QStringLiteral("MessageLabel"));
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
+    // A word wrap cannot break, as a plan's long value, would otherwise set the dialog's width.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_message->setAccessibleName(tr("Message"));
     layout->addWidget(m_message);
 
@@ -385,9 +388,11 @@ void CommissionDialog::Propose()
 void CommissionDialog::Refuse(const QStringList& problems)
 {
     m_refused = true;
-    Say(tr("The plan is refused, nothing will be sent: %1")
-            .arg(problems.join(QStringLiteral("; "))),
-        true);
+    RefusalList shown;
+    for (const QString& problem : problems) {
+        shown.Add([&problem] { return problem; });
+    }
+    Say(tr("The plan is refused, nothing will be sent: %1").arg(shown.Joined()), true);
     UpdateButtons();
 }
 

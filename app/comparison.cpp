@@ -40,7 +40,7 @@ void Comparison::CompareWithInventory()
     std::shared_ptr<const Inventory> inventory;
     try {
         inventory = std::make_shared<const Inventory>(
-            ReadInventory(ReadWholeFile(path), QFileInfo(path).fileName()));
+            ReadInventory(ReadWholeFile(path, FileKind::Regular), QFileInfo(path).fileName()));
     } catch (const ClauseError& error) { // InventoryError, FileError
         qCDebug(lcWindow) << "no inventory:" << error.what();
         ReportError(

@@ -1051,7 +1051,7 @@ void TForm1::ImportPlan(DeviceFamily family)
     }
     std::vector<WantedDevice> plan;
     try {
-        plan = ReadPlan(ReadWholeFile(path), QFileInfo(path).fileName());
+        plan = ReadPlan(ReadWholeFile(path, FileKind::Regular), QFileInfo(path).fileName());
     } catch (const ClauseError& error) { // PlanError, FileError
         qCDebug(lcWindow) << "plan refused:" << error.what();
         ReportError(tr("The plan was not imported: %1").arg(QString::fromUtf8(error.what())));

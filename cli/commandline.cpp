@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
+#include "search/common/filetext.h"
 #include "search/common/wholefile.h"
 #include "search/configuration/plan.h"
 
@@ -98,7 +99,7 @@ template <typename Read> auto Usage(Read&& read)
 
 Inventory ReadInventoryFile(const QString& path)
 {
-    return Usage([&] { return ReadInventory(ReadWholeFile(path), path); });
+    return Usage([&] { return ReadInventory(ReadWholeFile(path, FileKind::Any), path); });
 }
 
 std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
@@ -405,8 +406,8 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
         }
         const QString path = parser.value(QStringLiteral("from"));
         command.devices = Usage([&] {
-            return ReadPlan(ReadWholeFile(path), path, parser.isSet(QStringLiteral("restore")),
-                            &command.leftOut);
+            return ReadPlan(ReadWholeFile(path, FileKind::Any), path,
+                            parser.isSet(QStringLiteral("restore")), &command.leftOut);
         });
     } else {
         WantedDevice device;
@@ -498,12 +499,11 @@ std::optional<Command> ParseCommandLine(const QStringList& arguments, bool termi
 
 void CheckDevices(const std::vector<WantedDevice>& devices)
 {
-    QStringList problems;
+    RefusalList problems;
     for (const Refusal& refusal : RefusalsOf(devices)) {
-        problems << refusal.text;
+        problems.Add([&refusal] { return refusal.text; });
     }
-    if (!problems.isEmpty()) {
-        Refuse(CommandLineTexts::tr("refused, nothing sent: %1")
-                   .arg(problems.join(QStringLiteral("; "))));
+    if (!problems.Empty()) {
+        Refuse(CommandLineTexts::tr("refused, nothing sent: %1").arg(problems.Joined()));
     }
 }

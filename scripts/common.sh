@@ -50,9 +50,10 @@ NETFINDRA_PACKAGE_PACKAGES=(
     dpkg-dev file lintian
 )
 
-# What scripts/fuzz needs: clang with its libFuzzer and sanitizer runtimes.
+# What scripts/fuzz needs: clang with its libFuzzer and sanitizer runtimes, and Qt Core and
+# Network for the file readers.
 NETFINDRA_FUZZ_PACKAGES=(
-    cmake ninja-build rapidjson-dev clang-14 libclang-rt-14-dev
+    cmake ninja-build rapidjson-dev clang-14 libclang-rt-14-dev qt6-base-dev
 )
 
 # Installs whatever of the given packages is missing; quick when all are present.

@@ -810,6 +810,18 @@ Nachher: %2</translation>
         <source>line %1: a quoted field is not closed</source>
         <translation>Zeile %1: ein Feld in Anführungszeichen ist nicht geschlossen</translation>
     </message>
+    <message>
+        <source>line %1: a field of more than %2 bytes</source>
+        <translation>Zeile %1: ein Feld mit mehr als %2 Bytes</translation>
+    </message>
+    <message>
+        <source>line %1: more than %2 fields</source>
+        <translation>Zeile %1: mehr als %2 Felder</translation>
+    </message>
+    <message>
+        <source>line %1: more than %L2 records</source>
+        <translation>Zeile %1: mehr als %L2 Datensätze</translation>
+    </message>
 </context>
 <context>
     <name>EndpointsTexts</name>
@@ -835,10 +847,33 @@ Nachher: %2</translation>
     </message>
 </context>
 <context>
+    <name>FileTextTexts</name>
+    <message>
+        <source>%1 is UTF-16: save it as UTF-8</source>
+        <translation>%1 ist UTF-16: speichern Sie sie als UTF-8</translation>
+    </message>
+    <message>
+        <source>%1, line %2: not UTF-8: save it as UTF-8</source>
+        <translation>%1, Zeile %2: kein UTF-8: speichern Sie sie als UTF-8</translation>
+    </message>
+    <message>
+        <source>; … and %L1 more</source>
+        <translation>; … und %L1 weitere</translation>
+    </message>
+</context>
+<context>
     <name>FileTexts</name>
     <message>
         <source>cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a file but a pipe or a device</source>
+        <translation>%1 kann nicht gelesen werden: keine Datei, sondern eine Pipe oder ein Gerät</translation>
+    </message>
+    <message>
+        <source>cannot read %1: larger than %2 MiB</source>
+        <translation>%1 kann nicht gelesen werden: größer als %2 MiB</translation>
     </message>
 </context>
 <context>
@@ -933,16 +968,16 @@ Nachher: %2</translation>
         <translation>%1: &quot;%2&quot; gibt es zweimal</translation>
     </message>
     <message>
-        <source>%1 is UTF-16: save it as UTF-8</source>
-        <translation>%1 ist UTF-16: speichern Sie sie als UTF-8</translation>
-    </message>
-    <message>
         <source>%1 is empty, so this is no inventory</source>
         <translation>%1 ist leer, also kein Bestand</translation>
     </message>
     <message>
-        <source>%1, line %2: not UTF-8: save it as UTF-8</source>
-        <translation>%1, Zeile %2: kein UTF-8: speichern Sie sie als UTF-8</translation>
+        <source>%1: more than %L2 records</source>
+        <translation>%1: mehr als %L2 Datensätze</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; holds more than %3 bytes</source>
+        <translation>%1: &quot;%2&quot; enthält mehr als %3 Bytes</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -19,16 +20,36 @@ QString CannotRead(const QString& path, const QFile& file)
 
 } // namespace
 
-std::string ReadWholeFile(const QString& path)
+std::string ReadWholeFile(const QString& path, FileKind kind)
 {
+    // Asked before opening: opening a FIFO waits for its writer.
+    const QFileInfo info(path);
+    if (kind == FileKind::Regular && info.exists() && !info.isFile() && !info.isDir()) {
+        throw FileError(
+            FileError::Kind::NotRegular,
+            FileTexts::tr("cannot read %1: not a file but a pipe or a device").arg(path));
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw FileError(FileError::Kind::NotOpened, CannotRead(path, file));
     }
-    const QByteArray bytes = file.readAll();
-    // readAll returns what it got before an error, which would pass for a shorter file.
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(FileError::Kind::ReadFailed, CannotRead(path, file));
+    // A pipe hands over what it has, so the read goes on to its end or one byte past the limit.
+    std::string bytes;
+    constexpr qint64 kChunk = 1 << 20;
+    while (bytes.size() <= kMostFileBytes) {
+        const std::size_t had = bytes.size();
+        const qint64 wanted = std::min<qint64>(kChunk, qint64{kMostFileBytes} + 1 - qint64(had));
+        bytes.resize(had + static_cast<std::size_t>(wanted));
+        const qint64 got = file.read(bytes.data() + had, wanted);
+        if (got < 0) {
+            throw FileError(FileError::Kind::ReadFailed, CannotRead(path, file));
+        }
+        bytes.resize(had + static_cast<std::size_t>(got));
+        if (got == 0) {
+            return bytes;
+        }
     }
-    return bytes.toStdString();
+    throw FileError(FileError::Kind::TooLarge, FileTexts::tr("cannot read %1: larger than %2 MiB")
+                                                   .arg(path)
+                                                   .arg(kMostFileBytes / (1024 * 1024)));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/configuration/plan.h"
 
+#include "search/common/filetext.h"
 #include "search/configuration/configurationrun.h"
 #include "search/records/csv.h"
 
@@ -21,48 +22,93 @@ struct PlanTexts
     throw PlanError(kind, clause);
 }
 
+QString Echoed(const std::string& text)
+{
+    return EchoedText(text);
+}
+
+QString Echoed(const QString& text)
+{
+    return EchoedText(text.toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// The switch `text` names (unset when empty), or nothing when it names none. A plan's lines are
+// judged without an exception each: a file may hold 50,000 bad ones.
+std::optional<std::optional<bool>> SwitchWord(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word.isEmpty()) {
+        return std::optional<bool>{};
+    }
+    if (word == QLatin1String("on") || word == QLatin1String("true") ||
+        word == QLatin1String("yes") || word == QLatin1String("1")) {
+        return std::optional<bool>{true};
+    }
+    if (word == QLatin1String("off") || word == QLatin1String("false") ||
+        word == QLatin1String("no") || word == QLatin1String("0")) {
+        return std::optional<bool>{false};
+    }
+    return std::nullopt;
+}
+
+QString NoSwitch(const QString& name, const QString& text)
+{
+    return PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, Echoed(text));
+}
+
+std::optional<std::optional<DeviceFamily>> FamilyWord(const QString& text, bool bothAllowed)
+{
+    if (text == QLatin1String("json")) {
+        return std::optional<DeviceFamily>{DeviceFamily::Json};
+    }
+    if (text == QLatin1String("text")) {
+        return std::optional<DeviceFamily>{DeviceFamily::Text};
+    }
+    if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
+        return std::optional<DeviceFamily>{};
+    }
+    return std::nullopt;
+}
+
+QString NoFamily(const QString& name, const QString& text, bool bothAllowed)
+{
+    return PlanTexts::tr("%1 wants %2, not '%3'")
+        .arg(name,
+             bothAllowed ? PlanTexts::tr("json, text or both") : PlanTexts::tr("json or text"),
+             Echoed(text));
+}
+
 } // namespace
 
 std::optional<bool> SwitchValue(const QString& name, const QString& text)
 {
-    const QString word = text.trimmed().toLower();
-    if (word.isEmpty()) {
-        return std::nullopt;
+    const std::optional<std::optional<bool>> value = SwitchWord(text);
+    if (!value) {
+        Refuse(PlanError::Kind::BadValue, NoSwitch(name, text));
     }
-    if (word == QLatin1String("on") || word == QLatin1String("true") ||
-        word == QLatin1String("yes") || word == QLatin1String("1")) {
-        return true;
-    }
-    if (word == QLatin1String("off") || word == QLatin1String("false") ||
-        word == QLatin1String("no") || word == QLatin1String("0")) {
-        return false;
-    }
-    Refuse(PlanError::Kind::BadValue,
-           PlanTexts::tr("%1 wants on or off, not '%2'").arg(name, text));
+    return *value;
 }
 
 std::optional<DeviceFamily> FamilyValue(const QString& name, const QString& text, bool bothAllowed)
 {
-    if (text == QLatin1String("json")) {
-        return DeviceFamily::Json;
+    const std::optional<std::optional<DeviceFamily>> value = FamilyWord(text, bothAllowed);
+    if (!value) {
+        Refuse(PlanError::Kind::BadValue, NoFamily(name, text, bothAllowed));
     }
-    if (text == QLatin1String("text")) {
-        return DeviceFamily::Text;
-    }
-    if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
-        return std::nullopt;
-    }
-    Refuse(PlanError::Kind::BadValue, PlanTexts::tr("%1 wants %2, not '%3'")
-                                          .arg(name,
-                                               bothAllowed ? PlanTexts::tr("json, text or both")
-                                                           : PlanTexts::tr("json or text"),
-                                               text));
+    return *value;
 }
 
-std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& source, bool restore,
+std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source, bool restore,
                                    QStringList* skipped)
 {
     using Kind = PlanError::Kind;
+    if (const std::optional<QString> problem = TextProblem(text, source)) {
+        Refuse(Kind::Unreadable, *problem);
+    }
     std::string problem;
     const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
     if (!records) {
@@ -86,13 +132,13 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             for (const std::string& column : kKnown) {
                 known << QString::fromStdString(column);
             }
-            Refuse(Kind::UnknownColumn, PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
-                                            .arg(source, QString::fromStdString(name),
-                                                 known.join(QStringLiteral(", "))));
+            Refuse(Kind::UnknownColumn,
+                   PlanTexts::tr("%1, line 1: unknown column '%2' (%3)")
+                       .arg(source, Echoed(name), known.join(QStringLiteral(", "))));
         }
         if (!columns.emplace(name, i).second) {
-            Refuse(Kind::ColumnTwice, PlanTexts::tr("%1, line 1: column '%2' twice")
-                                          .arg(source, QString::fromStdString(name)));
+            Refuse(Kind::ColumnTwice,
+                   PlanTexts::tr("%1, line 1: column '%2' twice").arg(source, Echoed(name)));
         }
     }
     for (const std::string& needed :
@@ -105,7 +151,7 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
     if (records->size() == 1) {
         Refuse(Kind::NoDevice, PlanTexts::tr("%1 lists no device").arg(source));
     }
-    QStringList problems;
+    RefusalList problems;
     std::vector<WantedDevice> devices;
     for (std::size_t r = 1; r < records->size(); ++r) {
         const CsvRecord& record = (*records)[r];
@@ -117,10 +163,12 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             return record.fields[column->second];
         };
         if (record.fields.size() != columns.size()) {
-            problems << PlanTexts::tr("line %1: %2 fields, the header has %3")
-                            .arg(record.line)
-                            .arg(record.fields.size())
-                            .arg(columns.size());
+            problems.Add([&] {
+                return PlanTexts::tr("line %1: %2 fields, the header has %3")
+                    .arg(record.line)
+                    .arg(record.fields.size())
+                    .arg(columns.size());
+            });
             continue;
         }
         WantedDevice device;
@@ -133,31 +181,42 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             if (skipped != nullptr) {
                 *skipped << PlanTexts::tr("line %1: %2 has no previous settings, left out")
                                 .arg(record.line)
-                                .arg(QString::fromStdString(device.mac));
+                                .arg(Echoed(device.mac));
             }
             continue;
         }
-        try {
-            device.dhcp = SwitchValue(QString::fromStdString(prefix + "dhcp"),
-                                      QString::fromStdString(field(prefix + "dhcp")));
-            // A result's family is not taken as given: the discovery learns each device's
-            // settings now, so one that has them back already is sent nothing.
-            const QString family =
-                restore ? QString() : QString::fromStdString(field("family")).trimmed();
-            if (!family.isEmpty()) {
-                device.family = FamilyValue(QStringLiteral("family"), family, false);
-            }
-        } catch (const PlanError& error) {
-            problems << PlanTexts::tr("line %1: %2")
-                            .arg(device.line)
-                            .arg(QString::fromUtf8(error.what()));
+        const QString dhcpName = QString::fromStdString(prefix + "dhcp");
+        const QString dhcp = QString::fromStdString(field(prefix + "dhcp"));
+        const std::optional<std::optional<bool>> dhcpValue = SwitchWord(dhcp);
+        if (!dhcpValue) {
+            problems.Add([&] {
+                return PlanTexts::tr("line %1: %2").arg(device.line).arg(NoSwitch(dhcpName, dhcp));
+            });
             continue;
+        }
+        device.dhcp = *dhcpValue;
+        // A result's family is not taken as given: the discovery learns each device's settings
+        // now, so one that has them back already is sent nothing.
+        const QString family =
+            restore ? QString() : QString::fromStdString(field("family")).trimmed();
+        if (!family.isEmpty()) {
+            const std::optional<std::optional<DeviceFamily>> familyValue =
+                FamilyWord(family, false);
+            if (!familyValue) {
+                problems.Add([&] {
+                    return PlanTexts::tr("line %1: %2")
+                        .arg(device.line)
+                        .arg(NoFamily(QStringLiteral("family"), family, false));
+                });
+                continue;
+            }
+            device.family = *familyValue;
         }
         devices.push_back(std::move(device));
     }
-    if (!problems.isEmpty()) {
-        Refuse(Kind::BadLines, PlanTexts::tr("%1 refused, nothing sent: %2")
-                                   .arg(source, problems.join(QStringLiteral("; "))));
+    if (!problems.Empty()) {
+        Refuse(Kind::BadLines,
+               PlanTexts::tr("%1 refused, nothing sent: %2").arg(source, problems.Joined()));
     }
     if (devices.empty()) {
         Refuse(Kind::NoPrevious,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Plans: the devices a file names and the settings each is to get, as the command line's
@@ -41,11 +42,12 @@ private:
 };
 
 // The devices of a plan's CSV text (`mac,ip,netmask,gateway[,dhcp,family]`, any order, a header
-// first); `source` names the file in messages. Throws PlanError. `restore`: the text is a file
+// first), UTF-8 within the bounds of search/common/filetext.h; `source` names the file in
+// messages. Throws PlanError. `restore`: the text is a file
 // of configuration results, and each device is wanted back at its previous settings; devices
 // without any are left out, each said in `skipped`. The settings themselves are the
 // configuration road's to judge (RefusalsOf).
-std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& source,
+std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
                                    bool restore = false, QStringList* skipped = nullptr);
 
 // A switch: on, true, yes, 1 or off, false, no, 0, any case; unset when empty. Throws PlanError

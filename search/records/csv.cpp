@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/records/csv.h"
 
+#include "search/common/filetext.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -83,6 +85,26 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
     bool hasContent = false; // the current record holds something
     int line = 1;
     record.line = 1;
+    // Checked as the text is read, so that no file builds more than the bounds allow.
+    const auto tooMany = [&] {
+        if (field.size() > kMostFieldBytes) {
+            problem = CsvTexts::tr("line %1: a field of more than %2 bytes")
+                          .arg(line)
+                          .arg(kMostFieldBytes)
+                          .toStdString();
+        } else if (record.fields.size() >= kMostFields) {
+            problem = CsvTexts::tr("line %1: more than %2 fields")
+                          .arg(record.line)
+                          .arg(kMostFields)
+                          .toStdString();
+        } else if (records.size() > kMostRecords) { // the header and as many devices
+            problem = CsvTexts::tr("line %1: more than %L2 records")
+                          .arg(record.line)
+                          .arg(kMostRecords)
+                          .toStdString();
+        }
+        return !problem.empty();
+    };
     const auto endField = [&] {
         record.fields.push_back(std::move(field));
         field.clear();
@@ -90,6 +112,9 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
     };
     const auto endRecord = [&] {
         if (hasContent) {
+            if (tooMany()) {
+                return false;
+            }
             endField();
             records.push_back(std::move(record));
         }
@@ -98,6 +123,7 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
         wasQuoted = false;
         hasContent = false;
         record.line = line;
+        return true;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -115,6 +141,9 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
                     ++line;
                 }
                 field += c;
+                if (field.size() > kMostFieldBytes && tooMany()) {
+                    return std::nullopt;
+                }
             }
             continue;
         }
@@ -123,11 +152,16 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
         }
         if (c == '\n' || c == '\r') {
             ++line;
-            endRecord();
+            if (!endRecord()) {
+                return std::nullopt;
+            }
             continue;
         }
         hasContent = true;
         if (c == ',') {
+            if (tooMany()) {
+                return std::nullopt;
+            }
             endField();
         } else if (c == '"' && field.empty() && !wasQuoted) {
             quoted = true;
@@ -136,7 +170,13 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
                 CsvTexts::tr("line %1: a quotation mark inside a field").arg(line).toStdString();
             return std::nullopt;
         } else {
-            field += c;
+            // The plain characters up to the next that means something, at once.
+            const std::size_t end = std::min(text.find_first_of(",\"\r\n", i), text.size());
+            field.append(text.substr(i, end - i));
+            i = end - 1;
+            if (field.size() > kMostFieldBytes && tooMany()) {
+                return std::nullopt;
+            }
         }
     }
     if (quoted) {
@@ -144,6 +184,8 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
             CsvTexts::tr("line %1: a quoted field is not closed").arg(record.line).toStdString();
         return std::nullopt;
     }
-    endRecord();
+    if (!endRecord()) {
+        return std::nullopt;
+    }
     return records;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/records/inventory.h"
 
+#include "search/common/filetext.h"
 #include "search/common/macidentity.h"
 #include "search/records/csv.h"
 #include "search/records/devicerecord.h"
@@ -163,6 +164,11 @@ std::string JsonText(const rapidjson::Value& value)
     return ValueText(items);
 }
 
+QString TooManyRecords(const QString& where)
+{
+    return InventoryTexts::tr("%1: more than %L2 records").arg(where).arg(kMostRecords);
+}
+
 void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, const QString& where)
 {
     if (!object.IsObject()) {
@@ -182,6 +188,12 @@ void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, c
                    InventoryTexts::tr("%1: \"%2\" is there twice").arg(where, Quoted(name)));
         }
         std::string text = JsonText(member.value);
+        if (text.size() > kMostFieldBytes) {
+            Refuse(InventoryError::Kind::BadRecord,
+                   InventoryTexts::tr("%1: \"%2\" holds more than %3 bytes")
+                       .arg(where, Quoted(name))
+                       .arg(kMostFieldBytes));
+        }
         if (name == "mac") {
             device.mac = std::move(text);
         } else if (name == "family") {
@@ -191,15 +203,6 @@ void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, c
         }
     }
     builder.Add(std::move(device));
-}
-
-// The line of a byte offset, counting from 1.
-int LineAt(std::string_view text, std::size_t offset)
-{
-    return 1 +
-           static_cast<int>(std::count(
-               text.begin(),
-               text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size())), '\n'));
 }
 
 Inventory ReadJsonArray(std::string_view text, const QString& source)
@@ -215,6 +218,10 @@ Inventory ReadJsonArray(std::string_view text, const QString& source)
                             .toLower()
                             .chopped(1)));
     }
+    if (document.Size() > kMostRecords) {
+        Refuse(InventoryError::Kind::NotInventory,
+               TooManyRecords(Where(source, true, static_cast<int>(kMostRecords) + 1)));
+    }
     Builder builder(source, true);
     int record = 0;
     for (const rapidjson::Value& object : document.GetArray()) {
@@ -228,6 +235,7 @@ Inventory ReadJsonLines(std::string_view text, const QString& source)
 {
     Builder builder(source, false);
     int line = 0;
+    std::size_t records = 0;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view content = text.substr(start, end - start);
@@ -235,6 +243,9 @@ Inventory ReadJsonLines(std::string_view text, const QString& source)
         ++line;
         if (content.find_first_not_of(" \t\r") == std::string_view::npos) {
             continue;
+        }
+        if (++records > kMostRecords) {
+            Refuse(InventoryError::Kind::NotInventory, TooManyRecords(Where(source, false, line)));
         }
         rapidjson::Document document;
         document.Parse<kJsonFlags>(content.data(), content.size());
@@ -308,27 +319,14 @@ const std::vector<const char*>& ComparedFields()
 
 Inventory ReadInventory(std::string_view text, const QString& source)
 {
-    // UTF-16, with its byte order mark or without (a NUL in the first two bytes): a
-    // spreadsheet's "Unicode text".
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-        (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'))) {
-        Refuse(InventoryError::Kind::Unreadable,
-               InventoryTexts::tr("%1 is UTF-16: save it as UTF-8").arg(source));
-    }
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3); // a spreadsheet's byte order mark
+    if (const std::optional<QString> problem = TextProblem(text, source)) {
+        Refuse(InventoryError::Kind::Unreadable, *problem);
     }
     // What a failed "search > inventory.csv" leaves: read as an inventory, every device would
     // be new.
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         Refuse(InventoryError::Kind::NotInventory,
                InventoryTexts::tr("%1 is empty, so this is no inventory").arg(source));
-    }
-    if (const std::size_t good = Utf8Prefix(text); good < text.size()) {
-        Refuse(InventoryError::Kind::Unreadable,
-               InventoryTexts::tr("%1, line %2: not UTF-8: save it as UTF-8")
-                   .arg(source)
-                   .arg(LineAt(text, good)));
     }
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && text[first] == '[') {

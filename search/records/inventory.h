@@ -60,8 +60,8 @@ struct Inventory
     std::vector<bool> holds;              // per compared field: the file has it
 };
 
-// The inventory in `text`, whichever format; `source` names the file in messages. Throws
-// InventoryError.
+// The inventory in `text`, whichever format, UTF-8 within the bounds of
+// search/common/filetext.h; `source` names the file in messages. Throws InventoryError.
 Inventory ReadInventory(std::string_view text, const QString& source);
 
 // The devices of both families the router holds, as an inventory; `rows` those to take, in

@@ -2,6 +2,10 @@
 #include "cli/commandline.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +136,72 @@ TEST(CommandLine, DevicesAreCheckedTogetherBeforeAnythingIsSent)
             EXPECT_EQ(error.what(), c.refusal);
         }
     }
+}
+
+// The files a hostile site leaves, as --from, --compare and diff are given them.
+TEST(CommandLine, HostileFilesAreReadOrRefusedBeforeAnythingIsSent)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto file = [&folder](const char* name, const std::string& text) {
+        const QString path = folder.filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size())) {
+            throw std::runtime_error("cannot write " + path.toStdString());
+        }
+        return path;
+    };
+    const QString number =
+        file("number.json", "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\","
+                            "\"ip\":1.0000000001e-2147483639}]");
+    const QString deep = file("deep.json", std::string(200000, '[') + std::string(200000, ']'));
+    const QString deepField =
+        file("field.json", "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"ip\":" +
+                               std::string(50000, '[') + std::string(50000, ']') + "}]");
+    const QString wide = file("wide.csv", "mac,ip,netmask,gateway\n" + std::string(10 << 20, 'm') +
+                                              ",10.0.0.2,255.0.0.0,10.0.0.1\n");
+    const QString utf16 = file("utf16.csv", std::string("\xFF\xFEm\0a\0c\0", 8));
+    const QStringList configure{"configure", "--adapter", "a", "--from"};
+    struct Case
+    {
+        QStringList arguments;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{"diff", number, number}, "accepted"},
+        {{"diff", deepField, number}, "accepted"},
+        {{"diff", deep, number},
+         deep.toStdString() + ", record 1: not an object, so this is no "
+                              "inventory"},
+        {configure + QStringList{wide},
+         wide.toStdString() + ", line 2: a field of more than 4096 bytes"},
+        {configure + QStringList{utf16}, utf16.toStdString() + " is UTF-16: save it as UTF-8"},
+        {configure + QStringList{"/dev/zero"}, "cannot read /dev/zero: larger than 16 MiB"},
+        {{"diff", "/dev/zero", number}, "cannot read /dev/zero: larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(Refusal(c.arguments), c.refusal);
+    }
+}
+
+// A shell's --from <(…) hands over a pipe.
+TEST(CommandLine, APlanFromAPipeIsRead)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string plan = "mac,ip,netmask,gateway\n00-11-22-33-44-55,10.0.0.2,255.0.0.0,"
+                             "10.0.0.1\n";
+    ASSERT_EQ(write(ends[1], plan.data(), plan.size()), static_cast<ssize_t>(plan.size()));
+    close(ends[1]);
+    const auto configure =
+        std::get<ConfigureCommand>(Parse({"configure", "--adapter", "a", "--from",
+                                          QStringLiteral("/proc/self/fd/%1").arg(ends[0])}));
+    close(ends[0]);
+    ASSERT_EQ(configure.devices.size(), 1u);
+    EXPECT_EQ(configure.devices[0].ip, "10.0.0.2");
 }
 
 } // namespace

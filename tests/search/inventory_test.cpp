@@ -164,9 +164,9 @@ TEST(Inventory, AFileThatIsNoInventoryIsRefusedWithWhereAndWhy)
          std::string("mac,family\n02-00-00-00-00-01,js") + '\0' + "n\x1b\n", Kind::BadRecord,
          "f.csv, line 2: family \"js\\x00n\\x1b\" is neither json nor text"},
         {"a long value is cut with its size",
-         "mac,family\n02-00-00-00-00-01," + std::string(100000, 'x') + "\n", Kind::BadRecord,
+         "mac,family\n02-00-00-00-00-01," + std::string(4000, 'x') + "\n", Kind::BadRecord,
          "f.csv, line 2: family \"" + std::string(80, 'x') +
-             "… (100000 bytes)\" is neither json nor text"},
+             "… (4000 bytes)\" is neither json nor text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
