@@ -309,8 +309,7 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
     // either.
     if (const auto spelt = holders.spellings.find(MacKey(device.mac));
         spelt != holders.spellings.end() && spelt->second.size() > 1 &&
-        std::find(spelt->second.begin(), spelt->second.end(), device.mac) ==
-            spelt->second.end()) {
+        std::find(spelt->second.begin(), spelt->second.end(), device.mac) == spelt->second.end()) {
         ask(Question::Kind::AmbiguousMac, SettingField::Mac,
             ConfigurationTexts::tr("MAC %1 is answered as %2 and as %3, which may be two "
                                    "devices")

@@ -140,11 +140,10 @@ void ConfigurationRun::Heard(const HeardReply& reply)
         for (std::size_t column = 0; column < rows.Columns(); ++column) {
             device->cells.emplace_back(rows.Cell(reply.row, column));
         }
-        device->verified =
-            !conflict && Carries(reply.family, device->wanted,
-                                 [device](std::size_t column) -> std::string_view {
-                                     return device->cells[column];
-                                 });
+        device->verified = !conflict && Carries(reply.family, device->wanted,
+                                                [device](std::size_t column) -> std::string_view {
+                                                    return device->cells[column];
+                                                });
         emit DeviceChanged(index);
     }
     if (device->verified || conflict) {
@@ -554,8 +553,8 @@ QString VerdictSummary(const ConfigurationRun& run)
     QStringList summary;
     for (const Verdict verdict :
          {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
-          Verdict::AnsweredUnchanged, Verdict::Conflict, Verdict::NoAnswer, Verdict::AdapterLost, Verdict::NotSent,
-          Verdict::Interrupted, Verdict::NotFound}) {
+          Verdict::AnsweredUnchanged, Verdict::Conflict, Verdict::NoAnswer, Verdict::AdapterLost,
+          Verdict::NotSent, Verdict::Interrupted, Verdict::NotFound}) {
         if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
             summary << QStringLiteral("%1 %2").arg(found->second).arg(VerdictText(verdict));
         }

@@ -79,9 +79,9 @@ public:
         bool answered = false;  // it answered after the request was sent
         bool sentAgain = false; // it answered without the settings, and was sent them again
         bool verified = false;
-        bool alreadySet = false;         // it answered with the settings before: not sent
-        bool decided = false;            // its verdict is final
-        std::string typed;               // its MAC as given, before its own text was learnt
+        bool alreadySet = false; // it answered with the settings before: not sent
+        bool decided = false;    // its verdict is final
+        std::string typed;       // its MAC as given, before its own text was learnt
         // Where it answers from (0: not known yet), and another address that answered as its
         // MAC in any spelling while the run listened (0: none): then nothing it says can be
         // trusted, for either may be the one that answers.

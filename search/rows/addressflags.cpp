@@ -65,8 +65,8 @@ void AddressFlags::Clear(DeviceFamily family, std::vector<RowId>& touched)
                  [family](const RowId& peer) { return peer.family != family; });
 }
 
-void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip,
-                         std::string_view mac, std::uint32_t source, std::vector<RowId>& touched)
+void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, std::string_view mac,
+                         std::uint32_t source, std::vector<RowId>& touched)
 {
     const std::size_t id = IdOf(row);
     assert(id < kNone && place < m_places.size());

@@ -107,16 +107,15 @@ TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith
 TEST_F(CliConfigureTest, ASecondAnswererAsTheMacIsAConflictNeverAVerification)
 {
     const std::string second = "10.201.1.3";
-    const ProgramRun added =
-        RunProgram(QStringLiteral("ip"),
-                   {QStringLiteral("-n"), QString::fromStdString(Env("NETFINDRA_DEV1_NS")),
-                    QStringLiteral("addr"), QStringLiteral("add"),
-                    QString::fromStdString(second + "/24"), QStringLiteral("dev"),
-                    QStringLiteral("eth0")},
-                   QProcessEnvironment::systemEnvironment(), 10000);
+    const ProgramRun added = RunProgram(
+        QStringLiteral("ip"),
+        {QStringLiteral("-n"), QString::fromStdString(Env("NETFINDRA_DEV1_NS")),
+         QStringLiteral("addr"), QStringLiteral("add"), QString::fromStdString(second + "/24"),
+         QStringLiteral("dev"), QStringLiteral("eth0")},
+        QProcessEnvironment::systemEnvironment(), 10000);
     ASSERT_EQ(added.exitCode, 0) << added.err;
-    const QStringList settings{"--adapter", "nfeth0",     "--ip",      "10.201.1.60", "--netmask",
-                               "255.255.255.0", "--gateway", "10.201.1.1"};
+    const QStringList settings{"--adapter", "nfeth0",        "--ip",      "10.201.1.60",
+                               "--netmask", "255.255.255.0", "--gateway", "10.201.1.1"};
     const auto conflict = [&](const Run& run, const char* mac) {
         EXPECT_EQ(run.exitCode, 3) << run.err;
         EXPECT_EQ(Text(Result(run)["result"]), "conflict") << run.out;
@@ -127,8 +126,8 @@ TEST_F(CliConfigureTest, ASecondAnswererAsTheMacIsAConflictNeverAVerification)
     };
     {
         SCOPED_TRACE("the device ignores the request, the spoofer takes it");
-        const auto device = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1",
-                                        "--ignore-configure"});
+        const auto device = Devices(
+            1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1", "--ignore-configure"});
         const auto spoofer = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1",
                                          "--first-ip", "10.201.1.150", "--reply-from", second});
         QStringList arguments{"configure", "--mac", "02-00-00-00-00-C1"};
@@ -137,11 +136,11 @@ TEST_F(CliConfigureTest, ASecondAnswererAsTheMacIsAConflictNeverAVerification)
     }
     {
         SCOPED_TRACE("the spoofer spells the MAC otherwise");
-        const auto device = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1",
-                                        "--delay-ms", "100"});
+        const auto device = Devices(
+            1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1", "--delay-ms", "100"});
         const auto spoofer =
-            Devices(1, {"--family", "json", "--mac-list", File("02:00:00:00:00:c1\n"),
-                        "--first-ip", "10.201.1.150", "--reply-from", second});
+            Devices(1, {"--family", "json", "--mac-list", File("02:00:00:00:00:c1\n"), "--first-ip",
+                        "10.201.1.150", "--reply-from", second});
         const Run listed = Cli({"search", "--adapter", "nfeth0", "--format", "jsonl"});
         ASSERT_EQ(listed.Lines().size(), 2u) << listed.out;
         for (const std::string& line : listed.Lines()) {

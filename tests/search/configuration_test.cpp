@@ -96,6 +96,11 @@ struct AmbiguityCase
     bool asked;
 };
 
+void PrintTo(const AmbiguityCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AmbiguityTest : public testing::TestWithParam<AmbiguityCase>
 {
 };
@@ -110,8 +115,8 @@ TEST_P(AmbiguityTest, AMacHeardInTwoSpellingsIsAskedAboutUnlessTypedAsOne)
     for (const Question& question : QuestionsOf(std::vector{device}, around)) {
         asked.push_back(question.kind);
     }
-    EXPECT_EQ(asked, c.asked ? std::vector{Question::Kind::AmbiguousMac}
-                             : std::vector<Question::Kind>{});
+    EXPECT_EQ(asked,
+              c.asked ? std::vector{Question::Kind::AmbiguousMac} : std::vector<Question::Kind>{});
 }
 
 const std::vector<Surroundings::Heard> kTwoSpellings{{"02-00-00-00-00-01", "10.201.1.100"},
@@ -119,16 +124,18 @@ const std::vector<Surroundings::Heard> kTwoSpellings{{"02-00-00-00-00-01", "10.2
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, AmbiguityTest,
-    testing::Values(
-        AmbiguityCase{"typed_as_one", "02-00-00-00-00-01", kTwoSpellings, false},
-        AmbiguityCase{"typed_as_the_other", "02:00:00:00:00:01", kTwoSpellings, false},
-        AmbiguityCase{"typed_as_neither", "020000000001", kTwoSpellings, true},
-        AmbiguityCase{"one_spelling_heard_twice",
-                      "020000000001",
-                      {{"02-00-00-00-00-01", "10.201.1.100"}, {"02-00-00-00-00-01", "10.201.1.100"}},
-                      false},
-        AmbiguityCase{"odd_texts_by_case", "abc", {{"ABC", "10.201.1.100"}, {"Abc", "10.201.1.101"}},
-                      true}),
+    testing::Values(AmbiguityCase{"typed_as_one", "02-00-00-00-00-01", kTwoSpellings, false},
+                    AmbiguityCase{"typed_as_the_other", "02:00:00:00:00:01", kTwoSpellings, false},
+                    AmbiguityCase{"typed_as_neither", "020000000001", kTwoSpellings, true},
+                    AmbiguityCase{"one_spelling_heard_twice",
+                                  "020000000001",
+                                  {{"02-00-00-00-00-01", "10.201.1.100"},
+                                   {"02-00-00-00-00-01", "10.201.1.100"}},
+                                  false},
+                    AmbiguityCase{"odd_texts_by_case",
+                                  "abc",
+                                  {{"ABC", "10.201.1.100"}, {"Abc", "10.201.1.101"}},
+                                  true}),
     [](const testing::TestParamInfo<AmbiguityCase>& run) { return std::string{run.param.name}; });
 
 // A plan is asked, device by device, what each would be asked alone; a device heard with its own

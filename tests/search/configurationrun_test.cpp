@@ -250,7 +250,7 @@ struct SpoofCase
     const char* name;
     FakeDevice first;
     FakeDevice second;
-    bool listed = false;  // both heard before the run, the device handed over with its family
+    bool listed = false; // both heard before the run, the device handed over with its family
     Verdict verdict = Verdict::Conflict;
     const char* sources = "10.201.1.20 10.201.1.30";
 };
