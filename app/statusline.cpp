@@ -341,6 +341,9 @@ void StatusLine::ConfigurationDecided(const ConfigurationRun& run)
         verdict.text = tr("✗ No answer from %1: %2 while waiting for it")
                            .arg(mac, WhatBecameOf(*run.LostAdapter()));
         break;
+    case Verdict::Conflict:
+        verdict.text = tr("✗ %1 is not verified: %2").arg(mac, ConflictText(device));
+        break;
     default:
         verdict.text = tr("✗ %1: %2").arg(mac, VerdictText(decided));
         break;

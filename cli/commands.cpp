@@ -284,6 +284,9 @@ int RunConfigure(const ConfigureCommand& command)
     std::size_t delivered = 0; // of results, out whole
     std::exception_ptr failure;
     QObject::connect(&run, &ConfigurationRun::Decided, &run, [&](std::size_t device) {
+        if (run.VerdictOf(run.Devices()[device]) == Verdict::Conflict) {
+            Say(ConflictText(run.Devices()[device]));
+        }
         results.push_back(ResultRecord(run, run.Devices()[device]));
         if (failure) {
             return;

@@ -47,8 +47,14 @@ QString WhyFlagged(const ReplyRouter& router, RowId row)
     }
     if ((bits & AddressFlags::TwoSources) != 0) {
         const auto [first, other] = flags.SourcesOf(row);
-        why << FlagTexts::tr("Two devices answer as this MAC, from %1 and %2")
-                   .arg(DottedQuadQString(first), DottedQuadQString(other));
+        if (other != 0) {
+            why << FlagTexts::tr("Two devices answer as this MAC, from %1 and %2")
+                       .arg(DottedQuadQString(first), DottedQuadQString(other));
+        } else if (const std::optional<RowId> spelt = flags.SpellingOf(row)) {
+            why << FlagTexts::tr("This MAC also answers spelt %1")
+                       .arg(CellToQString(
+                           router.Rows(spelt->family).Cell(spelt->row, KeyColumn(spelt->family))));
+        }
     }
     if ((bits & AddressFlags::Outside) != 0 && !network.addresses.empty()) {
         const AddressFlags::Network::Address& own = network.addresses.front();

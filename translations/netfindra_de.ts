@@ -668,6 +668,14 @@ Nachher: %2</translation>
         <source>adapter-lost</source>
         <translation>Adapter-verloren</translation>
     </message>
+    <message>
+        <source>conflict</source>
+        <translation>Konflikt</translation>
+    </message>
+    <message>
+        <source>two devices answer as %1, from %2 and %3</source>
+        <translation>zwei Geräte antworten als %1, von %2 und %3</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationTexts</name>
@@ -799,6 +807,10 @@ Nachher: %2</translation>
         <source>IP %1 is outside %2&apos;s network %3/%4: the device will not be reachable from here</source>
         <translation>IP %1 liegt außerhalb des Netzes %3/%4 von %2: das Gerät wird von hier nicht erreichbar sein</translation>
     </message>
+    <message>
+        <source>MAC %1 is answered as %2 and as %3, which may be two devices</source>
+        <translation>Auf MAC %1 antworten %2 und %3, womöglich zwei Geräte</translation>
+    </message>
 </context>
 <context>
     <name>CsvTexts</name>
@@ -897,6 +909,10 @@ Nachher: %2</translation>
     <message>
         <source>Outside %1&apos;s network %2/%3: not reachable from this host until moved</source>
         <translation>Außerhalb des Netzes %2/%3 von %1: von diesem Rechner aus erst nach dem Umzug erreichbar</translation>
+    </message>
+    <message>
+        <source>This MAC also answers spelt %1</source>
+        <translation>Diese MAC antwortet auch in der Schreibweise %1</translation>
     </message>
 </context>
 <context>
@@ -1424,6 +1440,10 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>✗ %1: %2</source>
         <translation>✗ %1: %2</translation>
+    </message>
+    <message>
+        <source>✗ %1 is not verified: %2</source>
+        <translation>✗ %1 ist nicht bestätigt: %2</translation>
     </message>
 </context>
 <context>

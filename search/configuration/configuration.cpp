@@ -277,15 +277,23 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
     return refusals;
 }
 
-// Who answered with which address, in the order heard.
-using Holders = std::unordered_map<std::uint32_t, std::vector<const Surroundings::Heard*>>;
+// Who answered with which address, in the order heard; the MAC texts heard under each MacKey.
+struct Holders
+{
+    std::unordered_map<std::uint32_t, std::vector<const Surroundings::Heard*>> ofIp;
+    std::unordered_map<std::string, std::vector<std::string_view>> spellings;
+};
 
 Holders HoldersOf(const Surroundings& around)
 {
     Holders holders;
     for (const Surroundings::Heard& heard : around.heard) {
         if (const std::optional<std::uint32_t> ip = DottedQuadValue(heard.ip)) {
-            holders[*ip].push_back(&heard);
+            holders.ofIp[*ip].push_back(&heard);
+        }
+        std::vector<std::string_view>& spelt = holders.spellings[MacKey(heard.mac)];
+        if (std::find(spelt.begin(), spelt.end(), heard.mac) == spelt.end()) {
+            spelt.push_back(heard.mac);
         }
     }
     return holders;
@@ -297,6 +305,16 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
     const auto ask = [&](Question::Kind kind, SettingField field, const QString& text) {
         questions.push_back({kind, field, Where(device) + text});
     };
+    // Texts typed exactly as one device answers name that device; any other spelling could be
+    // either.
+    if (const auto spelt = holders.spellings.find(MacKey(device.mac));
+        spelt != holders.spellings.end() && spelt->second.size() > 1 &&
+        std::find(spelt->second.begin(), spelt->second.end(), device.mac) == spelt->second.end()) {
+        ask(Question::Kind::AmbiguousMac, SettingField::Mac,
+            ConfigurationTexts::tr("MAC %1 is answered as %2 and as %3, which may be two "
+                                   "devices")
+                .arg(Text(device.mac), Text(spelt->second[0]), Text(spelt->second[1])));
+    }
     const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip);
     const std::optional<std::uint32_t> mask = DottedQuadValue(device.netmask);
     const std::optional<std::uint32_t> gateway = DottedQuadValue(device.gateway);
@@ -308,7 +326,7 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
         ask(Question::Kind::HostsAddress, SettingField::Ip,
             ConfigurationTexts::tr("IP %1 is this computer's own address").arg(Quad(*ip)));
     }
-    if (const auto held = holders.find(*ip); held != holders.end()) {
+    if (const auto held = holders.ofIp.find(*ip); held != holders.ofIp.end()) {
         const auto other = std::find_if(held->second.begin(), held->second.end(),
                                         [&device](const Surroundings::Heard* heard) {
                                             return !SameMac(device.mac, heard->mac);
@@ -423,6 +441,8 @@ std::string_view VerdictName(Verdict verdict)
         return "interrupted";
     case Verdict::AdapterLost:
         return "adapter-lost";
+    case Verdict::Conflict:
+        return "conflict";
     }
     return {};
 }

@@ -111,6 +111,7 @@ struct Question
         HeldByAnother,  // another device heard in the last search holds the IP
         GatewayOutside, // the gateway lies outside IP/netmask (0.0.0.0 means none)
         OutsideAdapter, // the IP lies outside the adapter's networks
+        AmbiguousMac,   // devices heard answer as the MAC in two spellings, neither as typed
     };
 
     Kind kind;
@@ -144,10 +145,11 @@ enum class Verdict
     NotSent,           // the run was cancelled or failed before it was sent them
     Interrupted,       // the run was stopped by a signal before it was sent them
     AdapterLost,       // sent, but the adapter was lost before it could be heard with them
+    Conflict,          // sent, but two addresses answered as its MAC: nothing it said is proof
 };
 
 // "sent", "verified", "answered-unchanged", "no-answer", "not-found", "already-set",
-// "would-send", "not-sent", "interrupted", "adapter-lost".
+// "would-send", "not-sent", "interrupted", "adapter-lost", "conflict".
 std::string_view VerdictName(Verdict verdict);
 
 // What settings sent from `places` are checked against: the host's addresses and the places'

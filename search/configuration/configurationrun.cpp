@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/configuration/configurationrun.h"
 
+#include "protocol/dottedquad.h"
+#include "search/common/celltext.h"
 #include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
 
@@ -24,17 +26,23 @@ ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedD
         m_byMac.emplace(MacKey(wanted.mac), m_devices.size());
         Device& device = m_devices.emplace_back();
         device.found = wanted.family.has_value();
+        device.typed = wanted.mac;
         device.wanted = std::move(wanted);
         if (!device.found) {
             continue;
         }
         ++m_found;
-        // Listed already: what it answered with last is what it has now.
+        ++m_foundAsTyped;
+        // Listed already: what it answered with last is what it has now, and from where.
         const RowStore& rows = m_search.Rows(*device.wanted.family);
         if (const std::optional<std::size_t> row = rows.RowOf(device.wanted.mac)) {
             for (std::size_t column = 0; column < rows.Columns(); ++column) {
                 device.before.emplace_back(rows.Cell(*row, column));
             }
+            const RowId id{*device.wanted.family, *row};
+            const auto [first, other] = m_search.Router().Flags().SourcesOf(id);
+            device.source = other != 0 ? first : m_search.Router().Flags().LastSourceOf(id);
+            device.otherSource = other;
         }
     }
     m_deadline.setSingleShot(true);
@@ -59,49 +67,91 @@ ConfigurationRun::Device* ConfigurationRun::About(const HeardReply& reply)
     return found == m_byMac.end() ? nullptr : &m_devices[found->second];
 }
 
+bool ConfigurationRun::Witness(Device& device, std::uint32_t source, std::string_view ip)
+{
+    // Replies made up by tests and benchmarks come from nowhere.
+    if (source == 0) {
+        return true;
+    }
+    if (device.source == 0) {
+        device.source = source;
+    }
+    // With DHCP the device picks its new address; it answers from the one it shows.
+    const std::optional<std::uint32_t> moved =
+        DottedQuadValue(device.wanted.dhcp.value_or(false) ? ip : device.wanted.ip);
+    if (source == device.source || (device.sent && moved == source)) {
+        return true;
+    }
+    if (device.otherSource == 0) {
+        device.otherSource = source;
+    }
+    return false;
+}
+
 void ConfigurationRun::Heard(const HeardReply& reply)
 {
     Device* device = About(reply);
-    if (device == nullptr) {
+    if (device == nullptr || m_phase == Phase::Over ||
+        (device->found && device->wanted.family != reply.family)) {
         return;
     }
     const auto index = static_cast<std::size_t>(device - m_devices.data());
     const RowStore& rows = m_search.Rows(reply.family);
-    if (m_phase == Phase::Learning && !device->found) {
+    const std::string_view mac = rows.Cell(reply.row, KeyColumn(reply.family));
+    const std::string_view ip = rows.Cell(reply.row, SettingsOf(reply.family).ip);
+    // The text typed, after another spelling answered first: the device answering with exactly
+    // that text is the one meant.
+    const bool asTyped = device->found && mac == device->typed && device->wanted.mac != mac;
+    if (m_phase == Phase::Learning && (!device->found || asTyped)) {
         // Its family, its MAC text exactly as it sends it for the payload, and what it has now.
-        device->found = true;
-        ++m_found;
+        if (asTyped) {
+            if (device->otherSource == 0 && device->source != reply.source) {
+                device->otherSource = device->source;
+            }
+            device->source = reply.source;
+            device->before.clear();
+        } else {
+            device->found = true;
+            ++m_found;
+            Witness(*device, reply.source, ip);
+        }
         device->wanted.family = reply.family;
-        device->wanted.mac = rows.Cell(reply.row, KeyColumn(reply.family));
+        device->wanted.mac = mac;
+        m_foundAsTyped += mac == device->typed ? 1U : 0U;
         for (std::size_t column = 0; column < rows.Columns(); ++column) {
             device->before.emplace_back(rows.Cell(reply.row, column));
         }
         emit DeviceChanged(index);
-        if (m_found == m_devices.size()) {
+        // Found in another spelling, a device may yet answer as typed: the wait is sat out.
+        if (m_foundAsTyped == m_devices.size()) {
             // Not from inside the reply road: sending changes what it listens for.
             m_deadline.start(0);
         }
         return;
     }
+    // Another spelling from its own address is not the text the request named.
+    const bool own = Witness(*device, reply.source, ip) && mac == device->wanted.mac;
     // Once said verified, a device stays so: its record may be out already.
-    if (m_phase != Phase::Verifying || !device->sent || device->decided ||
-        device->wanted.family != reply.family) {
+    if (m_phase != Phase::Verifying || !device->sent || device->decided) {
         return;
     }
-    device->answered = true;
-    device->cells.clear();
-    for (std::size_t column = 0; column < rows.Columns(); ++column) {
-        device->cells.emplace_back(rows.Cell(reply.row, column));
+    const bool conflict = device->otherSource != 0;
+    if (own) {
+        device->answered = true;
+        device->cells.clear();
+        for (std::size_t column = 0; column < rows.Columns(); ++column) {
+            device->cells.emplace_back(rows.Cell(reply.row, column));
+        }
+        device->verified = !conflict && Carries(reply.family, device->wanted,
+                                                [device](std::size_t column) -> std::string_view {
+                                                    return device->cells[column];
+                                                });
+        emit DeviceChanged(index);
     }
-    const bool verified =
-        Carries(reply.family, device->wanted,
-                [device](std::size_t column) -> std::string_view { return device->cells[column]; });
-    device->verified = verified;
-    emit DeviceChanged(index);
-    if (verified) {
-        ++m_verified;
+    if (device->verified || conflict) {
+        ++m_settled;
         Decide(index);
-        if (m_verified == m_sent && !Sending() && !m_adapterTrouble) {
+        if (AllSentSettled() && !Sending() && !m_adapterTrouble) {
             m_deadline.start(0);
         }
     }
@@ -142,6 +192,10 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
     }
     if (sendQuestioned) {
         return;
+    }
+    // Which spelling was meant is the sender's, as typed.
+    for (std::size_t index = 0; index < wanted.size(); ++index) {
+        wanted[index].mac = m_devices[index].typed;
     }
     for (const Question& question : QuestionsOf(wanted, around)) {
         reasons << question.text;
@@ -192,7 +246,9 @@ void ConfigurationRun::Send()
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
         // Sending a device what it has would gain nothing: a plan can be run again safely.
+        // What a second answerer showed proves nothing: it is sent, and judged a conflict.
         device.alreadySet = !m_checks.sendAlreadySet && !device.before.empty() &&
+                            device.otherSource == 0 &&
                             Carries(*device.wanted.family, device.wanted,
                                     [&device](std::size_t column) -> std::string_view {
                                         return device.before[column];
@@ -257,7 +313,7 @@ void ConfigurationRun::SendSome()
         m_sending.start(1);
         return;
     }
-    if (m_timing.verifyMs <= 0 || m_sent == 0 || m_verified == m_sent) {
+    if (m_timing.verifyMs <= 0 || m_sent == 0 || AllSentSettled()) {
         End();
         return;
     }
@@ -277,7 +333,7 @@ void ConfigurationRun::Rediscover()
     const bool sending = Sending();
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
-        if (device.answered && !device.verified && !device.sentAgain) {
+        if (device.answered && !device.decided && !device.sentAgain) {
             device.sentAgain = true;
             m_toSend.push_back(index);
         }
@@ -410,6 +466,7 @@ Verdict ConfigurationRun::VerdictOf(const Device& device) const
            : device.alreadySet          ? Verdict::AlreadySet
            : m_checks.dryRun            ? Verdict::WouldSend
            : !device.sent               ? unsent
+           : device.otherSource != 0    ? Verdict::Conflict
            : device.verified            ? Verdict::Verified
            : m_lostAdapter && verifying ? Verdict::AdapterLost
            : !verifying || Stopped()    ? Verdict::Sent
@@ -498,8 +555,8 @@ QString VerdictSummary(const ConfigurationRun& run)
     QStringList summary;
     for (const Verdict verdict :
          {Verdict::Verified, Verdict::AlreadySet, Verdict::WouldSend, Verdict::Sent,
-          Verdict::AnsweredUnchanged, Verdict::NoAnswer, Verdict::AdapterLost, Verdict::NotSent,
-          Verdict::Interrupted, Verdict::NotFound}) {
+          Verdict::AnsweredUnchanged, Verdict::Conflict, Verdict::NoAnswer, Verdict::AdapterLost,
+          Verdict::NotSent, Verdict::Interrupted, Verdict::NotFound}) {
         if (const auto found = verdicts.find(verdict); found != verdicts.end()) {
             summary << QStringLiteral("%1 %2").arg(found->second).arg(VerdictText(verdict));
         }
@@ -530,6 +587,16 @@ QString VerdictText(Verdict verdict)
         return ConfigurationRun::tr("interrupted");
     case Verdict::AdapterLost:
         return ConfigurationRun::tr("adapter-lost");
+    case Verdict::Conflict:
+        return ConfigurationRun::tr("conflict");
     }
     return {};
+}
+
+QString ConflictText(const ConfigurationRun::Device& device)
+{
+    return ConfigurationRun::tr("two devices answer as %1, from %2 and %3")
+        .arg(CellToQString(device.wanted.mac),
+             QString::fromStdString(DottedQuadText(device.source)),
+             QString::fromStdString(DottedQuadText(device.otherSource)));
 }

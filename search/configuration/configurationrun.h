@@ -7,6 +7,7 @@
 #include "search/searchcontroller.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,8 +79,14 @@ public:
         bool answered = false;  // it answered after the request was sent
         bool sentAgain = false; // it answered without the settings, and was sent them again
         bool verified = false;
-        bool alreadySet = false;         // it answered with the settings before: not sent
-        bool decided = false;            // its verdict is final
+        bool alreadySet = false; // it answered with the settings before: not sent
+        bool decided = false;    // its verdict is final
+        std::string typed;       // its MAC as given, before its own text was learnt
+        // Where it answers from (0: not known yet), and another address that answered as its
+        // MAC in any spelling while the run listened (0: none): then nothing it says can be
+        // trusted, for either may be the one that answers.
+        std::uint32_t source = 0;
+        std::uint32_t otherSource = 0;
         std::vector<std::string> before; // its answer before anything was sent; empty: unknown
         std::vector<std::string> cells;  // its last answer
     };
@@ -138,6 +146,12 @@ private:
 
     void Heard(const HeardReply& reply) override;
     Device* About(const HeardReply& reply);
+    // Whether an answer as `device`'s MAC from `source` showing IP text `ip` may be its own:
+    // from where it was heard, or, once sent, from its new address. Any other source is kept
+    // as the second one.
+    bool Witness(Device& device, std::uint32_t source, std::string_view ip);
+    // Every device sent its settings has its verdict.
+    bool AllSentSettled() const { return m_settled == m_sent; }
     void Check(Surroundings around, bool sendQuestioned) const;
     void Send();
     // A few requests each millisecond: sent at once, a thousand would hold up every answer
@@ -161,8 +175,9 @@ private:
     std::vector<Device> m_devices;
     std::unordered_map<std::string, std::size_t> m_byMac; // MacKey to device
     std::size_t m_found = 0;
+    std::size_t m_foundAsTyped = 0; // found, answering with the MAC text exactly as given
     std::size_t m_sent = 0;
-    std::size_t m_verified = 0;
+    std::size_t m_settled = 0; // sent, and verified or found to be in conflict
     // The devices to send, in order; then those that answered without their settings, once
     // more each, for a request can be lost on the way.
     std::vector<std::size_t> m_toSend;
@@ -197,6 +212,9 @@ const std::vector<const char*>& ResultFields();
 Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);
 // The result record of a device that no run took: not listed, so never sent.
 Record NotFoundRecord(const WantedDevice& wanted);
+// Why a device's verdict is a conflict: "two devices answer as 02-00-00-00-00-01, from
+// 10.201.1.2 and 10.201.1.3".
+QString ConflictText(const ConfigurationRun::Device& device);
 // How many devices came to each verdict, the best first: "48 verified, 1 no-answer".
 QString VerdictSummary(const ConfigurationRun& run);
 

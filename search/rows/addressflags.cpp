@@ -2,6 +2,7 @@
 #include "search/rows/addressflags.h"
 
 #include "protocol/dottedquad.h"
+#include "search/common/macidentity.h"
 #include "search/common/searchplace.h"
 
 #include <algorithm>
@@ -56,14 +57,16 @@ void AddressFlags::Clear(DeviceFamily family, std::vector<RowId>& touched)
         }
     }
     m_rows[slot].clear();
+    m_macGroups[slot].clear();
+    m_macGroupOfKey[slot] = RowIndex(&GrowingMemory());
     m_conflicts[slot] = 0;
     m_outside[slot] = 0;
     std::copy_if(peers.begin(), peers.end(), std::back_inserter(touched),
                  [family](const RowId& peer) { return peer.family != family; });
 }
 
-void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, std::uint32_t source,
-                         std::vector<RowId>& touched)
+void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, std::string_view mac,
+                         std::uint32_t source, std::vector<RowId>& touched)
 {
     const std::size_t id = IdOf(row);
     assert(id < kNone && place < m_places.size());
@@ -73,11 +76,16 @@ void AddressFlags::Track(RowId row, std::uint32_t place, std::string_view ip, st
     } else if (row.row > rows.size()) {
         rows.resize(row.row + 1);
     }
+    if (rows[row.row].macGroup == kNone) {
+        JoinMac(id, mac, touched);
+    }
     Row& facts = rows[row.row];
-    if (facts.firstSource == 0) {
-        facts.firstSource = source;
-    } else if (source != 0 && source != facts.firstSource && facts.otherSource == 0) {
-        facts.otherSource = source;
+    MacGroup& macs = m_macGroups[SlotOf(row.family)][facts.macGroup];
+    if (macs.firstSource == 0) {
+        macs.firstSource = source;
+    } else if (source != 0 && source != macs.firstSource && macs.otherSource == 0) {
+        macs.otherSource = source;
+        RefreshMac(SlotOf(row.family), facts.macGroup, touched);
     }
     if (source != 0) {
         facts.lastSource = source;
@@ -163,6 +171,43 @@ void AddressFlags::Join(std::size_t id, std::vector<RowId>& touched)
     });
 }
 
+void AddressFlags::JoinMac(std::size_t id, std::string_view mac, std::vector<RowId>& touched)
+{
+    const std::size_t slot = id % 2;
+    std::pmr::vector<MacGroup>& groups = m_macGroups[slot];
+    std::string key = MacKey(mac);
+    const std::uint32_t hash = RowIndex::Hash(key);
+    const std::optional<std::size_t> found = m_macGroupOfKey[slot].FindIf(
+        hash, [&](std::size_t group) { return groups[group].key == key; });
+    auto number = static_cast<std::uint32_t>(found.value_or(groups.size()));
+    if (!found) {
+        groups.push_back({std::move(key)});
+        m_macGroupOfKey[slot].Insert(hash, number);
+    }
+    MacGroup& group = groups[number];
+    Row& facts = At(id);
+    facts.macGroup = number;
+    // Rows are tracked in their order, so a new one goes last.
+    std::uint32_t* link = &group.first;
+    while (*link != kNone) {
+        link = &m_rows[slot][*link].nextOfMac;
+    }
+    *link = static_cast<std::uint32_t>(id / 2);
+    if (++group.rows > 1) {
+        RefreshMac(slot, number, touched);
+    }
+}
+
+void AddressFlags::RefreshMac(std::size_t slot, std::uint32_t group, std::vector<RowId>& touched)
+{
+    const DeviceFamily family = RowOfId(slot).family;
+    for (std::uint32_t row = m_macGroups[slot][group].first; row != kNone;
+         row = m_rows[slot][row].nextOfMac) {
+        Refresh(row * 2 + slot);
+        touched.push_back({family, row});
+    }
+}
+
 const AddressFlags::Row* AddressFlags::Find(RowId row) const
 {
     const std::pmr::vector<Row>& rows = m_rows[SlotOf(row.family)];
@@ -194,8 +239,27 @@ std::optional<RowId> AddressFlags::PeerOf(RowId row) const
 std::pair<std::uint32_t, std::uint32_t> AddressFlags::SourcesOf(RowId row) const
 {
     const Row* facts = Find(row);
-    return facts != nullptr ? std::pair{facts->firstSource, facts->otherSource}
-                            : std::pair<std::uint32_t, std::uint32_t>{};
+    if (facts == nullptr || facts->macGroup == kNone) {
+        return {};
+    }
+    const MacGroup& group = m_macGroups[SlotOf(row.family)][facts->macGroup];
+    return {group.firstSource, group.otherSource};
+}
+
+std::optional<RowId> AddressFlags::SpellingOf(RowId row) const
+{
+    const Row* facts = Find(row);
+    if (facts == nullptr || facts->macGroup == kNone) {
+        return std::nullopt;
+    }
+    const std::size_t slot = SlotOf(row.family);
+    for (std::uint32_t other = m_macGroups[slot][facts->macGroup].first; other != kNone;
+         other = m_rows[slot][other].nextOfMac) {
+        if (other != row.row) {
+            return RowId{row.family, other};
+        }
+    }
+    return std::nullopt;
 }
 
 std::uint32_t AddressFlags::LastSourceOf(RowId row) const
@@ -210,8 +274,9 @@ std::uint32_t AddressFlags::PlaceOfRow(RowId row) const
     return facts != nullptr && facts->place != kNone ? facts->place : 0;
 }
 
-std::uint8_t AddressFlags::Compute(const Row& row) const
+std::uint8_t AddressFlags::Compute(std::size_t id) const
 {
+    const Row& row = At(id);
     std::uint8_t flags = 0;
     if (row.ip.empty()) {
         return flags;
@@ -219,8 +284,11 @@ std::uint8_t AddressFlags::Compute(const Row& row) const
     if (row.group != kNone && m_groups[row.group].count > 1) {
         flags |= SameIp;
     }
-    if (row.otherSource != 0) {
-        flags |= TwoSources;
+    if (row.macGroup != kNone) {
+        const MacGroup& macs = m_macGroups[id % 2][row.macGroup];
+        if (macs.otherSource != 0 || macs.rows > 1) {
+            flags |= TwoSources;
+        }
     }
     const std::optional<std::uint32_t> address = DottedQuadValue(row.ip);
     if (!address || row.place >= m_places.size()) {
@@ -247,7 +315,7 @@ void AddressFlags::Refresh(std::size_t id)
 {
     Row& facts = At(id);
     const std::uint8_t before = facts.flags;
-    facts.flags = Compute(facts);
+    facts.flags = Compute(id);
     const std::size_t slot = id % 2;
     const bool wasConflict = (before & kConflicts) != 0;
     const bool isConflict = (facts.flags & kConflicts) != 0;

@@ -37,7 +37,8 @@ public:
     {
         SameIp = 1,     // another row heard on the same place shows the same IP address
         Outside = 2,    // a dotted quad outside every network of the place's adapter
-        TwoSources = 4, // its MAC answered from two addresses in this search
+        TwoSources = 4, // its MAC (in any spelling) answered from two addresses, or as two
+                        // spellings, in this search
         OwnAddress = 8, // an IP address of the place's adapter itself
     };
     static constexpr std::uint8_t kConflicts = SameIp | TwoSources | OwnAddress;
@@ -66,17 +67,21 @@ public:
     // may have changed.
     void Clear(DeviceFamily family, std::vector<RowId>& touched);
 
-    // `row` (the next one of its family, or one tracked before) now shows IP text `ip` after a
-    // reply from `source` (0: unknown) heard on `place`. Appends to `touched` every row whose
-    // flags may have changed, `row` itself included.
-    void Track(RowId row, std::uint32_t place, std::string_view ip, std::uint32_t source,
-               std::vector<RowId>& touched);
+    // `row` (the next one of its family, or one tracked before) of MAC text `mac` now shows IP
+    // text `ip` after a reply from `source` (0: unknown) heard on `place`. A row's MAC never
+    // changes. Appends to `touched` every row whose flags may have changed, `row` itself
+    // included.
+    void Track(RowId row, std::uint32_t place, std::string_view ip, std::string_view mac,
+               std::uint32_t source, std::vector<RowId>& touched);
 
     std::uint8_t FlagsOf(RowId row) const;
     // Another row with the same IP address on the same place, the earliest to show it.
     std::optional<RowId> PeerOf(RowId row) const;
-    // The addresses its MAC answered from: the first, and a second different one (0: none).
+    // The addresses its MAC answered from, in every spelling: the first, and a second different
+    // one (0: none).
     std::pair<std::uint32_t, std::uint32_t> SourcesOf(RowId row) const;
+    // Another row of its family whose MAC is the same in another spelling, the earliest.
+    std::optional<RowId> SpellingOf(RowId row) const;
     // Where its last reply came from.
     std::uint32_t LastSourceOf(RowId row) const;
     std::uint32_t PlaceOfRow(RowId row) const;
@@ -99,14 +104,24 @@ private:
         std::uint32_t count = 0;
     };
 
+    // The rows of one family whose MAC texts share a MacKey, chained in the order they came.
+    struct MacGroup
+    {
+        std::string key;
+        std::uint32_t first = kNone;
+        std::uint32_t rows = 0;
+        std::uint32_t firstSource = 0;
+        std::uint32_t otherSource = 0; // a second, different one; 0 while none
+    };
+
     struct Row
     {
         std::string ip;
         std::uint32_t place = kNone;
         std::uint32_t group = kNone; // while its IP text is not empty
         std::uint32_t next = kNone;  // in its group
-        std::uint32_t firstSource = 0;
-        std::uint32_t otherSource = 0; // a second, different one; 0 while none
+        std::uint32_t macGroup = kNone;
+        std::uint32_t nextOfMac = kNone; // in its MAC group, by row number
         std::uint32_t lastSource = 0;
         std::uint8_t flags = 0;
     };
@@ -126,12 +141,16 @@ private:
     // The facts of a row, when it has been tracked.
     const Row* Find(RowId row) const;
 
-    std::uint8_t Compute(const Row& row) const;
+    std::uint8_t Compute(std::size_t id) const;
     void Refresh(std::size_t id);
     // Takes row `id` out of its group, or into the group of its IP text and place; the rows
     // left in, or already in, it are touched.
     void Leave(std::size_t id, std::vector<RowId>& touched);
     void Join(std::size_t id, std::vector<RowId>& touched);
+    // Puts row `id` into the group of its MAC; the rows already in it are touched.
+    void JoinMac(std::size_t id, std::string_view mac, std::vector<RowId>& touched);
+    // Judges every row of MAC group `group` of `slot` again, touching them.
+    void RefreshMac(std::size_t slot, std::uint32_t group, std::vector<RowId>& touched);
     template <typename Visit> void ForEachPeer(const Group& group, Visit visit) const
     {
         for (std::uint32_t peer = group.first; peer != kNone; peer = At(peer).next) {
@@ -147,6 +166,9 @@ private:
     std::pmr::vector<Group> m_groups{&GrowingMemory()};
     std::vector<std::uint32_t> m_freeGroups; // emptied, to be used again
     RowIndex m_groupOfKey{&GrowingMemory()};
+    std::array<std::pmr::vector<MacGroup>, 2> m_macGroups{
+        std::pmr::vector<MacGroup>(&GrowingMemory()), std::pmr::vector<MacGroup>(&GrowingMemory())};
+    std::array<RowIndex, 2> m_macGroupOfKey{RowIndex(&GrowingMemory()), RowIndex(&GrowingMemory())};
     std::array<std::size_t, 2> m_conflicts{};
     std::array<std::size_t, 2> m_outside{};
 };

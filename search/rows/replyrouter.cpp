@@ -157,7 +157,7 @@ void ReplyRouter::TakeCells(DeviceFamily family, std::span<const std::string_vie
     const std::size_t place = PlaceOf(origin);
     m_touched.clear();
     m_flags.Track({family, upserted.row}, m_placeNumbers[place], cells[SettingsOf(family).ip],
-                  origin.address, m_touched);
+                  cells[KeyColumn(family)], origin.address, m_touched);
     const HeardReply heard{family, upserted.row, upserted.added, origin.address, place, m_touched};
     for (ReplyObserver* observer : m_observers) {
         observer->Heard(heard);

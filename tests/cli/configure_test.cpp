@@ -102,6 +102,67 @@ TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith
     }));
 }
 
+// A second responder on the device's segment, from an address of its own: answering as the
+// device's MAC, in its spelling or another, it can never make a run say verified.
+TEST_F(CliConfigureTest, ASecondAnswererAsTheMacIsAConflictNeverAVerification)
+{
+    const std::string second = "10.201.1.3";
+    const ProgramRun added = RunProgram(
+        QStringLiteral("ip"),
+        {QStringLiteral("-n"), QString::fromStdString(Env("NETFINDRA_DEV1_NS")),
+         QStringLiteral("addr"), QStringLiteral("add"), QString::fromStdString(second + "/24"),
+         QStringLiteral("dev"), QStringLiteral("eth0")},
+        QProcessEnvironment::systemEnvironment(), 10000);
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const QStringList settings{"--adapter", "nfeth0",        "--ip",      "10.201.1.60",
+                               "--netmask", "255.255.255.0", "--gateway", "10.201.1.1"};
+    const auto conflict = [&](const Run& run, const char* mac) {
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_EQ(Text(Result(run)["result"]), "conflict") << run.out;
+        const std::string said = std::string{"two devices answer as "} + mac + ", from ";
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(second), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(Env("NETFINDRA_DEV1_ADDR")), std::string::npos) << run.err;
+    };
+    {
+        SCOPED_TRACE("the device ignores the request, the spoofer takes it");
+        const auto device = Devices(
+            1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1", "--ignore-configure"});
+        const auto spoofer = Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1",
+                                         "--first-ip", "10.201.1.150", "--reply-from", second});
+        QStringList arguments{"configure", "--mac", "02-00-00-00-00-C1"};
+        conflict(Cli(arguments << settings), "02-00-00-00-00-C1");
+        EXPECT_EQ(Configurations(*spoofer), 1u);
+    }
+    {
+        SCOPED_TRACE("the spoofer spells the MAC otherwise");
+        const auto device = Devices(
+            1, {"--family", "json", "--first-mac", "02-00-00-00-00-C1", "--delay-ms", "100"});
+        const auto spoofer =
+            Devices(1, {"--family", "json", "--mac-list", File("02:00:00:00:00:c1\n"), "--first-ip",
+                        "10.201.1.150", "--reply-from", second});
+        const Run listed = Cli({"search", "--adapter", "nfeth0", "--format", "jsonl"});
+        ASSERT_EQ(listed.Lines().size(), 2u) << listed.out;
+        for (const std::string& line : listed.Lines()) {
+            EXPECT_NE(line.find(R"("flags":["duplicate_mac"])"), std::string::npos) << line;
+        }
+        // Typed in neither spelling, the MAC may be either device: nothing is sent.
+        QStringList neither{"configure", "--mac", "0200.0000.00c1"};
+        const Run asked = Cli(neither << settings);
+        EXPECT_EQ(asked.exitCode, 2) << asked.err;
+        EXPECT_NE(asked.err.find("is answered as"), std::string::npos) << asked.err;
+        EXPECT_EQ(Configurations(*device) + Configurations(*spoofer), 0u);
+        // Typed as the device answers, the request names the device's text, not the spoofer's.
+        QStringList exact{"configure", "--mac", "02-00-00-00-00-C1"};
+        conflict(Cli(exact << settings), "02-00-00-00-00-C1");
+        const std::vector<std::string> lines = device->LogLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("02") &&
+                   line.find(DeviceSim::LogLineOf("02-00-00-00-00-C1")) != std::string::npos;
+        }));
+    }
+}
+
 TEST_F(CliConfigureTest, TheDiscoveryWaitsAsLongAsItIsToldForASlowDevice)
 {
     const auto devices = Devices(1, {"--family", "json", "--delay-ms", "3000"});

@@ -2,6 +2,7 @@
 // What the status line says, word for word, after searches, refusals and configurations.
 #include "protocol/frame.h"
 #include "tests/e2e/windowfixture.h"
+#include "tests/support/programrun.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -300,6 +301,31 @@ TEST_F(StatusTest, AConfigurationIsJudgedByTheDevicesAnswer)
         EXPECT_LE(Status().text().count('\n'), 1);
         EXPECT_TRUE(Status().parentWidget()->rect().contains(Status().geometry()));
     }
+}
+
+// A second responder on the segment, from an address of its own, answers as the device's MAC
+// and with the settings sent, while the device keeps its own: never a ✓.
+TEST_F(StatusTest, ASecondAnswererAsTheMacIsAConflictNotAVerification)
+{
+    const ProgramRun added =
+        RunProgram(QStringLiteral("ip"),
+                   {QStringLiteral("-n"), QString::fromStdString(Env("NETFINDRA_DEV1_NS")),
+                    QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.201.1.3/24"),
+                    QStringLiteral("dev"), QStringLiteral("eth0")},
+                   QProcessEnvironment::systemEnvironment(), 10000);
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const auto device = Devices(1, {"--family", "json", "--ignore-configure"});
+    const auto spoofer = Devices(
+        1, {"--family", "json", "--first-ip", "10.201.1.150", "--reply-from", "10.201.1.3"});
+    SearchFor(0, "Refresh", "Production_List", 1);
+    ClickRow("Production_List", 0);
+    Edit("IPEdit").setText("10.201.1.77");
+    Click("Configure");
+    ASSERT_TRUE(WaitForStatus("✗ 02-00-00-00-00-01 is not verified: two devices answer as "
+                              "02-00-00-00-00-01, from "))
+        << StatusText().toStdString();
+    EXPECT_TRUE(StatusText().contains("10.201.1.2")) << StatusText().toStdString();
+    EXPECT_TRUE(StatusText().contains("10.201.1.3")) << StatusText().toStdString();
 }
 
 TEST_F(StatusTest, EachTabSaysWhatItsOwnLastSearchFoundAndFollowsLateReplies)

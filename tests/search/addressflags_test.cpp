@@ -3,6 +3,7 @@
 #include "search/common/searchplace.h"
 #include "search/rows/addressflags.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -29,11 +30,14 @@ protected:
         m_eth1 = m_flags.Place({"eth1", {{"10.0.1.254", 24}, {"192.168.7.1", 16}}, 3}, touched);
     }
 
+    // Without a MAC, every row is a device of its own.
     std::vector<RowId> Show(RowId row, const char* ip, std::uint32_t place = 0,
-                            const char* source = "")
+                            const char* source = "", const char* mac = nullptr)
     {
         std::vector<RowId> touched;
-        m_flags.Track(row, place, ip, DottedQuadValue(source).value_or(0), touched);
+        const std::string own = std::to_string(SlotOf(row.family)) + "/" + std::to_string(row.row);
+        m_flags.Track(row, place, ip, mac != nullptr ? mac : own,
+                      DottedQuadValue(source).value_or(0), touched);
         return touched;
     }
 
@@ -149,6 +153,32 @@ TEST_F(AddressFlagsTest, AMacAnsweringFromTwoSourcesIsFlaggedAndItsLastSourceKep
     EXPECT_EQ(m_flags.SourcesOf(Json(0)),
               (std::pair{*DottedQuadValue("10.0.0.7"), *DottedQuadValue("10.0.0.8")}));
     EXPECT_EQ(m_flags.LastSourceOf(Json(0)), *DottedQuadValue("10.0.0.7"));
+}
+
+// Rows are keyed by exact text, so one MAC spelt twice is two rows: both are flagged, the
+// earlier one touched, and the sources of every spelling count together.
+TEST_F(AddressFlagsTest, AMacAnsweringUnderTwoSpellingsFlagsBothRows)
+{
+    Show(Json(0), "10.0.0.7", m_eth0, "10.0.0.7", "02-00-00-00-00-01");
+    Show(Json(1), "10.0.0.9", m_eth0, "10.0.0.9", "02-00-00-00-00-02");
+    EXPECT_FALSE(Has(Json(0), AddressFlags::TwoSources));
+    const std::vector<RowId> touched =
+        Show(Json(2), "10.0.0.8", m_eth0, "10.0.0.8", "02:00:00:00:00:01");
+    EXPECT_NE(std::find(touched.begin(), touched.end(), Json(0)), touched.end());
+    EXPECT_TRUE(Has(Json(0), AddressFlags::TwoSources));
+    EXPECT_TRUE(Has(Json(2), AddressFlags::TwoSources));
+    EXPECT_FALSE(Has(Json(1), AddressFlags::TwoSources));
+    EXPECT_EQ(m_flags.SourcesOf(Json(2)),
+              (std::pair{*DottedQuadValue("10.0.0.7"), *DottedQuadValue("10.0.0.8")}));
+    EXPECT_EQ(m_flags.SpellingOf(Json(2)), Json(0));
+    EXPECT_EQ(m_flags.SpellingOf(Json(1)), std::nullopt);
+    // The other family's lists are its own.
+    Show(Text(0), "10.0.0.7", m_eth0, "10.0.0.7", "02-00-00-00-00-02");
+    EXPECT_FALSE(Has(Text(0), AddressFlags::TwoSources));
+    std::vector<RowId> cleared;
+    m_flags.Clear(DeviceFamily::Json, cleared);
+    Show(Json(0), "10.0.0.8", m_eth0, "10.0.0.8", "02:00:00:00:00:01");
+    EXPECT_FALSE(Has(Json(0), AddressFlags::TwoSources));
 }
 
 TEST_F(AddressFlagsTest, AnAdapterKeepsItsPlaceAndItsRowsAreJudgedAgainWhenItIsRenumbered)

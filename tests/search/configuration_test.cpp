@@ -86,6 +86,58 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"outside_the_adapter", "192.168.7.5", "192.168.7.1", {Kind::OutsideAdapter}}),
     [](const testing::TestParamInfo<QuestionCase>& run) { return std::string{run.param.name}; });
 
+// One MAC heard in two spellings may be two devices: a text typed as one of them answers names
+// that one; any other spelling is asked about.
+struct AmbiguityCase
+{
+    const char* name;
+    const char* typed;
+    std::vector<Surroundings::Heard> heard;
+    bool asked;
+};
+
+void PrintTo(const AmbiguityCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AmbiguityTest : public testing::TestWithParam<AmbiguityCase>
+{
+};
+
+TEST_P(AmbiguityTest, AMacHeardInTwoSpellingsIsAskedAboutUnlessTypedAsOne)
+{
+    const AmbiguityCase& c = GetParam();
+    Surroundings around;
+    around.heard = c.heard;
+    const WantedDevice device{c.typed, "10.201.1.50", "255.255.255.0", "10.201.1.1", {}, {}, 0};
+    std::vector<Question::Kind> asked;
+    for (const Question& question : QuestionsOf(std::vector{device}, around)) {
+        asked.push_back(question.kind);
+    }
+    EXPECT_EQ(asked,
+              c.asked ? std::vector{Question::Kind::AmbiguousMac} : std::vector<Question::Kind>{});
+}
+
+const std::vector<Surroundings::Heard> kTwoSpellings{{"02-00-00-00-00-01", "10.201.1.100"},
+                                                     {"02:00:00:00:00:01", "10.201.1.101"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, AmbiguityTest,
+    testing::Values(AmbiguityCase{"typed_as_one", "02-00-00-00-00-01", kTwoSpellings, false},
+                    AmbiguityCase{"typed_as_the_other", "02:00:00:00:00:01", kTwoSpellings, false},
+                    AmbiguityCase{"typed_as_neither", "020000000001", kTwoSpellings, true},
+                    AmbiguityCase{"one_spelling_heard_twice",
+                                  "020000000001",
+                                  {{"02-00-00-00-00-01", "10.201.1.100"},
+                                   {"02-00-00-00-00-01", "10.201.1.100"}},
+                                  false},
+                    AmbiguityCase{"odd_texts_by_case",
+                                  "abc",
+                                  {{"ABC", "10.201.1.100"}, {"Abc", "10.201.1.101"}},
+                                  true}),
+    [](const testing::TestParamInfo<AmbiguityCase>& run) { return std::string{run.param.name}; });
+
 // A plan is asked, device by device, what each would be asked alone; a device heard with its own
 // address, in another spelling, is not the one that holds it.
 TEST(Questions, APlanIsAskedWhatEachDeviceWouldBe)

@@ -243,6 +243,121 @@ TEST_F(RunTest, SettingsRefusedOnceTheDevicesAreHeardSendNothing)
     EXPECT_EQ(decided.count(), 0);
 }
 
+// A second answerer as the device's MAC, from another address of its segment: the device and
+// the spoofer, in the order they answer.
+struct SpoofCase
+{
+    const char* name;
+    FakeDevice first;
+    FakeDevice second;
+    bool listed = false; // both heard before the run, the device handed over with its family
+    Verdict verdict = Verdict::Conflict;
+    const char* sources = "10.201.1.20 10.201.1.30";
+};
+
+void PrintTo(const SpoofCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+FakeDevice Spoofer(const char* mac = kMac)
+{
+    FakeDevice spoofer = Device();
+    spoofer.mac = mac;
+    spoofer.ip = "10.201.1.30";
+    spoofer.source = "10.201.1.30";
+    return spoofer;
+}
+
+FakeDevice Lurking(FakeDevice spoofer)
+{
+    spoofer.answersDiscovery = false;
+    return spoofer;
+}
+
+class RunSpoofTest : public RunTest, public testing::WithParamInterface<SpoofCase>
+{
+};
+
+TEST_P(RunSpoofTest, ASecondAnswererIsAConflictNeverAVerification)
+{
+    const SpoofCase& c = GetParam();
+    m_devices.Add(c.first);
+    m_devices.Add(c.second);
+    if (c.listed) {
+        Discover();
+    }
+    ConfigurationRun run(m_search,
+                         {Wanted(c.listed ? std::optional(DeviceFamily::Json) : std::nullopt)},
+                         Listening::Both);
+    RunOver(run, kQuick);
+    const ConfigurationRun::Device& device = run.Devices().front();
+    EXPECT_EQ(run.VerdictOf(device), c.verdict) << VerdictText(run.VerdictOf(device)).toStdString();
+    EXPECT_FALSE(run.AllGood());
+    EXPECT_EQ(ConflictText(device).toStdString(),
+              std::string{"two devices answer as "} + kMac + ", from " +
+                  std::string{c.sources}.replace(11, 1, " and "));
+    // The request names the text typed, the device's own.
+    for (const RecordingLink::Request& sent : m_link.SentOf(cmdConfigure)) {
+        EXPECT_EQ(sent.payload, ConfigurationPayload(DeviceFamily::Json, Wanted()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoofers, RunSpoofTest,
+    testing::Values(
+        // The device keeps its settings; the spoofer answers with them, from its own address.
+        SpoofCase{.name = "lurking_spoofer_answers_the_request",
+                  .first = Ignoring(10),
+                  .second = Lurking(Spoofer())},
+        SpoofCase{.name = "lurking_spoofer_of_a_listed_device",
+                  .first = Ignoring(10),
+                  .second = Lurking(Spoofer()),
+                  .listed = true},
+        // The list showed two sources already: taking the settings proves nothing.
+        SpoofCase{.name = "both_listed_device_takes_it",
+                  .first = Device(),
+                  .second = Spoofer(),
+                  .listed = true},
+        // Answering first in another spelling, the spoofer is not taken for the device typed.
+        SpoofCase{.name = "respelled_spoofer_answers_first",
+                  .first = Spoofer("02:00:00:00:01:0a"),
+                  .second = Device(),
+                  .sources = "10.201.1.20 10.201.1.30"}),
+    [](const testing::TestParamInfo<SpoofCase>& run) { return std::string{run.param.name}; });
+
+TEST_F(RunTest, OneAnswererFromItsOldThenItsNewAddressIsVerified)
+{
+    m_devices.Add(Ignoring(1));
+    ConfigurationRun run(m_search, {Wanted()}, Listening::Both);
+    RunOver(run, kQuick);
+    const ConfigurationRun::Device& device = run.Devices().front();
+    EXPECT_EQ(run.VerdictOf(device), Verdict::Verified);
+    EXPECT_EQ(device.otherSource, 0u);
+}
+
+TEST_F(RunTest, AMacTypedInNeitherSpellingHeardIsAskedAboutAndNothingSent)
+{
+    m_devices.Add(Spoofer("02:00:00:00:01:0a"));
+    m_devices.Add(Device());
+    WantedDevice wanted = Wanted();
+    wanted.mac = "0200.0000.010a";
+    ConfigurationRun run(m_search, {wanted}, Listening::Both);
+    ConfigurationRun::Checks checks;
+    checks.around = SurroundingsOf(m_host, m_search.Places());
+    run.Start(kQuick, checks);
+    ASSERT_TRUE(QTest::qWaitFor([&run] { return run.IsOver(); }, 10000));
+    ASSERT_TRUE(run.Failure());
+    try {
+        std::rethrow_exception(run.Failure());
+    } catch (const RefusedError& refused) {
+        EXPECT_EQ(refused.What(), RefusedError::Kind::Asked);
+        EXPECT_TRUE(refused.Reasons().join(u' ').contains(QStringLiteral("two devices")))
+            << refused.what();
+    }
+    EXPECT_EQ(Configures(), 0u);
+}
+
 // What becomes of the adapter while the run waits for answers.
 struct AdapterCase
 {

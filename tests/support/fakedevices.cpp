@@ -93,8 +93,8 @@ void FakeDevices::Answer(std::size_t index, std::uint8_t command, std::uint32_t 
                          const QString& to)
 {
     const FakeDevice& device = m_devices[index];
-    m_link.Reply(BuildFrame(command, instance, device.Payload()), QString::fromStdString(device.ip),
-                 to);
+    m_link.Reply(BuildFrame(command, instance, device.Payload()),
+                 QString::fromStdString(device.source.empty() ? device.ip : device.source), to);
 }
 
 void FakeDevices::Take(const RecordingLink::Request& request)
@@ -105,7 +105,7 @@ void FakeDevices::Take(const RecordingLink::Request& request)
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         FakeDevice& device = m_devices[index];
         if (request.command == cmdDiscover) {
-            if (!device.silent) {
+            if (!device.silent && device.answersDiscovery) {
                 Answer(index, cmdDiscover, request.instance, to);
             }
             continue;

@@ -25,6 +25,9 @@ struct FakeDevice
     // Configuration requests it answers without taking them: lost on its way in, say.
     int ignoresConfigures = 0;
     bool silent = false; // hears requests, answers none
+    // Answers only configuration requests, as a responder that lies in wait.
+    bool answersDiscovery = true;
+    std::string source; // the address its replies come from; empty: its IP
 
     // Its reply payload with the settings it holds.
     std::string Payload() const;

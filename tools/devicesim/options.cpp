@@ -52,6 +52,8 @@ of a configuration request that names its hardware address.
                        nothing, and takes nothing, for N ms, then answers with them
   --log FILE           append every datagram received to FILE in lowercase hex, one a line
   --bind ADDR          local address to listen on (default 0.0.0.0, which hears broadcasts)
+  --reply-from ADDR    send every reply from this local address (default: the one the
+                       route picks), as a second responder on the segment would
   --help               show this text and exit
 
 A json device answers a configuration with its new reply (unless it restarts); a text device
@@ -86,6 +88,7 @@ enum OptionId : int
     optRebootMs,
     optLog,
     optBind,
+    optReplyFrom,
     optHelp,
 };
 
@@ -114,6 +117,7 @@ const option kLongOptions[] = {
     {"reboot-ms", required_argument, nullptr, optRebootMs},
     {"log", required_argument, nullptr, optLog},
     {"bind", required_argument, nullptr, optBind},
+    {"reply-from", required_argument, nullptr, optReplyFrom},
     {"help", no_argument, nullptr, optHelp},
     {nullptr, 0, nullptr, 0},
 };
@@ -278,6 +282,9 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             break;
         case optBind:
             options.bindAddress = ParseAddress(optarg, "bind");
+            break;
+        case optReplyFrom:
+            options.replyAddress = ParseAddress(optarg, "reply-from");
             break;
         case optHelp:
             std::fputs(kHelp, stdout);

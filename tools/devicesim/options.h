@@ -36,7 +36,8 @@ struct Options
     bool ignoreConfigure = false;        // devices answer a configuration but keep their settings
     unsigned rebootMs = 0; // a device that takes new settings hears nothing for this long
     std::string logPath;
-    in_addr bindAddress{}; // all addresses
+    in_addr bindAddress{};  // all addresses
+    in_addr replyAddress{}; // the route's choice
 };
 
 // A command line that cannot be run; the text says why.

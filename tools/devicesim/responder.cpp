@@ -106,6 +106,14 @@ Responder::Responder(Fleet& fleet, const Options& options)
     }
 
     SetFlag(m_sender.Get(), SO_BROADCAST, "SO_BROADCAST");
+    if (options.replyAddress.s_addr != INADDR_ANY) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr = options.replyAddress;
+        if (bind(m_sender.Get(), reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+            ThrowErrno("cannot send from the address given");
+        }
+    }
     // The forced size needs privilege; the plain one is capped by the system but still helps.
     if (setsockopt(m_sender.Get(), SOL_SOCKET, SO_SNDBUFFORCE, &kSendBufferBytes,
                    sizeof kSendBufferBytes) != 0) {

@@ -20,7 +20,8 @@ NOT_ALL = 3
 
 # The results after which a configuration request went out: the device may have moved,
 # whether or not it was heard with its new settings.
-SENT = frozenset(('sent', 'verified', 'answered-unchanged', 'no-answer', 'adapter-lost'))
+SENT = frozenset(('sent', 'verified', 'answered-unchanged', 'no-answer', 'adapter-lost',
+                  'conflict'))
 
 # The option every module takes.
 CLI_OPTION = dict(cli=dict(type='path'))

@@ -107,7 +107,8 @@ result:
     - The command line's result record for the device, with C(previous_*) as it answered
       before anything was sent.
     - C(result) is one of C(verified), C(already-set), C(would-send) (check mode), C(sent)
-      (I(verify=0)), C(answered-unchanged), C(no-answer), C(adapter-lost), C(not-found).
+      (I(verify=0)), C(answered-unchanged), C(no-answer), C(adapter-lost), C(conflict) (a second
+      address answered as its MAC), C(not-found).
   returned: when the command line ran
   type: dict
   sample:

@@ -100,7 +100,8 @@ results:
     - One result record a device, as C(netfindra-cli configure) prints it, with C(previous_*)
       as each device answered before anything was sent.
     - C(result) is one of C(verified), C(already-set), C(would-send) (check mode), C(sent)
-      (I(verify=0)), C(answered-unchanged), C(no-answer), C(adapter-lost), C(not-found).
+      (I(verify=0)), C(answered-unchanged), C(no-answer), C(adapter-lost), C(conflict) (a second
+      address answered as its MAC), C(not-found).
   returned: when the plan was not refused
   type: list
   elements: dict
