@@ -3,6 +3,7 @@
 
 #include "app/errorreport.h"
 #include "app/markpainting.h"
+#include "app/plaintips.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
@@ -104,6 +105,7 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShowTipsAsText(*m_table);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);

@@ -19,6 +19,8 @@ bool ShowQuestionBox(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Netfindra"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    // The text may hold a device's or a file's words, which are never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

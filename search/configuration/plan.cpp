@@ -114,7 +114,8 @@ std::vector<WantedDevice> ReadPlan(const std::string& text, const QString& sourc
             if (column == columns.end() || column->second >= record.fields.size()) {
                 return {};
             }
-            return record.fields[column->second];
+            // Our own files guard what a spreadsheet would take for a formula: a MAC too.
+            return std::string{Unguarded(record.fields[column->second])};
         };
         if (record.fields.size() != columns.size()) {
             problems << PlanTexts::tr("line %1: %2 fields, the header has %3")
