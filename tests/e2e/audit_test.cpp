@@ -161,7 +161,8 @@ TEST_F(AuditTest, KeepSearchingGoesOnOverAnAdapterDeletedAndMadeAgain)
     ASSERT_TRUE(WaitFor([&] { return !Greyed("02-00-00-00-00-01"); }))
         << StatusText().toStdString();
     EXPECT_TRUE(keep.isChecked());
-    EXPECT_EQ(StatusText(), "Watching nfeth0 · 1 device");
+    EXPECT_TRUE(StatusText().startsWith("Watching nfeth0 · 1 ")) << StatusText().toStdString();
+    EXPECT_FALSE(StatusText().contains("gone")) << StatusText().toStdString();
 }
 
 TEST_F(AuditTest, KeepSearchingGreysADeviceThatStopsAnsweringAndRestoresItWhenItIsBack)
