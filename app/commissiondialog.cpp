@@ -3,6 +3,7 @@
 
 #include "app/errorreport.h"
 #include "app/markpainting.h"
+#include "app/plaintips.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
@@ -174,6 +175,7 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // One stop of the keyboard order: Tab leaves the table, the arrows move in it.
     m_table->setTabKeyNavigation(false);
+    ShowTipsAsText(*m_table);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);

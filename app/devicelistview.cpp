@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/devicelistview.h"
 
+#include "app/plaintips.h"
+
 #include <algorithm>
 #include <QApplication>
 #include <QEvent>
@@ -196,6 +198,7 @@ DeviceListView::DeviceListView(QWidget* parent) : QTableView(parent)
     columns.setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns.setHighlightSections(false);
     columns.setSectionsClickable(true);
+    ShowTipsAsText(*this);
 }
 
 QModelIndex DeviceListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

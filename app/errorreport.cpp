@@ -12,7 +12,11 @@ namespace {
 
 void ShowErrorBox(const QString& text)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Netfindra"), text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Netfindra"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    // The text may hold a device's or a file's words, which are never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 ErrorSink& CurrentSink()

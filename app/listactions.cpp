@@ -3,6 +3,7 @@
 
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
+#include "app/plaintips.h"
 #include "app/savedialog.h"
 #include "app/statusline.h"
 #include "app/viewrows.h"
@@ -36,6 +37,7 @@ ListActions::ListActions(DeviceListView& view, DeviceFamily family, StatusLine& 
     m_menu->setObjectName(QStringLiteral("RowMenu"));
     // A disabled entry says in its tip why.
     m_menu->setToolTipsVisible(true);
+    ShowTipsAsText(*m_menu);
     if (family == DeviceFamily::Json) {
         m_openPage = &Entry("OpenWebPage", tr("Open web page"), [this] { OpenWebPage(false); });
         m_openPage->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));

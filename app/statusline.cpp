@@ -2,6 +2,7 @@
 #include "app/statusline.h"
 
 #include "app/devicelistview.h"
+#include "app/plaintips.h"
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "lists/flaggedrows.h"
@@ -48,6 +49,7 @@ StatusLine::StatusLine(QLabel& label, int left, SearchController& search, Device
     m_label.setObjectName(QStringLiteral("StatusLabel"));
     m_label.setAccessibleName(tr("Status"));
     m_label.setTextFormat(Qt::PlainText);
+    ShowTipsAsText(m_label);
     Place();
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, qOverload<>(&StatusLine::Tick));

@@ -8,6 +8,7 @@
 #include "app/errorreport.h"
 #include "app/listactions.h"
 #include "app/markpainting.h"
+#include "app/plaintips.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
 #include "app/statusline.h"
@@ -557,6 +558,7 @@ void TForm1::CheckAddressBoxes()
             box.setFont(box.parentWidget()->font());
         }
         box.setToolTip(problem);
+        ShowTipsAsText(box);
     };
     // What Configure would refuse, marked as it is typed; an empty box is left for Configure to
     // say.
@@ -681,6 +683,8 @@ void TForm1::ShowChosenAdapter()
     const QString facts = box.itemData(box.currentIndex(), Qt::ToolTipRole).toString();
     box.setToolTip(facts);
     box.setAccessibleDescription(facts);
+    ShowTipsAsText(box);
+    ShowTipsAsText(*box.view());
 }
 
 void TForm1::FollowAdapters()

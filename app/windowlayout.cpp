@@ -140,8 +140,11 @@ void WindowLayout::PlaceAsKept(const WindowPlace& kept)
     for (const QScreen* screen : QGuiApplication::screens()) {
         screens << screen->availableGeometry();
     }
-    // Where it is not wholly on a screen (one has gone, or shrunk) it opens as it always did.
-    if (!WhollyOnAScreen(kept.geometry, screens)) {
+    // Where it is not wholly on a screen (one has gone, or shrunk), or is smaller than the window
+    // can be (a file edited by hand), it opens as it always did.
+    const QSize least = m_window.minimumSizeHint().expandedTo(m_window.minimumSize());
+    if (!WhollyOnAScreen(kept.geometry, screens) || kept.geometry.width() < least.width() ||
+        kept.geometry.height() < least.height()) {
         return;
     }
     m_window.setWindowState(m_window.windowState() & ~Qt::WindowMaximized);

@@ -2,6 +2,7 @@
 #include "search/searchcontroller.h"
 
 #include "protocol/frame.h"
+#include "search/common/celltext.h"
 #include "search/common/logging.h"
 
 #include <algorithm>
@@ -117,7 +118,44 @@ void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mo
 
 void SearchController::Discover()
 {
+    FollowRecreatedAdapters();
     Broadcast(cmdDiscover, {});
+}
+
+void SearchController::FollowRecreatedAdapters()
+{
+    const std::vector<HostAdapter> host = m_inventory();
+    const auto named = [](const HostAdapter& adapter, const QString& name) {
+        return adapter.index > 0 && CellToQString(adapter.info.Description) == name;
+    };
+    std::vector<Link::Source> sources;
+    std::vector<std::pair<std::size_t, int>> moves; // place, interface now
+    for (std::size_t number = 0; number < Places().size(); ++number) {
+        const SearchPlace& place = Places()[number];
+        sources.push_back({SourceOf(place), place.interfaceIndex});
+        const HostAdapter* adapter = AdapterOf(host, place.interfaceIndex);
+        if (place.interfaceIndex <= 0 || (adapter != nullptr && named(*adapter, place.name))) {
+            continue;
+        }
+        const auto again = std::find_if(host.begin(), host.end(), [&](const HostAdapter& one) {
+            return named(one, place.name);
+        });
+        if (again != host.end()) {
+            moves.emplace_back(number, again->index);
+            sources.back().interfaceIndex = again->index;
+        }
+    }
+    if (moves.empty()) {
+        return;
+    }
+    // The sockets of the adapter that went may never hear its successor. Should they not bind,
+    // nothing has moved and the next discovery tries again.
+    m_link.Listen(m_link.Bindings());
+    for (const auto& [place, index] : moves) {
+        qCDebug(lcSearch) << Places()[place].name << "was made again, now interface" << index;
+        m_router.MovePlace(place, index);
+    }
+    m_link.SetSources(sources);
 }
 
 std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAdapters() const

@@ -56,7 +56,9 @@ public:
     // As Search, without the discovery request: for a configuration sent without one.
     void Listen(const std::vector<SearchPlace>& places, Listening mode);
 
-    // One more discovery request from every place of the last search; the rows stay.
+    // One more discovery request from every place of the last search; the rows stay. An adapter
+    // of the search deleted and made again under its name (a USB adapter plugged back) is
+    // followed first, as a new search would find it.
     void Discover();
 
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
@@ -80,6 +82,7 @@ public:
 private:
     void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
+    void FollowRecreatedAdapters();
 
     Link& m_link;
     AdapterInventory m_inventory;

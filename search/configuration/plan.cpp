@@ -160,7 +160,8 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
             if (column == columns.end() || column->second >= record.fields.size()) {
                 return {};
             }
-            return record.fields[column->second];
+            // Our own files guard what a spreadsheet would take for a formula: a MAC too.
+            return std::string{Unguarded(record.fields[column->second])};
         };
         if (record.fields.size() != columns.size()) {
             problems.Add([&] {

@@ -171,6 +171,11 @@ void ReplyRouter::TakeCellStrings(DeviceFamily family, std::span<const std::stri
     TakeCells(family, std::span<const std::string_view>(views), origin);
 }
 
+void ReplyRouter::MovePlace(std::size_t place, int index)
+{
+    m_places.at(place).interfaceIndex = index;
+}
+
 std::size_t ReplyRouter::PlaceOf(DatagramOrigin origin) const
 {
     // The interface it came in by names the place, even where places share an address.

@@ -107,6 +107,9 @@ public:
     const DropCounts& Drops() const { return m_drops; }
     // The places of the last search that started; empty before.
     const std::vector<SearchPlace>& Places() const { return m_places; }
+    // The place `place` is now reached by the interface `index`: its adapter was made again under
+    // its name. Rows, flags and bindings stay.
+    void MovePlace(std::size_t place, int index);
 
     void AddObserver(ReplyObserver& observer);
     void RemoveObserver(ReplyObserver& observer);

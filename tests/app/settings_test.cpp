@@ -125,6 +125,23 @@ TEST_F(SettingsTest, TheWindowStartsAsItWasLeft)
          70,
          false,
          {}},
+        {"a place smaller than the window can be",
+         [this, &screen] {
+             End();
+             QSettings file(File(), QSettings::IniFormat);
+             file.setValue("window/geometry",
+                           QStringList{QString::number(screen.left() + 40),
+                                       QString::number(screen.top() + 30), "1", "1"});
+         },
+         ThreeAdapters(),
+         false,
+         "enp3s0",
+         0,
+         -1,
+         Qt::AscendingOrder,
+         70,
+         false,
+         {}},
         {"a file of nonsense",
          [this] {
              End();

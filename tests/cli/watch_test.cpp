@@ -135,4 +135,26 @@ TEST_F(CliWatchTest, ATableIsPrintedAsItGoesAndSigtermEndsItWhole)
     EXPECT_NE(lines[1].find("02-00-00-00-00-01"), std::string::npos) << lines[1];
 }
 
+TEST_F(CliWatchTest, AnAdapterDeletedAndMadeAgainIsWatchedOnAndItsDevicesComeBack)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    Watch watch({"--every", "0.3", "--gone-after", "2", "--format", "jsonl"});
+    ASSERT_TRUE(watch.WaitForLines(1)) << watch.Out();
+    DeleteFirstLink();
+    ASSERT_TRUE(watch.WaitForLines(2)) << watch.Out();
+    MakeFirstLinkAgain();
+    ASSERT_TRUE(watch.WaitForLines(3)) << watch.Out();
+    EXPECT_EQ(watch.Stop(SIGINT), 0);
+    std::vector<std::string> events;
+    for (const std::string& line : watch.Lines()) {
+        const rapidjson::Document record = Json(line);
+        ASSERT_TRUE(record.IsObject()) << line;
+        events.push_back(std::string{record["event"].GetString()} + " " +
+                         record["mac"].GetString());
+    }
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"appeared 02-00-00-00-00-01", "gone 02-00-00-00-00-01",
+                                        "back 02-00-00-00-00-01"}));
+}
+
 } // namespace

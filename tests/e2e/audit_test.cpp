@@ -145,6 +145,26 @@ TEST_F(AuditTest, AFileThatIsNoInventoryIsSaidAndNothingIsMarked)
                      ->isEnabled());
 }
 
+TEST_F(AuditTest, KeepSearchingGoesOnOverAnAdapterDeletedAndMadeAgain)
+{
+    const auto devices = Devices(1, {"--family", "json"});
+    Form().SetWatchTiming(300, 2);
+    SearchFor(0, "Refresh", "Production_List", 1);
+    ASSERT_TRUE(WaitForSearchOver());
+    auto& keep = Find<QCheckBox>("KeepSearchingCheck");
+    keep.click();
+    ASSERT_TRUE(keep.isChecked());
+
+    DeleteFirstLink();
+    ASSERT_TRUE(WaitFor([&] { return Greyed("02-00-00-00-00-01"); }));
+    MakeFirstLinkAgain();
+    ASSERT_TRUE(WaitFor([&] { return !Greyed("02-00-00-00-00-01"); }))
+        << StatusText().toStdString();
+    EXPECT_TRUE(keep.isChecked());
+    EXPECT_TRUE(StatusText().startsWith("Watching nfeth0 · 1 ")) << StatusText().toStdString();
+    EXPECT_FALSE(StatusText().contains("gone")) << StatusText().toStdString();
+}
+
 TEST_F(AuditTest, KeepSearchingGreysADeviceThatStopsAnsweringAndRestoresItWhenItIsBack)
 {
     const auto first = Devices(1, {"--family", "json"});

@@ -4,6 +4,7 @@
 #include "protocol/dottedquad.h"
 #include "search/configuration/addressrange.h"
 #include "search/configuration/plan.h"
+#include "search/records/csv.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -73,6 +74,24 @@ TEST(Plan, AResultsFileWantsEachDeviceBackAtItsPreviousSettings)
     // The discovery learns the family again.
     EXPECT_FALSE(devices[0].family.has_value());
     EXPECT_EQ(skipped, QStringList{"line 3: 02-00-00-00-00-02 has no previous settings, left out"});
+}
+
+TEST(Plan, TextsTheFormulaGuardWasPutBeforeReadBackAsTheyWere)
+{
+    for (const std::string mac : {"@02-00-00-00-00-01", "=1+2", "-02", "+02", "'02", "02-00"}) {
+        SCOPED_TRACE(mac);
+        const std::string field = CsvField(mac);
+        const auto planned = ReadPlan(
+            "mac,ip,netmask,gateway\n" + field + ",10.0.0.2,255.0.0.0,10.0.0.1\n", "p.csv");
+        ASSERT_EQ(planned.size(), 1u);
+        EXPECT_EQ(planned[0].mac, mac);
+        const auto restored =
+            ReadPlan("mac,result,previous_ip,previous_netmask,previous_gateway\n" + field +
+                         ",verified,10.0.0.2,255.0.0.0,10.0.0.1\n",
+                     "r.csv", true);
+        ASSERT_EQ(restored.size(), 1u);
+        EXPECT_EQ(restored[0].mac, mac);
+    }
 }
 
 struct RangeCase

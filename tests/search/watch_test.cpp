@@ -152,4 +152,32 @@ TEST(WatchRounds, ARoundWhoseDiscoveryCannotLeaveIsSaidAndTheNextTries)
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.SentOf(cmdDiscover).size() > sent; }, 5000));
 }
 
+TEST(WatchRounds, AnAdapterMadeAgainUnderItsNameIsFollowedAndItsDevicesComeBack)
+{
+    RecordingLink link;
+    HostAdapter adapter = FakeAdapter();
+    std::vector<HostAdapter> host{adapter};
+    SearchController search(link, [&host] { return host; });
+    FakeDevices devices(link);
+    devices.Add(Device("02-00-00-00-01-01"));
+    search.DrawInstance();
+    search.Search({PlaceOf(adapter)}, Listening::Json);
+    DeviceWatch watch(search, {50, 2});
+    QSignalSpy gone(&watch, &DeviceWatch::Gone);
+    QSignalSpy back(&watch, &DeviceWatch::Back);
+
+    // Unplugged: the device cannot be heard, and sends by the old interface fail.
+    host.clear();
+    devices[0].silent = true;
+    ASSERT_TRUE(gone.wait(5000));
+    // Plugged back: the same name and address by a new interface.
+    adapter.index = 12;
+    host = {adapter};
+    devices[0].silent = false;
+    ASSERT_TRUE(back.wait(5000));
+    EXPECT_EQ(link.SentOf(cmdDiscover).back().from.interfaceIndex, 12);
+    EXPECT_EQ(search.Places().front().interfaceIndex, 12);
+    EXPECT_FALSE(search.TroubleWithAdapters());
+}
+
 } // namespace

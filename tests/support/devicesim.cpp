@@ -204,6 +204,33 @@ std::string TestNetVariable(const char* name)
     return value != nullptr ? value : "";
 }
 
+namespace {
+
+void RunIp(const std::string& arguments)
+{
+    if (std::system(("ip " + arguments).c_str()) != 0) {
+        throw std::runtime_error("ip " + arguments + " failed");
+    }
+}
+
+} // namespace
+
+void DeleteFirstLink()
+{
+    RunIp("link del nfeth0");
+}
+
+void MakeFirstLinkAgain()
+{
+    const std::string dev1 = TestNetVariable("NETFINDRA_DEV1_NS");
+    RunIp("link add nfeth0 type veth peer name eth0 netns " + dev1);
+    RunIp("addr add 10.201.1.1/24 dev nfeth0");
+    RunIp("-n " + dev1 + " addr add 10.201.1.2/24 dev eth0");
+    RunIp("link set nfeth0 up");
+    RunIp("-n " + dev1 + " link set eth0 up");
+    RunIp("route replace default via 10.201.1.2 dev nfeth0");
+}
+
 std::unique_ptr<DeviceSim> SimulatedDevices(int network, std::vector<std::string> options)
 {
     return std::make_unique<DeviceSim>(

@@ -45,5 +45,11 @@ private:
 // A variable the test network sets (see scripts/testnet); the empty text when unset.
 std::string TestNetVariable(const char* name);
 
+// The test network's first link (nfeth0 to device namespace 1's eth0) deleted, or made again as
+// it was: the same names, addresses and route, as an adapter unplugged and plugged back. A new
+// link has a new interface index. Throws std::runtime_error when an `ip` command fails.
+void DeleteFirstLink();
+void MakeFirstLinkAgain();
+
 // A simulator in device namespace 1 or 2 of the test network.
 std::unique_ptr<DeviceSim> SimulatedDevices(int network, std::vector<std::string> options);
