@@ -3,12 +3,14 @@
 #include "hostnet/neighbours.h"
 
 // winsock2.h must come before windows.h, which iphlpapi.h includes.
+// clang-format off
 #include <winsock2.h>
+#include <iphlpapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <iphlpapi.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,8 +60,8 @@ void Ask(const std::shared_ptr<Probe>& probe, std::uint32_t source)
         }
         std::array<ULONG, 2> hardware{};
         ULONG length = sizeof hardware;
-        const DWORD result = SendARP(htonl(probe->addresses[at]), htonl(source), hardware.data(),
-                                     &length);
+        const DWORD result =
+            SendARP(htonl(probe->addresses[at]), htonl(source), hardware.data(), &length);
         const std::scoped_lock lock(probe->lock);
         if (result == NO_ERROR && length == 6) {
             probe->held[at] = HardwareAddressText(

@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-
-// The C runtime writes in binary mode whatever the stream's mode was: the caller's bytes are
-// the file's.
 
 std::int64_t WritePosition(int fd)
 {
@@ -27,6 +25,9 @@ std::int64_t WritePosition(int fd)
 
 int WriteAll(int fd, std::string_view text)
 {
+    // In text mode the runtime would write each LF as CR LF: records are the same bytes as on
+    // Linux.
+    _setmode(fd, _O_BINARY);
     while (!text.empty()) {
         const auto piece = static_cast<unsigned>(std::min<std::size_t>(text.size(), INT_MAX));
         const int written = _write(fd, text.data(), piece);
