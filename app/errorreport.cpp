@@ -34,7 +34,7 @@ void ReportError(const QString& text)
 
 QString Sentence(const std::exception& error)
 {
-    QString sentence = QString::fromLocal8Bit(error.what());
+    QString sentence = QString::fromUtf8(error.what());
     const auto* clause = dynamic_cast<const ClauseError*>(&error);
     if (!sentence.isEmpty() && !(clause && clause->OpensWithName())) {
         sentence[0] = sentence[0].toUpper();

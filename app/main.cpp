@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/errorreport.h"
+#include "app/parentconsole.h"
 #include "app/startup.h"
 #include "app/utility.h"
 #include "app/windowsettings.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     if (options.action != StartOptions::Action::Open || !HasDisplay()) {
         const QCoreApplication application(argc, argv);
         const Translations speaking(WantedLanguages(options.language, ProcessEnvironment));
+        AnswerInParentConsole();
         return AnswerWithoutWindow(options, stdout, stderr);
     }
     KeepSessionBusFromStarting();

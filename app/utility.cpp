@@ -210,7 +210,7 @@ TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* pare
         if (error.What() != EndpointError::Kind::AddressInUse) {
             throw;
         }
-        throw EndpointError(error.What(), QString::fromLocal8Bit(error.what()) +
+        throw EndpointError(error.What(), QString::fromUtf8(error.what()) +
                                               tr(": is another copy of Netfindra running? Close "
                                                  "it, or the program holding that port, and "
                                                  "start again."));
@@ -740,7 +740,7 @@ void TForm1::Search(DeviceFamily family)
     } catch (const std::exception& error) {
         // The library's clause, in a sentence of the window's; the box comes from the caller.
         m_status->Say(family,
-                      tr("The search did not start: %1").arg(QString::fromLocal8Bit(error.what())));
+                      tr("The search did not start: %1").arg(QString::fromUtf8(error.what())));
         throw;
     }
 }

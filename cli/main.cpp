@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/standardstreams.h"
 #include "search/configuration/configurationrun.h"
 #include "translations/languages.h"
 
-#include <csignal>
 #include <exception>
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -28,9 +27,7 @@ int Fail(int code, const QString& text)
 
 int main(int argc, char** argv)
 {
-    // A reader that has had enough (`| head -1`) ends the output quietly, as it ends any other
-    // Unix tool's, whatever the parent left SIGPIPE as.
-    std::signal(SIGPIPE, SIG_DFL);
+    PrepareStandardStreams();
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     const QString language = TakeLanguage(arguments);
@@ -40,7 +37,7 @@ int main(int argc, char** argv)
     }
     try {
         const std::optional<Command> command =
-            ParseCommandLine(arguments, isatty(STDOUT_FILENO) == 1);
+            ParseCommandLine(arguments, StandardOutputIsTerminal());
         if (!command) {
             return 0;
         }

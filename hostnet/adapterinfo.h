@@ -3,7 +3,7 @@
 
 #include <string>
 
-// One host adapter as the user picks it; 8-bit texts in the system's code page.
+// One host adapter as the user picks it; 8-bit texts in UTF-8, the program's code page.
 struct TAdapterInfo
 {
     std::string Description;

@@ -9,7 +9,7 @@ namespace {
 
 std::string To8Bit(const QString& text)
 {
-    return text.toLocal8Bit().toStdString();
+    return text.toUtf8().toStdString();
 }
 
 HostAdapter Describe(const QNetworkInterface& adapter)

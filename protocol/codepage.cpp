@@ -4,8 +4,7 @@
 #include <rapidjson/encodings.h>
 #include <rapidjson/memorystream.h>
 
-// On Linux the system code page is UTF-8 (Qt's local 8-bit text is UTF-8 there), so converting
-// is a matter of checking the bytes only.
+// The program's code page is UTF-8, so converting is a matter of checking the bytes only.
 
 namespace {
 

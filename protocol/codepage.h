@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Texts on the wire inside JSON are UTF-8; the window keeps every device text as 8-bit text in
-// the system code page. These two are the only crossings between the two.
+// the program's code page, UTF-8 on every system (search/common/celltext.h). These two are the
+// only crossings between the two.
 
 // The code-page text of a JSON string's bytes; the empty text when they are not valid UTF-8.
 std::string CodePageFromUtf8(std::string_view utf8);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // The configuration request payloads of the two device families. The texts are 8-bit text in the
-// system code page, as the edit boxes hold them.
+// program's code page (UTF-8), as the edit boxes hold them.
 
 // {"IWan":{"Dhcp":1,"IPAddr":"...","NetMask":"...","Gateway":"...","MAC":"..."}} with no white
 // space and each text a JSON string (escaped, and in UTF-8 whatever bytes it was handed).

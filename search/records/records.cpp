@@ -2,16 +2,14 @@
 #include "search/records/records.h"
 
 #include "search/records/csv.h"
+#include "search/records/descriptorwrite.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <QCoreApplication>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -173,26 +171,6 @@ private:
     rapidjson::Writer<rapidjson::StringBuffer, Utf8Out, Utf8Out> m_line;
 };
 
-namespace {
-
-// Writes all of `text` to `fd`; the error otherwise.
-int WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : ENOSPC;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-} // namespace
-
 TextSink FileSink(std::FILE* out)
 {
     // The writer gathers its pieces: each goes out whole, so a reader of a live output sees it.
@@ -203,19 +181,13 @@ TextSink FileSink(std::FILE* out)
         const int fd = fileno(out);
         int error = std::fflush(out) == 0 ? 0 : errno;
         std::clearerr(out);
-        struct stat status
-        {
-        };
-        const bool regular = error == 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-        const off_t before =
-            regular ? lseek(fd, 0, (fcntl(fd, F_GETFL) & O_APPEND) != 0 ? SEEK_END : SEEK_CUR)
-                    : off_t{-1};
+        const std::int64_t before = error == 0 ? WritePosition(fd) : -1;
         if (error == 0) {
             error = WriteAll(fd, text);
         }
         if (error != 0) {
-            if (before >= 0 && ftruncate(fd, before) == 0) {
-                lseek(fd, before, SEEK_SET);
+            if (before >= 0) {
+                CutBack(fd, before);
             }
             throw OutputError(
                 RecordsTexts::tr("cannot write the output: %1").arg(qt_error_string(error)));

@@ -40,8 +40,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -565,7 +567,9 @@ TEST_F(ExportTest, AFailedExportSaysWhereAndWhyAndLeavesTheOldFileAsItWas)
         << m_errors.Texts().front().toStdString();
     m_errors.Clear();
 
-    // The disk fills up halfway: the old file stays whole. A file size limit holds for root too.
+#ifndef Q_OS_WIN
+    // The disk fills up halfway: the old file stays whole. A file size limit holds for root too;
+    // Windows has none.
     m_path = m_dir.filePath("old.csv");
     QFile old(m_path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -588,6 +592,7 @@ TEST_F(ExportTest, AFailedExportSaysWhereAndWhyAndLeavesTheOldFileAsItWas)
     EXPECT_EQ(Read(m_path), "the old list\r\n");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"old.csv", "plain"}))
         << "no half-written file is left";
+#endif
 }
 
 TEST_F(ListsTest, EveryControlHasAnAccessibleNameAndReadOnlyBoxesLookIt)

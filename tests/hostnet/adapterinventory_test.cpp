@@ -3,13 +3,15 @@
 #include "tests/support/isolation.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <sched.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
 
 void PrintTo(const TAdapterInfo& adapter, std::ostream* out)
 {
@@ -60,6 +62,7 @@ TEST(AddressListText, JoinsInOrderOrSaysNone)
     }
 }
 
+#ifdef Q_OS_LINUX
 // Runs the test in a network namespace of its own, so that it can make interfaces without
 // touching the suite's shared one, and returns to that namespace afterwards.
 class PrivateNetwork : public testing::Test
@@ -120,6 +123,7 @@ TEST_F(PrivateNetwork, ListsAdaptersInSystemOrderWithIPv4AddressesOnly)
 
 namespace {
 
+// Windows hands its adapters' friendly names over as Unicode already.
 TEST(AdapterNameText, ReadsLinuxNamesAsUtf8)
 {
     struct Case
@@ -145,5 +149,6 @@ TEST(AdapterNameText, ReadsLinuxNamesAsUtf8)
         EXPECT_EQ(AdapterNameText(c.given), c.shown);
     }
 }
+#endif
 
 } // namespace
