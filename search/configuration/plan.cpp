@@ -42,7 +42,7 @@ std::optional<std::optional<bool>> SwitchWord(const QString& text)
 {
     const QString word = text.trimmed().toLower();
     if (word.isEmpty()) {
-        return std::optional<bool>{};
+        return std::optional<std::optional<bool>>{std::in_place, std::nullopt};
     }
     if (word == QLatin1String("on") || word == QLatin1String("true") ||
         word == QLatin1String("yes") || word == QLatin1String("1")) {
@@ -69,7 +69,7 @@ std::optional<std::optional<DeviceFamily>> FamilyWord(const QString& text, bool 
         return std::optional<DeviceFamily>{DeviceFamily::Text};
     }
     if (bothAllowed && (text.isEmpty() || text == QLatin1String("both"))) {
-        return std::optional<DeviceFamily>{};
+        return std::optional<std::optional<DeviceFamily>>{std::in_place, std::nullopt};
     }
     return std::nullopt;
 }
