@@ -51,13 +51,13 @@ void ReportStall(Report& report, const std::string& name, const std::vector<doub
     const double worst = *std::max_element(stalls.begin(), stalls.end());
     report.Add(name + ".stall_vs_idle", Better::Lower,
                Ratio(worst, idleStallMs, kShortestBaselineMs),
-               Format("longest event-loop stall %.1f ms (worst; median %.1f); idle loop %.1f ms",
+               Formatted("longest event-loop stall %.1f ms (worst; median %.1f); idle loop %.1f ms",
                       worst, Median(stalls), idleStallMs));
 }
 
 std::string Mib(double bytes)
 {
-    return Format("%.0f MiB", bytes / (1 << 20));
+    return Formatted("%.0f MiB", bytes / (1 << 20));
 }
 
 // A list sorted and filtered while the burst comes in; after it, the filter changed.
@@ -444,12 +444,12 @@ void ReportCli(DeviceFamily family, const Testbed& testbed, const Baselines& bar
     const std::string cli = std::string{"cli."} + FamilyText(family);
     report.Add(cli + ".printed", Better::Higher,
                static_cast<double>(fewest->printed) / kThroughputDevices,
-               Format("worst of %d: %zu of %zu devices printed by search --format jsonl",
+               Formatted("worst of %d: %zu of %zu devices printed by search --format jsonl",
                       testbed.repeats, fewest->printed, kThroughputDevices));
     const double printedPerSecond = static_cast<double>(fastest->printed) / fastest->seconds;
     report.Add(
         cli + ".search_vs_recvmmsg", Better::Higher, printedPerSecond / bare.recvmmsgPerSecond,
-        Format("queued replies to printed jsonl and exit %.0f devices/s (best of %d, "
+        Formatted("queued replies to printed jsonl and exit %.0f devices/s (best of %d, "
                "%.1f ms); bare recvmmsg drain %.0f/s",
                printedPerSecond, testbed.repeats, fastest->seconds * 1e3, bare.recvmmsgPerSecond));
 }
@@ -484,7 +484,7 @@ void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& repor
     const double cpuPerReply = best.cpuSeconds / best.rows;
     const std::string name = std::string{"throughput."} + FamilyText(family);
     report.Add(name + ".path_vs_recvmmsg", Better::Higher, path / bare.recvmmsgPerSecond,
-               Format("whole path %.0f replies/s (best of %d drains; %d of %zu queued replies "
+               Formatted("whole path %.0f replies/s (best of %d drains; %d of %zu queued replies "
                       "listed, %.2f us of CPU each); bare recvmmsg drain %.0f/s (%.2f us each)",
                       path, testbed.repeats, best.rows, kThroughputDevices, 1e6 * cpuPerReply,
                       bare.recvmmsgPerSecond, 1e6 / bare.recvmmsgPerSecond));
@@ -492,22 +492,22 @@ void ReportThroughput(DeviceFamily family, const Testbed& testbed, Report& repor
         const double portablePath = portable->rows / portable->seconds;
         report.Add(name + ".portable_vs_recvmmsg", Better::Higher,
                    portablePath / bare.recvmmsgPerSecond,
-                   Format("whole path built with the portable receive path (Qt's datagram API) "
+                   Formatted("whole path built with the portable receive path (Qt's datagram API) "
                           "%.0f replies/s (best of %d; %d of %zu listed); the recvmmsg path's "
                           "%.0f/s",
                           portablePath, testbed.repeats, portable->rows, kThroughputDevices, path));
     }
     report.Add(name + ".path_vs_parse", Better::Higher, path / bare.parsePerSecond,
-               Format("bare %s %.0f/s (%.2f us each)",
+               Formatted("bare %s %.0f/s (%.2f us each)",
                       family == DeviceFamily::Json ? "RapidJSON parse" : "comma split",
                       bare.parsePerSecond, 1e6 / bare.parsePerSecond));
     report.Add(name + ".reader_vs_parse", Better::Higher,
                bare.readerPerSecond / bare.parsePerSecond,
-               Format("the program's gate and reply reader alone %.0f/s (%.2f us each)",
+               Formatted("the program's gate and reply reader alone %.0f/s (%.2f us each)",
                       bare.readerPerSecond, 1e6 / bare.readerPerSecond));
     report.Add(name + ".qt_readdatagram_vs_recvmmsg", Better::Higher,
                bare.qtPerSecond / bare.recvmmsgPerSecond,
-               Format("QUdpSocket hasPendingDatagrams/readDatagram loop %.0f/s", bare.qtPerSecond));
+               Formatted("QUdpSocket hasPendingDatagrams/readDatagram loop %.0f/s", bare.qtPerSecond));
 }
 
 } // namespace
@@ -549,9 +549,9 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                 bareTakenIn.push_back(bares[i].takenInMs);
             }
             const double n = static_cast<double>(devices);
-            const std::string name = Format("burst.%s.%zu", FamilyText(family), devices);
+            const std::string name = Formatted("burst.%s.%zu", FamilyText(family), devices);
             report.Add(name + ".shown", Better::Higher, static_cast<double>(worstShown->shown) / n,
-                       Format("worst of %d: %zu of %zu shown, %llu dropped by the kernel, "
+                       Formatted("worst of %d: %zu of %zu shown, %llu dropped by the kernel, "
                               "buffer %s; bare recvmmsg got %.3f (%zu)",
                               testbed.repeats, worstShown->shown, devices,
                               static_cast<unsigned long long>(worstShown->kernelDrops),
@@ -559,7 +559,7 @@ void RunBursts(const Testbed& testbed, double idleStallMs, Report& report)
                               static_cast<double>(worstBare->delivered) / n, worstBare->delivered));
             report.Add(name + ".taken_in_vs_bare", Better::Lower,
                        Ratio(Median(takenIn), Median(bareTakenIn), kShortestBaselineMs),
-                       Format("last row %.1f ms after the last reply (worst; median %.1f; bare "
+                       Formatted("last row %.1f ms after the last reply (worst; median %.1f; bare "
                               "recvmmsg %.1f); whole burst in the model %.1f ms after its first "
                               "reply, bare recvmmsg done after %.1f (medians)",
                               *std::max_element(tails.begin(), tails.end()), Median(tails),
@@ -629,7 +629,7 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
             RowStore rows(DeviceFamily::Json);
             for (std::size_t row = 0; row < devices; ++row) {
                 const std::string ip = DottedQuadText(0x0AC90164 + static_cast<std::uint32_t>(row));
-                const std::string mac = Format("02-00-%02zX-%02zX-%02zX-%02zX", row >> 24 & 0xff,
+                const std::string mac = Formatted("02-00-%02zX-%02zX-%02zX-%02zX", row >> 24 & 0xff,
                                                row >> 16 & 0xff, row >> 8 & 0xff, row & 0xff);
                 rows.Upsert(std::array<std::string, kJsonColumnCount>{
                     row % 2 == 0 ? "QM7093E" : "QM7093E-H", "1.0.0", "False", ip, "255.255.255.0",
@@ -653,14 +653,14 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
             worstListed = std::min(worstListed, windows[i].listed);
         }
         const double n = static_cast<double>(devices);
-        const std::string name = Format("lists.json.%zu", devices);
+        const std::string name = Formatted("lists.json.%zu", devices);
         report.Add(name + ".in_model", Better::Higher, static_cast<double>(worstIn) / n,
-                   Format("worst of %d: %zu of %zu replies in the model, %zu of %zu listed "
+                   Formatted("worst of %d: %zu of %zu replies in the model, %zu of %zu listed "
                           "under the filter",
                           testbed.repeats, worstIn, devices, worstListed, devices / 2));
         report.Add(name + ".listed_vs_bare", Better::Lower,
                    Ratio(Median(takenIn), Median(bareTakenIn), kShortestBaselineMs),
-                   Format("last change of the sorted, filtered list %.1f ms after the last "
+                   Formatted("last change of the sorted, filtered list %.1f ms after the last "
                           "reply (worst; median %.1f); whole burst listed %.1f ms after its "
                           "first reply, bare recvmmsg done after %.1f (medians)",
                           *std::max_element(tails.begin(), tails.end()), Median(tails),
@@ -668,7 +668,7 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report)
         ReportStall(report, name, stalls, idleStallMs);
         report.Add(name + ".filter_vs_scan", Better::Lower,
                    Ratio(Median(filters), Median(scans), kShortestBaselineMs),
-                   Format("a new filter text applied and painted in %.1f ms (worst; median "
+                   Formatted("a new filter text applied and painted in %.1f ms (worst; median "
                           "%.1f); a bare scan of the cells %.1f ms (median); the list's paint "
                           "alone %.1f ms (median)",
                           *std::max_element(filters.begin(), filters.end()), Median(filters),

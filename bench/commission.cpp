@@ -131,8 +131,8 @@ void RunCommission(const Testbed& testbed, double idleStallMs, Report& report)
                 cli.seconds);
     report.Add("commission.window_vs_cli", Better::Lower,
                Ratio(window.seconds * 1000, cli.seconds * 1000, kShortestBaselineMs),
-               Format("%.3f s / %.3f s, %zu and %zu of %zu verified", window.seconds, cli.seconds,
+               Formatted("%.3f s / %.3f s, %zu and %zu of %zu verified", window.seconds, cli.seconds,
                       window.verified, cli.verified, kDevices));
     report.Add("commission.window_stall", Better::Lower, Ratio(window.stallMs, idleStallMs, 0.01),
-               Format("%.1f ms / idle %.2f ms", window.stallMs, idleStallMs));
+               Formatted("%.1f ms / idle %.2f ms", window.stallMs, idleStallMs));
 }

@@ -212,12 +212,12 @@ void Print(const char* who, const SoakFigures& figures, Report& report)
     report.Add(name + ".listed", Better::Higher,
                1.0 - static_cast<double>(figures.lost) /
                          static_cast<double>(std::max(figures.searchedFor, 1LL)),
-               Format("%lld of %lld devices listed over %d rounds; %lld of %lld batched verified",
+               Formatted("%lld of %lld devices listed over %d rounds; %lld of %lld batched verified",
                       figures.searchedFor - figures.lost, figures.searchedFor, figures.rounds,
                       figures.batched - figures.unverified, figures.batched));
     report.Add(name + ".resident_growth", Better::Lower,
                Ratio(figures.end.residentMiB, figures.warm.residentMiB, 0.01),
-               Format("%.2f MiB at the end / %.2f MiB once warm (%+.2f MiB; descriptors %zu then "
+               Formatted("%.2f MiB at the end / %.2f MiB once warm (%+.2f MiB; descriptors %zu then "
                       "%zu, threads %zu then %zu)",
                       figures.end.residentMiB, figures.warm.residentMiB,
                       figures.end.residentMiB - figures.warm.residentMiB, figures.warm.files,
@@ -401,7 +401,7 @@ void RunWindowSoak(const Testbed& testbed, int minutes, Report& report)
     }
     Print("window", figures, report);
     report.Add("soak.window.stall", Better::Lower, figures.worstStallMs / 100.0,
-               Format("longest event-loop stall after warm-up %.1f ms (target 100 ms)",
+               Formatted("longest event-loop stall after warm-up %.1f ms (target 100 ms)",
                       figures.worstStallMs));
 }
 

@@ -165,13 +165,13 @@ Stops TimeStops(const Testbed& testbed, bool flooded)
 
 std::string Describe(const Stops& stops)
 {
-    return Format("Refresh %.1f ms, other adapter %.1f ms, close %.1f ms", stops.refreshMs,
+    return Formatted("Refresh %.1f ms, other adapter %.1f ms, close %.1f ms", stops.refreshMs,
                   stops.adapterMs, stops.closeMs);
 }
 
 std::string Describe(const FloodRun& run)
 {
-    return Format("%llu sent, %llu read, %llu dropped by the kernel, stall %.1f ms, %.2f us of "
+    return Formatted("%llu sent, %llu read, %llu dropped by the kernel, stall %.1f ms, %.2f us of "
                   "CPU each",
                   run.sent, static_cast<unsigned long long>(run.read),
                   static_cast<unsigned long long>(run.kernelDrops), run.stallMs,
@@ -191,14 +191,14 @@ void RunFlood(const Testbed& testbed, Report& report)
     std::printf("  bare recvmmsg: %s\n", Describe(bare).c_str());
     report.Add("flood.stall_vs_bare", Better::Lower,
                Ratio(window.stallMs, bare.stallMs, kShortestBaselineMs),
-               Format("longest event-loop stall %.1f ms; with a bare recvmmsg thread under the "
+               Formatted("longest event-loop stall %.1f ms; with a bare recvmmsg thread under the "
                       "same flood %.1f ms",
                       window.stallMs, bare.stallMs));
     const auto perDatagram = [](const FloodRun& run) {
         return run.cpuSeconds / static_cast<double>(std::max<std::uint64_t>(run.read, 1));
     };
     report.Add("flood.cpu_per_junk_vs_bare", Better::Lower, perDatagram(window) / perDatagram(bare),
-               Format("%.2f us of CPU per junk datagram, %llu of %llu read, %llu lost, %d rows; "
+               Formatted("%.2f us of CPU per junk datagram, %llu of %llu read, %llu lost, %d rows; "
                       "bare recvmmsg %.2f us",
                       1e6 * perDatagram(window), static_cast<unsigned long long>(window.read),
                       window.sent, static_cast<unsigned long long>(window.kernelDrops), window.rows,
@@ -211,7 +211,7 @@ void RunFlood(const Testbed& testbed, Report& report)
     std::printf("  quiet: %s\n  flooded: %s\n", Describe(quiet).c_str(), Describe(flooded).c_str());
     report.Add("flood.stops_vs_quiet", Better::Lower,
                Ratio(flooded.Worst(), quiet.Worst(), kShortestBaselineMs),
-               Format("slowest stop under the flood %.1f ms (target 100 ms): %s; without a "
+               Formatted("slowest stop under the flood %.1f ms (target 100 ms): %s; without a "
                       "flood: %s",
                       flooded.Worst(), Describe(flooded).c_str(), Describe(quiet).c_str()));
 }

@@ -42,7 +42,7 @@ double Ratio(double measured, double baseline, double floor)
     return baseline >= floor ? measured / baseline : std::numeric_limits<double>::quiet_NaN();
 }
 
-std::string Format(const char* format, ...)
+std::string Formatted(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);

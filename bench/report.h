@@ -39,4 +39,4 @@ double Ratio(double measured, double baseline, double floor);
 inline constexpr double kShortestBaselineMs = 1.0;
 
 // printf into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -132,13 +132,13 @@ int main(int argc, char** argv)
         Report report;
         report.Add("sites.inventory_vs_one_search", Better::Lower,
                    Ratio(all * 1000, alone * 1000, kShortestBaselineMs),
-                   Format("%.2f s for %d sites, eight forks / %.2f s for one site's search "
+                   Formatted("%.2f s for %d sites, eight forks / %.2f s for one site's search "
                           "(--wait %s)",
                           all, sites, alone, kWait));
         report.Add(
             "sites.merged_records", Better::Higher,
             static_cast<double>(count) / (sites * 2.0 * kEachFamily),
-            Format("%d of %d devices in the merged inventory", count, sites * 2 * kEachFamily));
+            Formatted("%d of %d devices in the merged inventory", count, sites * 2 * kEachFamily));
         report.Print();
         return count == sites * 2 * kEachFamily ? 0 : 1;
     } catch (const std::exception& error) {

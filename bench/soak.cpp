@@ -171,10 +171,10 @@ void RunSoak(const Testbed& testbed, Report& report)
                 residentAfterFirstMinute, residentAtEnd, watch.exitCode(), events.Broken());
     report.Add("soak.events_right", Better::Higher,
                static_cast<double>(right) / static_cast<double>(right + wrong),
-               Format("%zu of %zu device events as expected, %zu broken lines", right,
+               Formatted("%zu of %zu device events as expected, %zu broken lines", right,
                       right + wrong, events.Broken()));
     report.Add(
         "soak.resident_growth", Better::Lower, Ratio(residentAtEnd, residentAfterFirstMinute, 0.01),
-        Format("%.2f MiB at the end / %.2f MiB after the first minute (+%.2f MiB)", residentAtEnd,
+        Formatted("%.2f MiB at the end / %.2f MiB after the first minute (+%.2f MiB)", residentAtEnd,
                residentAfterFirstMinute, residentAtEnd - residentAfterFirstMinute));
 }

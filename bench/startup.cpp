@@ -88,12 +88,12 @@ void RunStartup(const Testbed& testbed, Report& report)
     }
     report.Add("startup.window_vs_listed", Better::Lower,
                Ratio(Median(window), Median(listed), kShortestBaselineMs),
-               Format("window shown after %.1f ms (median of %d); a bare Qt window with one label "
+               Formatted("window shown after %.1f ms (median of %d); a bare Qt window with one label "
                       "and one empty list view of eleven captions %.1f ms",
                       Median(window), kStarts, Median(listed)));
     report.Add("startup.window_vs_bare", Better::Lower,
                Ratio(Median(window), Median(bare), kShortestBaselineMs),
-               Format("bare Qt window, no text, %.1f ms", Median(bare)));
+               Formatted("bare Qt window, no text, %.1f ms", Median(bare)));
 
     std::printf("memory: %d rows\n", kRows);
     std::fflush(stdout);
@@ -101,9 +101,9 @@ void RunStartup(const Testbed& testbed, Report& report)
                               {"--family", "json", "--count", std::to_string(kRows)});
     const Start filled = Run(NETFINDRA_BENCH_WINDOW_PATH, {QString::number(kRows)});
     report.Add("memory.empty_vs_bare", Better::Lower, filled.emptyMib / Median(bareMib),
-               Format("empty window %.1f MiB resident; bare Qt window %.1f MiB", filled.emptyMib,
+               Formatted("empty window %.1f MiB resident; bare Qt window %.1f MiB", filled.emptyMib,
                       Median(bareMib)));
     report.Add("memory.rows_vs_empty", Better::Lower, filled.rowsMib / filled.emptyMib,
-               Format("%d rows: %.1f MiB resident, %.1f MiB above the empty window", filled.rows,
+               Formatted("%d rows: %.1f MiB resident, %.1f MiB above the empty window", filled.rows,
                       filled.rowsMib, filled.rowsMib - filled.emptyMib));
 }
