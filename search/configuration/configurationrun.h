@@ -45,9 +45,10 @@ private:
 // exact MAC text and the settings of every device not given its family by a discovery, sends
 // each its settings unless it has them already, then asks again until each has answered with
 // them, the time is up or the run is cancelled; a device that answers without them is sent its
-// settings once more. An adapter that goes down or loses its address is waited for until the
-// time for answers is up; one that leaves the computer ends the run. Everything runs on the
-// controller's thread, from its event loop.
+// settings once more. Only answers from where a device was heard, or from its new address, verify
+// it; a second address answering as its MAC makes it a conflict. An adapter that goes down or loses
+// its address is waited for until the time for answers is up; one that leaves the computer ends the
+// run. Everything runs on the controller's thread, from its event loop.
 class ConfigurationRun final : public QObject, private ReplyObserver
 {
     Q_OBJECT
