@@ -1390,6 +1390,10 @@ netfindra-cli (siehe netfindra-cli --help).
         <source>✗ %1: %2</source>
         <translation>✗ %1: %2</translation>
     </message>
+    <message>
+        <source>Last messages:</source>
+        <translation>Letzte Meldungen:</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

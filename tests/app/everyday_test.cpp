@@ -131,6 +131,17 @@ TEST_F(EverydayTest, AnAssignedRangeIsNotUndoneByTheNextConfigure)
     ASSERT_EQ(Configures().size(), sent + 1);
     EXPECT_NE(Configures().back().payload.find("10.201.1.140"), std::string::npos)
         << Configures().back().payload;
+    // The verdict is told by an icon and a colour too, and stays in the tip's history after the
+    // next message.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Status().startsWith("✓"); }));
+    const auto& status = Find<QLabel>("StatusLabel");
+    EXPECT_TRUE(Find<QLabel>("StatusIcon").isVisible());
+    EXPECT_NE(status.palette().color(QPalette::WindowText),
+              Find("Panel1").palette().color(QPalette::WindowText));
+    const QString verdict = Status().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Find<QPushButton>("Refresh").click();
+    EXPECT_FALSE(Find<QLabel>("StatusIcon").isVisible());
+    EXPECT_TRUE(status.toolTip().contains(verdict)) << status.toolTip().toStdString();
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
 }
 
