@@ -7,6 +7,7 @@
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
+#include "protocol/dottedquad.h"
 #include "search/common/celltext.h"
 #include "search/configuration/addressrange.h"
 #include "search/configuration/commissioning.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -288,17 +290,18 @@ QWidget* CommissionDialog::RangeBox()
         m_first->setPlaceholderText(tr("the address the first device is to get"));
     }
     m_netmask = edit("RangeNetmaskEdit", tr("&Netmask"), first.before[columns.netmask]);
-    // A renumbered device rarely keeps its factory gateway: a range's is typed, unless the last
-    // range went out with one.
     m_gateway =
         edit("RangeGatewayEdit", tr("&Gateway"),
              m_source == Source::Settings ? first.before[columns.gateway] : std::string_view{});
     if (m_source == Source::Range) {
+        // A gateway is proposed only inside the new network: a factory one rarely is.
         m_gateway->setPlaceholderText(tr("the new network's gateway"));
+        m_gatewayProposal = std::string(first.before[columns.gateway]);
         if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
             m_netmask->setText(m_settings->CommissionNetmask());
-            m_gateway->setText(m_settings->CommissionGateway());
+            m_gatewayProposal = QStringToCell(m_settings->CommissionGateway());
         }
+        connect(m_gateway, &QLineEdit::textEdited, this, [this] { m_gatewayTyped = true; });
     }
     if (m_family == DeviceFamily::Json) {
         m_dhcp = new QCheckBox(tr("&DHCP"), this);
@@ -333,6 +336,9 @@ void CommissionDialog::Propose()
         return;
     }
     const std::string netmask = QStringToCell(m_netmask->text().trimmed());
+    if (m_source == Source::Range) {
+        ProposeGateway(QStringToCell(m_first->text().trimmed()), netmask);
+    }
     const std::string gateway = QStringToCell(m_gateway->text().trimmed());
     const std::size_t count = m_rows.Rows().size();
     const std::optional<bool> dhcp =
@@ -380,6 +386,22 @@ void CommissionDialog::Propose()
             false);
     }
     UpdateButtons();
+}
+
+void CommissionDialog::ProposeGateway(const std::string& first, const std::string& netmask)
+{
+    if (m_gatewayTyped) {
+        return;
+    }
+    const std::optional<std::uint32_t> ip = DottedQuadValue(first);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(netmask);
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(m_gatewayProposal);
+    const bool inside = ip && mask && gateway && (*ip & *mask) == (*gateway & *mask);
+    const QString proposed = inside ? CellToQString(m_gatewayProposal) : QString();
+    if (m_gateway->text() != proposed) {
+        const QSignalBlocker quiet(m_gateway);
+        m_gateway->setText(proposed);
+    }
 }
 
 void CommissionDialog::Refuse(const QStringList& problems)

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -70,6 +71,9 @@ protected:
 private:
     QWidget* RangeBox();
     void Propose();
+    // The gateway proposed for a range from `first`: the first device's (or the last range's)
+    // when it lies in the new network, else none; a gateway the user typed stays.
+    void ProposeGateway(const std::string& first, const std::string& netmask);
     void SendPlan();
     void SendAgain();
     void Restore();
@@ -95,6 +99,8 @@ private:
     std::vector<std::size_t> m_runRows; // the row of each device of the run
     bool m_refused = false;
     bool m_proposed = false;
+    std::string m_gatewayProposal;
+    bool m_gatewayTyped = false;
     QTimer m_progress;
 
     QLineEdit* m_first = nullptr;

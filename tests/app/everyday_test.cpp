@@ -239,8 +239,9 @@ TEST_F(EverydayTest, ConfigureWithThreeRowsSelectedGivesThemAllTheGatewayAndKeep
 
 TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
 {
-    AddJson("02-00-00-00-00-01", "192.168.1.10");
-    AddJson("02-00-00-00-00-02", "192.168.1.10");
+    // From the box: a factory address and gateway, which the new network does not keep.
+    AddJson("02-00-00-00-00-01", "192.168.1.10").gateway = "192.168.1.1";
+    AddJson("02-00-00-00-00-02", "192.168.1.10").gateway = "192.168.1.1";
     Refresh("Refresh", "Production_List", 2);
     Pick(0);
     List("Production_List").selectAll();
@@ -262,6 +263,7 @@ TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
     EXPECT_EQ(focused(), "RangeNetmaskEdit");
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(focused(), "RangeGatewayEdit");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("RangeGatewayEdit")->text(), "");
     QTest::keyClicks(dialog.focusWidget(), "10.201.1.1");
     // Enter in a box sends nothing.
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
