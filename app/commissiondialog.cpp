@@ -301,7 +301,6 @@ QWidget* CommissionDialog::RangeBox()
             m_netmask->setText(m_settings->CommissionNetmask());
             m_gatewayProposal = QStringToCell(m_settings->CommissionGateway());
         }
-        connect(m_gateway, &QLineEdit::textEdited, this, [this] { m_gatewayTyped = true; });
     }
     if (m_family == DeviceFamily::Json) {
         m_dhcp = new QCheckBox(tr("&DHCP"), this);
@@ -390,6 +389,8 @@ void CommissionDialog::Propose()
 
 void CommissionDialog::ProposeGateway(const std::string& first, const std::string& netmask)
 {
+    // Any text but the last proposed is the user's, and stays.
+    m_gatewayTyped = m_gatewayTyped || m_gateway->text() != m_gatewayProposed;
     if (m_gatewayTyped) {
         return;
     }
@@ -398,6 +399,7 @@ void CommissionDialog::ProposeGateway(const std::string& first, const std::strin
     const std::optional<std::uint32_t> gateway = DottedQuadValue(m_gatewayProposal);
     const bool inside = ip && mask && gateway && (*ip & *mask) == (*gateway & *mask);
     const QString proposed = inside ? CellToQString(m_gatewayProposal) : QString();
+    m_gatewayProposed = proposed;
     if (m_gateway->text() != proposed) {
         const QSignalBlocker quiet(m_gateway);
         m_gateway->setText(proposed);

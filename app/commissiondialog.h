@@ -100,6 +100,7 @@ private:
     bool m_refused = false;
     bool m_proposed = false;
     std::string m_gatewayProposal;
+    QString m_gatewayProposed; // what the gateway box was last given
     bool m_gatewayTyped = false;
     QTimer m_progress;
 
