@@ -20,6 +20,14 @@ class QTableView;
 class WindowSettings;
 class SearchController;
 
+// Where a commissioning dialog's settings come from.
+enum class CommissionSource : int
+{
+    Range,    // the settings are proposed from a first address
+    Plan,     // the settings are the plan's
+    Settings, // every device keeps its address and gets the same netmask and gateway
+};
+
 // The questions of a batch: one line per kind, with how many devices and the first few; every
 // device's question in `details`, a line each.
 struct Asked
@@ -37,12 +45,7 @@ class CommissionDialog final : public QDialog
     Q_OBJECT
 
 public:
-    enum class Source
-    {
-        Range,    // the settings are proposed from a first address
-        Plan,     // the settings are the plan's
-        Settings, // every device keeps its address and gets the same netmask and gateway
-    };
+    using Source = CommissionSource;
 
     // `rows` in the order the list shows them; `around`: what settings are checked against (this
     // host, the adapter searched last, every device listed). A range starts from the netmask and
