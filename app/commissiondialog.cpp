@@ -8,6 +8,7 @@
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
+#include "protocol/dottedquad.h"
 #include "search/common/celltext.h"
 #include "search/common/filetext.h"
 #include "search/configuration/addressrange.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -293,16 +295,16 @@ QWidget* CommissionDialog::RangeBox()
         m_first->setPlaceholderText(tr("the address the first device is to get"));
     }
     m_netmask = edit("RangeNetmaskEdit", tr("&Netmask"), first.before[columns.netmask]);
-    // A renumbered device rarely keeps its factory gateway: a range's is typed, unless the last
-    // range went out with one.
     m_gateway =
         edit("RangeGatewayEdit", tr("&Gateway"),
              m_source == Source::Settings ? first.before[columns.gateway] : std::string_view{});
     if (m_source == Source::Range) {
+        // A gateway is proposed only inside the new network: a factory one rarely is.
         m_gateway->setPlaceholderText(tr("the new network's gateway"));
+        m_gatewayProposal = std::string(first.before[columns.gateway]);
         if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
             m_netmask->setText(m_settings->CommissionNetmask());
-            m_gateway->setText(m_settings->CommissionGateway());
+            m_gatewayProposal = QStringToCell(m_settings->CommissionGateway());
         }
     }
     if (m_family == DeviceFamily::Json) {
@@ -338,6 +340,9 @@ void CommissionDialog::Propose()
         return;
     }
     const std::string netmask = QStringToCell(m_netmask->text().trimmed());
+    if (m_source == Source::Range) {
+        ProposeGateway(QStringToCell(m_first->text().trimmed()), netmask);
+    }
     const std::string gateway = QStringToCell(m_gateway->text().trimmed());
     const std::size_t count = m_rows.Rows().size();
     const std::optional<bool> dhcp =
@@ -385,6 +390,25 @@ void CommissionDialog::Propose()
             false);
     }
     UpdateButtons();
+}
+
+void CommissionDialog::ProposeGateway(const std::string& first, const std::string& netmask)
+{
+    // Any text but the last proposed is the user's, and stays.
+    m_gatewayTyped = m_gatewayTyped || m_gateway->text() != m_gatewayProposed;
+    if (m_gatewayTyped) {
+        return;
+    }
+    const std::optional<std::uint32_t> ip = DottedQuadValue(first);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(netmask);
+    const std::optional<std::uint32_t> gateway = DottedQuadValue(m_gatewayProposal);
+    const bool inside = ip && mask && gateway && (*ip & *mask) == (*gateway & *mask);
+    const QString proposed = inside ? CellToQString(m_gatewayProposal) : QString();
+    m_gatewayProposed = proposed;
+    if (m_gateway->text() != proposed) {
+        const QSignalBlocker quiet(m_gateway);
+        m_gateway->setText(proposed);
+    }
 }
 
 void CommissionDialog::Refuse(const QStringList& problems)

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -18,6 +19,14 @@ class QPushButton;
 class QTableView;
 class WindowSettings;
 class SearchController;
+
+// Where a commissioning dialog's settings come from.
+enum class CommissionSource : int
+{
+    Range,    // the settings are proposed from a first address
+    Plan,     // the settings are the plan's
+    Settings, // every device keeps its address and gets the same netmask and gateway
+};
 
 // The questions of a batch: one line per kind, with how many devices and the first few; every
 // device's question in `details`, a line each.
@@ -36,12 +45,7 @@ class CommissionDialog final : public QDialog
     Q_OBJECT
 
 public:
-    enum class Source
-    {
-        Range,    // the settings are proposed from a first address
-        Plan,     // the settings are the plan's
-        Settings, // every device keeps its address and gets the same netmask and gateway
-    };
+    using Source = CommissionSource;
 
     // `rows` in the order the list shows them; `around`: what settings are checked against (this
     // host, the adapter searched last, every device listed). A range starts from the netmask and
@@ -70,6 +74,9 @@ protected:
 private:
     QWidget* RangeBox();
     void Propose();
+    // The gateway proposed for a range from `first`: the first device's (or the last range's)
+    // when it lies in the new network, else none; a gateway the user typed stays.
+    void ProposeGateway(const std::string& first, const std::string& netmask);
     void SendPlan();
     void SendAgain();
     void Restore();
@@ -95,6 +102,9 @@ private:
     std::vector<std::size_t> m_runRows; // the row of each device of the run
     bool m_refused = false;
     bool m_proposed = false;
+    std::string m_gatewayProposal;
+    QString m_gatewayProposed; // what the gateway box was last given
+    bool m_gatewayTyped = false;
     QTimer m_progress;
 
     QLineEdit* m_first = nullptr;

@@ -10,12 +10,15 @@
 #include "search/configuration/configurationrun.h"
 #include "search/searchcontroller.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QStyle>
 
 namespace {
 
 constexpr int kTickMs = 100;
+constexpr qsizetype kRemembered = 10;
 
 // `text` in at most two lines of `width`, broken between words, the second cut short with an
 // ellipsis when even two are too short.
@@ -43,9 +46,11 @@ QString InTwoLines(const QString& text, const QFontMetrics& metrics, int width)
 
 StatusLine::StatusLine(QLabel& label, int left, SearchController& search, DeviceListView& jsonList,
                        DeviceListView& textList)
-    : QObject(&label), m_label(label), m_left(left), m_search(search), m_jsonList(jsonList),
-      m_textList(textList)
+    : QObject(&label), m_label(label), m_icon(new QLabel(label.parentWidget())), m_left(left),
+      m_search(search), m_jsonList(jsonList), m_textList(textList)
 {
+    m_icon->setObjectName(QStringLiteral("StatusIcon"));
+    m_icon->hide();
     m_label.setObjectName(QStringLiteral("StatusLabel"));
     m_label.setAccessibleName(tr("Status"));
     m_label.setTextFormat(Qt::PlainText);
@@ -58,16 +63,41 @@ StatusLine::StatusLine(QLabel& label, int left, SearchController& search, Device
 void StatusLine::Place()
 {
     const QWidget* panel = m_label.parentWidget();
-    const int width = std::max(0, panel->width() - 10 - m_left);
+    const Mood mood = LineOf(m_shown).mood;
+    // The icon takes a square the height of a line; colours are picked against the panel's, so
+    // they read in dark palettes too.
+    const int iconSide = m_label.fontMetrics().height();
+    const int left = mood == Mood::Plain ? m_left : m_left + iconSide + 4;
+    const int width = std::max(0, panel->width() - 10 - left);
     const QString whole = Text(m_shown);
     const QString shown = InTwoLines(whole, m_label.fontMetrics(), width);
     const int lines = shown.contains(QLatin1Char('\n')) ? 2 : 1;
     const int height =
         m_label.fontMetrics().lineSpacing() * (lines - 1) + m_label.fontMetrics().height() + 4;
-    m_label.setGeometry(m_left, (panel->height() - height) / 2, width, height);
+    m_label.setGeometry(left, (panel->height() - height) / 2, width, height);
     m_label.setText(shown);
-    const QString& more = LineOf(m_shown).more;
-    m_label.setToolTip(more.isEmpty() ? whole : whole + QLatin1Char('\n') + more);
+    QPalette palette = panel->palette();
+    if (mood != Mood::Plain) {
+        const bool dark = palette.color(QPalette::Window).lightness() < 128;
+        const QColor good = dark ? QColor(0x9c, 0xcc, 0x65) : QColor(0x2e, 0x7d, 0x32);
+        const QColor bad = dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
+        palette.setColor(QPalette::WindowText, mood == Mood::Good ? good : bad);
+        const QIcon icon = QApplication::style()->standardIcon(
+            mood == Mood::Good ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical);
+        m_icon->setPixmap(icon.pixmap(iconSide, iconSide));
+        m_icon->setGeometry(m_left, (panel->height() - iconSide) / 2, iconSide, iconSide);
+    }
+    m_label.setPalette(palette);
+    m_icon->setVisible(mood != Mood::Plain);
+    QString tip = whole;
+    if (const QString& more = LineOf(m_shown).more; !more.isEmpty()) {
+        tip += QLatin1Char('\n') + more;
+    }
+    if (!m_history.isEmpty()) {
+        tip += QStringLiteral("\n\n") + tr("Last messages:") + QLatin1Char('\n') +
+               m_history.join(QLatin1Char('\n'));
+    }
+    m_label.setToolTip(tip);
     m_label.setAccessibleDescription(whole);
 }
 
@@ -122,11 +152,12 @@ void StatusLine::ShowTab(DeviceFamily family)
     Place();
 }
 
-void StatusLine::Show(DeviceFamily family, const QString& text, const QString& more)
+void StatusLine::Show(DeviceFamily family, const QString& text, const QString& more, Mood mood)
 {
     Line& line = LineOf(family);
     line.text = text;
     line.more = more;
+    line.mood = mood;
     if (family == m_shown) {
         Place();
     }
@@ -170,7 +201,20 @@ void StatusLine::Say(DeviceFamily family, const QString& text)
     line.sent.reset();
     line.verdict.reset();
     line.saidOverWatching = true;
+    Remember(text);
     Show(family, text);
+}
+
+void StatusLine::Remember(const QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    m_history << QStringLiteral("%1 %2").arg(
+        QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), text);
+    if (m_history.size() > kRemembered) {
+        m_history.removeFirst();
+    }
 }
 
 void StatusLine::WaitEnded(DeviceFamily family)
@@ -273,7 +317,7 @@ void StatusLine::SayFinished(DeviceFamily family)
     // Cut short is not "none answered": the cause is known.
     if (const std::optional<SearchController::AdapterTrouble> trouble =
             m_search.TroubleWithAdapters()) {
-        Show(family, QStringLiteral("✗ ") + DuringTheSearch(*trouble));
+        Show(family, QStringLiteral("✗ ") + DuringTheSearch(*trouble), {}, Mood::Bad);
         return;
     }
     const SearchFacts facts = Facts(family);
@@ -363,7 +407,8 @@ void StatusLine::SayVerdict(DeviceFamily family)
     const std::string mac = line.sent->mac;
     line.verdict.reset();
     line.sent.reset();
-    Show(family, verdict.text);
+    Remember(verdict.text);
+    Show(family, verdict.text, {}, verdict.verified ? Mood::Good : Mood::Bad);
     if (!verdict.verified) {
         return;
     }

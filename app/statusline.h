@@ -64,6 +64,9 @@ public:
 
     // The whole line of a tab, as its tool tip and screen readers have it.
     QString Text(DeviceFamily family) const;
+    // The last verdicts and messages of this run, oldest first, each with its time: the tool
+    // tip shows them below the line.
+    const QStringList& History() const { return m_history; }
 
 private:
     struct Running
@@ -79,6 +82,13 @@ private:
         qint64 lastLate = 0;
         bool changed = false; // heard from since the line was last said
         DropCounts drops;     // as last seen while the search listened for this family
+    };
+    // A verdict is told by colour and icon as well as by its ✓ or ✗.
+    enum class Mood
+    {
+        Plain,
+        Good,
+        Bad,
     };
     struct Line
     {
@@ -96,11 +106,14 @@ private:
             bool verified = false;
         };
         std::optional<Verdict> verdict; // known, held until the search after it is over
+        Mood mood = Mood::Plain;        // of `text`
     };
 
     Line& LineOf(DeviceFamily family) { return m_lines[SlotOf(family)]; }
     const Line& LineOf(DeviceFamily family) const { return m_lines[SlotOf(family)]; }
-    void Show(DeviceFamily family, const QString& text, const QString& more = {});
+    void Show(DeviceFamily family, const QString& text, const QString& more = {},
+              Mood mood = Mood::Plain);
+    void Remember(const QString& text);
     void Tick();
     // Whether the tab's line still has to be looked at on the next tick.
     bool Tick(DeviceFamily family);
@@ -111,6 +124,8 @@ private:
     DeviceListView& ListOf(DeviceFamily family) const;
 
     QLabel& m_label;
+    QLabel* m_icon; // left of the line, while it tells a verdict
+    QStringList m_history;
     int m_left;
     SearchController& m_search;
     DeviceListView& m_jsonList;

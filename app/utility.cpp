@@ -1018,10 +1018,10 @@ void TForm1::AssignAddresses(DeviceFamily family)
         m_status->Say(family, stale + tr(": no addresses assigned"));
         return;
     }
-    CommissionSelected(family, CommissionDialog::Source::Range);
+    CommissionSelected(family, CommissionSource::Range);
 }
 
-void TForm1::CommissionSelected(DeviceFamily family, CommissionDialog::Source source)
+void TForm1::CommissionSelected(DeviceFamily family, CommissionSource source)
 {
     std::vector<CommissionRow> rows;
     for (const int row : SelectedRowsOf(ListOf(family))) {
@@ -1042,7 +1042,7 @@ bool TForm1::ConfigureSelected(DeviceFamily family)
     if (const QString stale = m_watching->StaleRows(family); !stale.isEmpty()) {
         m_status->Say(family, stale + tr(": nothing sent"));
     } else {
-        CommissionSelected(family, CommissionDialog::Source::Settings);
+        CommissionSelected(family, CommissionSource::Settings);
     }
     return true;
 }
@@ -1087,11 +1087,11 @@ void TForm1::ImportPlan(DeviceFamily family)
             row.verdict = Verdict::NotFound;
         }
     }
-    Commission(family, std::move(rows), CommissionDialog::Source::Plan, refusals);
+    Commission(family, std::move(rows), CommissionSource::Plan, refusals);
 }
 
 void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows,
-                        CommissionDialog::Source source, const QStringList& refusals)
+                        CommissionSource source, const QStringList& refusals)
 {
     // The dialog's runs listen where the window's would.
     EndConfiguring();

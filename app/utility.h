@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/commissiondialog.h"
 #include "hostnet/adapterinventory.h"
 #include "protocol/columns.h"
 #include "search/rows/replyrouter.h"
@@ -20,6 +19,7 @@ namespace Ui {
 class TForm1;
 }
 class ColumnFit;
+enum class CommissionSource : int;
 class Comparison;
 class ConfigurationRun;
 class DeviceListModel;
@@ -136,9 +136,9 @@ private:
     // Many devices at once: the selected rows given consecutive addresses, or a plan's rows.
     void AssignAddresses(DeviceFamily family);
     void ImportPlan(DeviceFamily family);
-    void Commission(DeviceFamily family, std::vector<CommissionRow> rows,
-                    CommissionDialog::Source source, const QStringList& refusals);
-    void CommissionSelected(DeviceFamily family, CommissionDialog::Source source);
+    void Commission(DeviceFamily family, std::vector<CommissionRow> rows, CommissionSource source,
+                    const QStringList& refusals);
+    void CommissionSelected(DeviceFamily family, CommissionSource source);
     // With several rows selected, Configure opens the dialog for them all; says whether it did.
     bool ConfigureSelected(DeviceFamily family);
     CommissionRow Listed(DeviceFamily family, int row) const;

@@ -1445,6 +1445,10 @@ netfindra-cli (siehe netfindra-cli --help).
         <source>✗ %1 is not verified: %2</source>
         <translation>✗ %1 ist nicht bestätigt: %2</translation>
     </message>
+    <message>
+        <source>Last messages:</source>
+        <translation>Letzte Meldungen:</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1466,7 +1470,7 @@ netfindra-cli (siehe netfindra-cli --help).
     </message>
     <message>
         <source>Keep searching</source>
-        <translation>Beobachten</translation>
+        <translation>Weiter suchen</translation>
     </message>
     <message>
         <source>Searches again every 5 seconds without emptying the lists; devices not heard for three searches are greyed (F6)</source>

@@ -131,6 +131,17 @@ TEST_F(EverydayTest, AnAssignedRangeIsNotUndoneByTheNextConfigure)
     ASSERT_EQ(Configures().size(), sent + 1);
     EXPECT_NE(Configures().back().payload.find("10.201.1.140"), std::string::npos)
         << Configures().back().payload;
+    // The verdict is told by an icon and a colour too, and stays in the tip's history after the
+    // next message.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Status().startsWith("✓"); }));
+    const auto& status = Find<QLabel>("StatusLabel");
+    EXPECT_TRUE(Find<QLabel>("StatusIcon").isVisible());
+    EXPECT_NE(status.palette().color(QPalette::WindowText),
+              Find("Panel1").palette().color(QPalette::WindowText));
+    const QString verdict = Status().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Find<QPushButton>("Refresh").click();
+    EXPECT_FALSE(Find<QLabel>("StatusIcon").isVisible());
+    EXPECT_TRUE(status.toolTip().contains(verdict)) << status.toolTip().toStdString();
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
 }
 
@@ -228,8 +239,9 @@ TEST_F(EverydayTest, ConfigureWithThreeRowsSelectedGivesThemAllTheGatewayAndKeep
 
 TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
 {
-    AddJson("02-00-00-00-00-01", "192.168.1.10");
-    AddJson("02-00-00-00-00-02", "192.168.1.10");
+    // From the box: a factory address and gateway, which the new network does not keep.
+    AddJson("02-00-00-00-00-01", "192.168.1.10").gateway = "192.168.1.1";
+    AddJson("02-00-00-00-00-02", "192.168.1.10").gateway = "192.168.1.1";
     Refresh("Refresh", "Production_List", 2);
     Pick(0);
     List("Production_List").selectAll();
@@ -251,6 +263,7 @@ TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
     EXPECT_EQ(focused(), "RangeNetmaskEdit");
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(focused(), "RangeGatewayEdit");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("RangeGatewayEdit")->text(), "");
     QTest::keyClicks(dialog.focusWidget(), "10.201.1.1");
     // Enter in a box sends nothing.
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);

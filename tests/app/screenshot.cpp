@@ -10,7 +10,8 @@
 // scripts/testnet with devices behind nfeth0 (as scripts/screenshot does). With --commission
 // RESULTS.png, the devices found are all given addresses from 10.201.1.20: the commissioning
 // dialog is drawn with its preview into OUTPUT.png and, once the run is over, with its results
-// into RESULTS.png.
+// into RESULTS.png; with QUESTION.png after it, the question asked first, for a gateway outside
+// the new network, is drawn there and answered No.
 
 #include "app/commissiondialog.h"
 #include "app/devicelistview.h"
@@ -27,6 +28,7 @@
 #include "translations/languages.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <QAction>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -144,9 +147,28 @@ int main(int argc, char** argv)
         auto* dialog = form.findChild<CommissionDialog*>();
         dialog->SetTiming({2000, 3000, 500});
         dialog->findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.20");
+        auto* gateway = dialog->findChild<QLineEdit*>("RangeGatewayEdit");
+        gateway->setText("10.201.1.1");
         Wait(200);
         if (!dialog->grab().save(QString::fromLocal8Bit(argv[1]))) {
             return 1;
+        }
+        if (argc > 4) {
+            gateway->setText("192.168.1.1");
+            bool drawn = false;
+            SetConfirmQuestion([&drawn, path = QString::fromLocal8Bit(argv[4])](
+                                   QWidget* parent, const QString& text, const QString& details) {
+                const std::unique_ptr<QMessageBox> box = QuestionBox(parent, text, details);
+                box->show();
+                Wait(200);
+                drawn = box->grab().save(path);
+                return false;
+            });
+            dialog->findChild<QPushButton*>("SendButton")->click();
+            if (!drawn) {
+                return 1;
+            }
+            gateway->setText("10.201.1.1");
         }
         SetConfirmQuestion([](QWidget*, const QString&, const QString&) { return true; });
         dialog->findChild<QPushButton*>("SendButton")->click();

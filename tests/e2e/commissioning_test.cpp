@@ -406,10 +406,11 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
         view.selectAll();
         Trigger("AssignAddresses");
         CommissionDialog& dialog = Dialog();
+        // The gateway is proposed once the first address shows it lies in the new network.
+        dialog.findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.40");
         const QString kept[] = {dialog.findChild<QLineEdit*>("RangeNetmaskEdit")->text(),
                                 dialog.findChild<QLineEdit*>("RangeGatewayEdit")->text()};
         if (send) {
-            dialog.findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.40");
             dialog.findChild<QLineEdit*>("RangeNetmaskEdit")->setText("255.255.0.0");
             dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.0.1");
             QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
