@@ -76,6 +76,8 @@ SectionEnd
 
 Function .onInit
     SetRegView 64
+    ; The Start-menu entry is for all users, as the program folder is.
+    SetShellVarContext all
     ; A silent install puts the command line on PATH only when asked to.
     ${GetParameters} $0
     ClearErrors
@@ -88,6 +90,7 @@ FunctionEnd
 
 Function un.onInit
     SetRegView 64
+    SetShellVarContext all
 FunctionEnd
 
 ; Removes ";$INSTDIR" (or the entry alone) from the system PATH.
