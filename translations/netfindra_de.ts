@@ -995,6 +995,10 @@ Nachher: %2</translation>
         <source>%1: &quot;%2&quot; holds more than %3 bytes</source>
         <translation>%1: &quot;%2&quot; enthält mehr als %3 Bytes</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; holds an escape that is no character</source>
+        <translation>%1: &quot;%2&quot; enthält ein Escape, das kein Zeichen ist</translation>
+    </message>
 </context>
 <context>
     <name>ListActions</name>

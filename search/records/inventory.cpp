@@ -188,6 +188,12 @@ void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, c
                    InventoryTexts::tr("%1: \"%2\" is there twice").arg(where, Quoted(name)));
         }
         std::string text = JsonText(member.value);
+        // The parser spells a lone surrogate's escape (\udd07) as bytes that are no UTF-8.
+        if (Utf8Prefix(text) < text.size()) {
+            Refuse(InventoryError::Kind::Unreadable,
+                   InventoryTexts::tr("%1: \"%2\" holds an escape that is no character")
+                       .arg(where, Quoted(name)));
+        }
         if (text.size() > kMostFieldBytes) {
             Refuse(InventoryError::Kind::BadRecord,
                    InventoryTexts::tr("%1: \"%2\" holds more than %3 bytes")

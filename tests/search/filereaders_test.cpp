@@ -154,6 +154,9 @@ std::vector<HostileCase> HostileCases()
                      "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"flags\":[" +
                          Repeated("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\",", 200) + "\"x\"]}]",
                      "f, record 1: \"flags\" holds more than 4096 bytes"});
+    cases.push_back({"InventoryJsonLoneSurrogate", Reader::Inventory,
+                     "{\"family\":\"json\",\"mac\":\"02-00\\udd07\"}\n",
+                     "f, line 1: \"mac\" holds an escape that is no character"});
     cases.push_back({"InventoryJsonTooManyRecords", Reader::Inventory,
                      '[' + Repeated("{},", kMostRecords) + "{}]",
                      "f, record " + std::to_string(kMostRecords + 1) + ": more than " +
