@@ -40,6 +40,10 @@ SearchController::SearchController(Link& link, AdapterInventory inventory, QObje
     m_link.SetReceiver([this](const DatagramBatch& batch,
                               std::size_t index) { m_router.TakeBatched(batch, index); },
                        [this] { return m_router.Published(); });
+    m_router.AddObserver(*this);
+    m_nextRound.setSingleShot(true);
+    m_nextRound.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextRound, &QTimer::timeout, this, &SearchController::NextRound);
 }
 
 SearchController::~SearchController()
@@ -48,6 +52,7 @@ SearchController::~SearchController()
     // thread that judges for the router has ended before the router goes.
     m_link.SetReceiver({}, {});
     m_link.Stop();
+    m_router.RemoveObserver(*this);
 }
 
 void SearchController::Activate()
@@ -65,13 +70,17 @@ void SearchController::DrawInstance()
 
 void SearchController::Search(const std::vector<SearchPlace>& places, Listening mode)
 {
+    EndRounds();
+    m_foundPerRound.clear();
     Bind(places, mode);
     Broadcast(cmdDiscover, {});
     m_router.SetMode(mode);
+    BeginRounds();
 }
 
 void SearchController::Listen(const std::vector<SearchPlace>& places, Listening mode)
 {
+    EndRounds();
     Bind(places, mode);
     m_router.SetMode(mode);
 }
@@ -118,6 +127,61 @@ void SearchController::Bind(const std::vector<SearchPlace>& places, Listening mo
 void SearchController::Discover()
 {
     Broadcast(cmdDiscover, {});
+}
+
+void SearchController::DiscoverInRounds()
+{
+    EndRounds();
+    Broadcast(cmdDiscover, {});
+    BeginRounds();
+}
+
+void SearchController::BeginRounds()
+{
+    m_foundPerRound.assign(1, 0);
+    if (m_rounds.most > 1) {
+        m_nextRound.start(m_rounds.spacingMs);
+    } else {
+        emit RoundsEnded();
+    }
+}
+
+void SearchController::Heard(const HeardReply& reply)
+{
+    if (reply.added && !m_foundPerRound.empty()) {
+        ++m_foundPerRound.back();
+    }
+}
+
+void SearchController::NextRound()
+{
+    const bool found = m_foundPerRound.back() > 0;
+    // An empty first round may be the one lost; one that brought nothing new after others did
+    // says everyone that can answer has.
+    const bool noneYet = std::all_of(m_foundPerRound.begin(), m_foundPerRound.end(),
+                                     [](std::size_t devices) { return devices == 0; });
+    if ((!found && !noneYet) || m_foundPerRound.size() >= static_cast<std::size_t>(m_rounds.most)) {
+        emit RoundsEnded();
+        return;
+    }
+    try {
+        Broadcast(cmdDiscover, {});
+    } catch (const EndpointError& error) {
+        // The front ends tell the adapter's trouble once the search is over.
+        qCDebug(lcSearch) << "a later round of the search was not sent:" << error.what();
+        emit RoundsEnded();
+        return;
+    }
+    m_foundPerRound.push_back(0);
+    m_nextRound.start(m_rounds.spacingMs);
+}
+
+void SearchController::EndRounds()
+{
+    if (m_nextRound.isActive()) {
+        m_nextRound.stop();
+        emit RoundsEnded();
+    }
 }
 
 std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAdapters() const

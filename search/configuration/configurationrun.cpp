@@ -175,7 +175,7 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
     connect(&m_sending, &QTimer::timeout, this, &ConfigurationRun::SendSome);
     if (m_found < m_devices.size()) {
         m_phase = Phase::Learning;
-        m_search.Discover();
+        m_search.DiscoverInRounds();
         m_deadline.start(timing.discoveryMs);
         return;
     }
