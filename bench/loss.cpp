@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One search of 1,000 devices on a link that loses datagrams: the share listed and the time the
 // search took, the window's Refresh and netfindra-cli search, in rounds and with one request.
-#include "app/statusline.h"
+#include "app/utility.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
@@ -38,7 +38,7 @@ std::vector<std::string> Simulated(unsigned lossPercent, int repeat)
     return {"--family", "json",
             "--count",  std::to_string(kDevices),
             "--loss",   std::to_string(lossPercent),
-            "--seed",   std::to_string(1000 * lossPercent + repeat)};
+            "--seed",   std::to_string(1000 * lossPercent + static_cast<unsigned>(repeat))};
 }
 
 // From the click on Refresh to the status line saying what the search found, as a user waits.
@@ -53,8 +53,11 @@ Search FromTheWindow(const Testbed& testbed, unsigned lossPercent, int repeat, b
     const auto& status = Find<QLabel>(window.Form(), "StatusLabel");
     const Clock::time_point started = Clock::now();
     window.Refresh();
-    if (!RunUntil([&] { return !status.accessibleDescription().startsWith(u"Searching on"); },
-                  30s)) {
+    if (!RunUntil(
+            [&] {
+                return !status.accessibleDescription().startsWith(QStringLiteral("Searching on"));
+            },
+            30s)) {
         throw std::runtime_error("the window's search did not end");
     }
     return {static_cast<std::size_t>(window.Rows().rowCount()),

@@ -357,7 +357,7 @@ TEST_F(StatusTest, ARefreshOnALossyLinkListsEveryDeviceAndSaysWhatLaterRoundsFou
         ASSERT_TRUE(WaitForStatus("100 devices on nfeth0 (10.201.1.1/24) · ", 10000))
             << StatusText().toStdString();
         EXPECT_EQ(Rows(tab.list).rowCount(), 100);
-        EXPECT_TRUE(QRegularExpression(" · \d+ found in (the 2nd round|rounds 2 to [34])($| · )")
+        EXPECT_TRUE(QRegularExpression(" · \\d+ found in (the 2nd round|rounds 2 to [34])($| · )")
                         .match(StatusText())
                         .hasMatch())
             << StatusText().toStdString();
