@@ -202,7 +202,7 @@ SearchFacts StatusLine::Facts(DeviceFamily family)
     Running& running = *LineOf(family).running;
     // The drops are counted per search: another family's search starts them again.
     if (m_search.Mode() == (family == DeviceFamily::Json ? Listening::Json : Listening::Text)) {
-        running.drops = m_search.Drops();
+        running.drops = m_search.RoundDrops();
         running.foundPerRound = m_search.FoundPerRound();
     }
     SearchFacts facts;

@@ -223,7 +223,7 @@ int RunSearch(const SearchCommand& command)
 
     if (hearing.Order().empty() && !trouble) {
         // Said first: with --compare the changes follow, all of them missing devices.
-        Say(NoneAnswered(places, host, search.Drops(), command.family));
+        Say(NoneAnswered(places, host, search.RoundDrops(), command.family));
     }
     const bool fewer = command.expect && hearing.Order().size() < *command.expect;
     if (fewer && !hearing.Order().empty()) {

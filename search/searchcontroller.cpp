@@ -72,6 +72,7 @@ void SearchController::Search(const std::vector<SearchPlace>& places, Listening 
 {
     EndRounds();
     m_foundPerRound.clear();
+    m_dropsBeforeRound.clear();
     Bind(places, mode);
     Broadcast(cmdDiscover, {});
     m_router.SetMode(mode);
@@ -139,6 +140,7 @@ void SearchController::DiscoverInRounds()
 void SearchController::BeginRounds()
 {
     m_foundPerRound.assign(1, 0);
+    m_dropsBeforeRound.assign(1, m_router.Drops());
     if (m_rounds.most > 1) {
         m_nextRound.start(m_rounds.spacingMs);
     } else {
@@ -148,7 +150,8 @@ void SearchController::BeginRounds()
 
 void SearchController::Heard(const HeardReply& reply)
 {
-    if (reply.added && !m_foundPerRound.empty()) {
+    // A device first heard after the rounds is no round's find.
+    if (reply.added && m_nextRound.isActive()) {
         ++m_foundPerRound.back();
     }
 }
@@ -173,7 +176,25 @@ void SearchController::NextRound()
         return;
     }
     m_foundPerRound.push_back(0);
+    m_dropsBeforeRound.push_back(m_router.Drops());
     m_nextRound.start(m_rounds.spacingMs);
+}
+
+DropCounts SearchController::RoundDrops() const
+{
+    if (m_dropsBeforeRound.empty()) {
+        return m_router.Drops();
+    }
+    DropCounts most;
+    for (std::size_t round = 0; round < m_dropsBeforeRound.size(); ++round) {
+        const DropCounts& from = m_dropsBeforeRound[round];
+        const DropCounts& to = round + 1 < m_dropsBeforeRound.size() ? m_dropsBeforeRound[round + 1]
+                                                                     : m_router.Drops();
+        most.otherInstance = std::max(most.otherInstance, to.otherInstance - from.otherInstance);
+        most.otherFamily = std::max(most.otherFamily, to.otherFamily - from.otherFamily);
+        most.unreadable = std::max(most.unreadable, to.unreadable - from.unreadable);
+    }
+    return most;
 }
 
 void SearchController::EndRounds()

@@ -57,6 +57,9 @@ public:
     const ReplyRouter& Router() const { return m_router; }
     const RowStore& Rows(DeviceFamily family) const { return m_router.Rows(family); }
     const DropCounts& Drops() const { return m_router.Drops(); }
+    // The replies dropped in answer to one request of the last search in rounds, the most any
+    // round had of each kind: a device answering every round is one device, not four.
+    DropCounts RoundDrops() const;
     const std::vector<SearchPlace>& Places() const { return m_router.Places(); }
 
     // Listens afresh on `places`, empties the rows of the family or families of `mode`,
@@ -82,6 +85,8 @@ public:
     // one element per request sent so far.
     const std::vector<std::size_t>& FoundPerRound() const { return m_foundPerRound; }
     bool RoundsOver() const { return !m_nextRound.isActive(); }
+    // No further request of the last search in rounds goes out.
+    void EndRounds();
 
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
     // adapter is down, gone or no longer has the address the search listened on.
@@ -109,7 +114,6 @@ private:
     void Heard(const HeardReply& reply) override;
     void BeginRounds();
     void NextRound();
-    void EndRounds();
     void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
 
@@ -119,6 +123,7 @@ private:
     std::size_t m_sources = 1; // the link's, one per place of the last search or one
     Rounds m_rounds;
     std::vector<std::size_t> m_foundPerRound;
+    std::vector<DropCounts> m_dropsBeforeRound; // as the router counted them when each went
     QTimer m_nextRound;
 };
 

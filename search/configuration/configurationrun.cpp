@@ -185,6 +185,7 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 void ConfigurationRun::Send()
 {
     m_learnt = true;
+    m_search.EndRounds(); // from here the run asks on its own
     Check(m_checks.around, m_checks.sendQuestioned);
     m_checked = true;
     for (std::size_t index = 0; index < m_devices.size(); ++index) {

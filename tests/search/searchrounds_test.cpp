@@ -171,6 +171,19 @@ TEST_F(SearchRoundsTest, AFleetOnALossyLinkIsListedWhole)
     }
 }
 
+// Nobody of the family listened for answers, so every round goes out; the other family's
+// device that answers each is still one device.
+TEST_F(SearchRoundsTest, WhatIsDroppedIsCountedOnceAcrossTheRounds)
+{
+    FakeDevice text = Device("02-00-00-00-00-01");
+    text.family = DeviceFamily::Text;
+    m_devices.Add(text);
+    SearchToTheEnd();
+    EXPECT_EQ(m_search.FoundPerRound(), (std::vector<std::size_t>{0, 0, 0, 0}));
+    EXPECT_EQ(m_search.Drops().otherFamily, 4u);
+    EXPECT_EQ(m_search.RoundDrops(), (DropCounts{0, 1, 0}));
+}
+
 TEST_F(SearchRoundsTest, ANewSearchEndsTheRoundsOfTheLast)
 {
     m_devices.Add(Device("02-00-00-00-00-01", 10));
