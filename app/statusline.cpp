@@ -56,8 +56,18 @@ StatusLine::StatusLine(QLabel& label, int left, SearchController& search, Device
     m_label.setTextFormat(Qt::PlainText);
     ShowTipsAsText(m_label);
     Place();
+    SetTimings(m_timings);
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, qOverload<>(&StatusLine::Tick));
+}
+
+void StatusLine::SetTimings(const Timings& timings)
+{
+    m_timings = timings;
+    // A round that finds a device holds the quiet off, so the rounds end before the search does.
+    SearchController::Rounds rounds;
+    rounds.spacingMs = static_cast<int>(timings.quietMs) / rounds.most;
+    m_search.SetRounds(rounds);
 }
 
 void StatusLine::Place()
@@ -171,7 +181,7 @@ void StatusLine::SearchStarted(const HostAdapter& adapter, DeviceFamily family)
         SayFinished(other); // nothing listens for it any more
     }
     Line& line = LineOf(family);
-    line.running = Running{adapter, QTime::currentTime(), {}, 0, false, 0, {}, false, {}};
+    line.running = Running{adapter, QTime::currentTime(), {}, 0, false, 0, {}, false, {}, {}};
     line.running->quiet.start();
     Tick();
     m_tick.start();
@@ -238,7 +248,8 @@ SearchFacts StatusLine::Facts(DeviceFamily family)
     Running& running = *LineOf(family).running;
     // The drops are counted per search: another family's search starts them again.
     if (m_search.Mode() == (family == DeviceFamily::Json ? Listening::Json : Listening::Text)) {
-        running.drops = m_search.Drops();
+        running.drops = m_search.RoundDrops();
+        running.foundPerRound = m_search.FoundPerRound();
     }
     SearchFacts facts;
     const HostAdapter& adapter = running.adapter;
@@ -253,6 +264,7 @@ SearchFacts StatusLine::Facts(DeviceFamily family)
     facts.lastLate = QDateTime::fromMSecsSinceEpoch(running.lastLate).time();
     facts.devices = m_search.Rows(family).Size() - running.late;
     facts.drops = running.drops;
+    facts.foundPerRound = running.foundPerRound;
     facts.conflicts = m_search.Router().Flags().Conflicts(family);
     facts.outside = m_search.Router().Flags().OutsideRows(family);
     facts.adapterUp = adapter.up;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <vector>
 
 class ConfigurationRun;
 class QLabel;
@@ -33,7 +34,8 @@ public:
     {
         qint64 quietMs = 1500; // a search is over once no reply has come for this long
     };
-    void SetTimings(const Timings& timings) { m_timings = timings; }
+    // The search's rounds are spaced to be out within the quiet.
+    void SetTimings(const Timings& timings);
 
     // Follows the panel's width.
     void Place();
@@ -82,6 +84,7 @@ private:
         qint64 lastLate = 0;
         bool changed = false; // heard from since the line was last said
         DropCounts drops;     // as last seen while the search listened for this family
+        std::vector<std::size_t> foundPerRound; // the same
     };
     // A verdict is told by colour and icon as well as by its ✓ or ✗.
     enum class Mood

@@ -32,6 +32,10 @@ void RunLists(const Testbed& testbed, double idleStallMs, Report& report);
 // netfindra-cli search --format jsonl taking queued replies, against a bare recvmmsg drain.
 void RunCli(const Testbed& testbed, Report& report);
 
+// One search of a thousand devices at 0 to 20 % loss, window and command line: the share listed
+// and the time, in rounds and with one request.
+void RunLoss(const Testbed& testbed, Report& report);
+
 // Junk with another instance number at a steady rate: the window against a bare reader.
 void RunFlood(const Testbed& testbed, Report& report);
 

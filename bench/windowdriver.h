@@ -45,6 +45,7 @@ public:
     WindowDriver& operator=(const WindowDriver&) = delete;
 
     TForm1& Form() { return *m_form; }
+    SearchController& Search() { return *m_search; }
     DeviceListModel& Rows() { return *m_rows; }
     DeviceListView& View() { return *m_view; }
     void Filter(const QString& text);

@@ -27,7 +27,8 @@ Exit codes:
   1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
   2  a usage error (unknown option, bad value, bad CSV, a file that is no inventory) or refused
      settings; nothing was sent
-  3  search found nothing, some device did not verify, or diff or --compare found changes
+  3  search found nothing or fewer devices than --expect, some device did not verify, or
+     diff or --compare found changes
   130, 143  configure stopped by SIGINT or SIGTERM, every result printed first)");
 
 const char* const kFormatHelp =
@@ -105,6 +106,22 @@ Inventory ReadInventoryFile(const QString& path)
 std::optional<DeviceFamily> ParseFamily(const QString& text, bool bothAllowed)
 {
     return Usage([&] { return FamilyValue(QStringLiteral("--family"), text, bothAllowed); });
+}
+
+// A whole number of `things` within [least, most].
+int ParseNumber(const QString& option, const QString& text, int least, int most,
+                const QString& things)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < least || number > most) {
+        Refuse(CommandLineTexts::tr("--%1 wants a number of %2 from %3 to %4, not '%5'")
+                   .arg(option, things)
+                   .arg(least)
+                   .arg(most)
+                   .arg(text));
+    }
+    return number;
 }
 
 // Seconds as milliseconds, within [least, most].
@@ -216,8 +233,19 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
                       QStringLiteral("family")});
     parser.addOption(
         {QStringLiteral("wait"),
-         CommandLineTexts::tr("Seconds to listen after the last request, 0.1 to 60 (default 2)."),
+         CommandLineTexts::tr("Seconds to listen from the first request, 0.1 to 60 (default 2); "
+                              "the rounds go out within them."),
          QStringLiteral("seconds")});
+    parser.addOption(
+        {QStringLiteral("rounds"),
+         CommandLineTexts::tr("Discovery requests at most, 1 to 10 (default 4): the same request "
+                              "again while the last one brought a new device."),
+         QStringLiteral("n")});
+    parser.addOption(
+        {QStringLiteral("expect"),
+         CommandLineTexts::tr("End as soon as this many devices are listed, 1 to 1000000; fewer "
+                              "is exit code 3."),
+         QStringLiteral("n")});
     parser.addOption({QStringLiteral("compare"),
                       CommandLineTexts::tr(
                           "Print how the devices found differ from this inventory (as diff does) "
@@ -227,7 +255,8 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
     if (!ParseCommand(
             parser, arguments,
             QStringLiteral("search --adapter A [--family json|text|both] [--wait SECONDS] "
-                           "[--compare FILE] [--format table|csv|json|jsonl]"))) {
+                           "[--rounds N] [--expect N] [--compare FILE] "
+                           "[--format table|csv|json|jsonl]"))) {
         return std::nullopt;
     }
     SearchCommand command;
@@ -236,6 +265,16 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
     if (parser.isSet(QStringLiteral("wait"))) {
         command.waitMs =
             ParseSeconds(QStringLiteral("wait"), parser.value(QStringLiteral("wait")), 0.1, 60);
+    }
+    if (parser.isSet(QStringLiteral("rounds"))) {
+        command.rounds =
+            ParseNumber(QStringLiteral("rounds"), parser.value(QStringLiteral("rounds")), 1,
+                        kMostRounds, CommandLineTexts::tr("requests"));
+    }
+    if (parser.isSet(QStringLiteral("expect"))) {
+        command.expect =
+            ParseNumber(QStringLiteral("expect"), parser.value(QStringLiteral("expect")), 1,
+                        1000000, CommandLineTexts::tr("devices"));
     }
     command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
     if (parser.isSet(QStringLiteral("compare"))) {
@@ -302,14 +341,9 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
             ParseSeconds(QStringLiteral("every"), parser.value(QStringLiteral("every")), 0.2, 3600);
     }
     if (parser.isSet(QStringLiteral("gone-after"))) {
-        bool ok = false;
-        command.goneAfter = parser.value(QStringLiteral("gone-after")).toInt(&ok);
-        if (!ok || command.goneAfter < 1 || command.goneAfter > 1000) {
-            Refuse(
-                CommandLineTexts::tr("--gone-after wants a number of searches from 1 to 1000, not "
-                                     "'%1'")
-                    .arg(parser.value(QStringLiteral("gone-after"))));
-        }
+        command.goneAfter =
+            ParseNumber(QStringLiteral("gone-after"), parser.value(QStringLiteral("gone-after")), 1,
+                        1000, CommandLineTexts::tr("searches"));
     }
     // A JSON array is only whole once it ends, and a watch ends when it is stopped.
     command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);

@@ -26,11 +26,16 @@ struct AdaptersCommand
     Format format = Format::Table;
 };
 
+// The most discovery requests one search may send.
+constexpr int kMostRounds = 10;
+
 struct SearchCommand
 {
     QString adapter;
     std::optional<DeviceFamily> family; // both when unset
-    int waitMs = 2000;
+    int waitMs = 2000;                  // from the first request
+    int rounds = 4;                     // discovery requests at most
+    std::optional<std::size_t> expect;  // devices: the search ends once they are listed
     Format format = Format::Table;
     std::optional<Inventory> compare; // print the changes against it rather than the devices
 };

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -84,13 +85,19 @@ public:
     {
         if (reply.added) {
             m_order.push_back({reply.family, reply.row});
+            if (m_added) {
+                m_added();
+            }
         }
     }
 
     const std::vector<RowId>& Order() const { return m_order; }
+    // Told of every device first heard.
+    void OnAdded(std::function<void()> added) { m_added = std::move(added); }
 
 private:
     std::vector<RowId> m_order;
+    std::function<void()> m_added;
 };
 
 // Why nothing answered, in the words and order the window's status line uses.
@@ -185,11 +192,30 @@ int RunSearch(const SearchCommand& command)
     Hearing hearing;
     search.Router().AddObserver(hearing);
 
-    search.Search(places, ListeningFor(command.family));
+    // The rounds share the wait, so a loss-free search takes as long as one request did.
+    search.SetRounds({command.rounds, command.waitMs / command.rounds});
     QEventLoop loop;
+    bool waited = false;
+    const auto endOnceOver = [&] {
+        if (waited && search.RoundsOver()) {
+            loop.quit();
+        }
+    };
+    QObject::connect(&search, &SearchController::RoundsEnded, &loop, endOnceOver);
+    hearing.OnAdded([&] {
+        if (command.expect && hearing.Order().size() >= *command.expect) {
+            loop.quit();
+        }
+    });
+    search.Search(places, ListeningFor(command.family));
     // A coarse timer may end the wait up to 5 % early.
-    QTimer::singleShot(command.waitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    QTimer::singleShot(command.waitMs, Qt::PreciseTimer, &loop, [&] {
+        waited = true;
+        endOnceOver();
+    });
+    if (!command.expect || hearing.Order().size() < *command.expect) {
+        loop.exec();
+    }
     // Whatever has been received by now is still taken in.
     search.StopListening();
     // An adapter that went down or away cut the search short: what it heard is no inventory.
@@ -197,14 +223,20 @@ int RunSearch(const SearchCommand& command)
 
     if (hearing.Order().empty() && !trouble) {
         // Said first: with --compare the changes follow, all of them missing devices.
-        Say(NoneAnswered(places, host, search.Drops(), command.family));
+        Say(NoneAnswered(places, host, search.RoundDrops(), command.family));
     }
-    int code = hearing.Order().empty() ? 3 : 0;
+    const bool fewer = command.expect && hearing.Order().size() < *command.expect;
+    if (fewer && !hearing.Order().empty()) {
+        Say(CommandsTexts::tr("%n device(s) listed of the %1 expected", nullptr,
+                              static_cast<int>(hearing.Order().size()))
+                .arg(*command.expect));
+    }
+    int code = hearing.Order().empty() || fewer ? 3 : 0;
     if (command.compare) {
         const int changed =
             PrintChanges(Compare(*command.compare, InventoryOf(search.Router(), hearing.Order())),
                          command.format, false);
-        code = hearing.Order().empty() ? 3 : changed;
+        code = hearing.Order().empty() || fewer ? 3 : changed;
     } else {
         RecordWriter writer(FileSink(stdout), command.format, DeviceFields());
         for (const RowId& row : hearing.Order()) {
@@ -262,6 +294,9 @@ int RunConfigure(const ConfigureCommand& command)
     Core core;
     SearchController& search = core.search;
     search.Listen(places, Listening::Both);
+    // The discovery that learns the devices goes out in rounds within its wait.
+    search.SetRounds(
+        {SearchController::Rounds{}.most, command.waitMs / SearchController::Rounds{}.most});
     ConfigurationRun run(search, command.devices, Listening::Both);
     ConfigurationRun::Timing timing;
     timing.discoveryMs = command.waitMs;

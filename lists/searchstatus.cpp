@@ -35,6 +35,27 @@ QString FlagsText(const SearchFacts& facts)
     return text;
 }
 
+// " · K found in the 2nd round", when a request after the first found devices.
+QString RoundsText(const std::vector<std::size_t>& foundPerRound)
+{
+    std::size_t later = 0;
+    std::size_t last = 0; // the last round that found any, counted from 1
+    for (std::size_t round = 1; round < foundPerRound.size(); ++round) {
+        if (foundPerRound[round] > 0) {
+            later += foundPerRound[round];
+            last = round + 1;
+        }
+    }
+    if (later == 0) {
+        return {};
+    }
+    const int devices = static_cast<int>(later);
+    return QStringLiteral(" · ") +
+           (last == 2
+                ? SearchStatusTexts::tr("%n found in the 2nd round", nullptr, devices)
+                : SearchStatusTexts::tr("%n found in rounds 2 to %1", nullptr, devices).arg(last));
+}
+
 } // namespace
 
 QString ListeningText(const SearchFacts& facts)
@@ -53,7 +74,8 @@ QString FinishedText(const SearchFacts& facts)
                 : facts.address;
         QString text = SearchStatusTexts::tr("%1 on %2 (%3) · %4")
                            .arg(DevicesText(facts.devices), facts.adapter, network,
-                                facts.started.toString(QStringLiteral("HH:mm:ss")));
+                                facts.started.toString(QStringLiteral("HH:mm:ss"))) +
+                       RoundsText(facts.foundPerRound);
         if (facts.late > 0) {
             text += QStringLiteral(" · ") +
                     SearchStatusTexts::tr("%1 more since, the last at %2")

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <QString>
 #include <QTime>
+#include <vector>
 
 // What the status line says of a search, from the facts the search core counts. The same facts
 // always give the same text.
@@ -18,8 +19,9 @@ struct SearchFacts
     int prefixLength = -1;
     QTime started;
     DeviceFamily family = DeviceFamily::Json;
-    std::size_t devices = 0; // when the search was over
-    std::size_t late = 0;    // heard first after that
+    std::size_t devices = 0;                // when the search was over
+    std::size_t late = 0;                   // heard first after that
+    std::vector<std::size_t> foundPerRound; // devices first heard in each request's round
     QTime lastLate;
     DropCounts drops;
     std::size_t conflicts = 0;

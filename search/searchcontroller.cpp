@@ -41,6 +41,10 @@ SearchController::SearchController(Link& link, AdapterInventory inventory, QObje
     m_link.SetReceiver([this](const DatagramBatch& batch,
                               std::size_t index) { m_router.TakeBatched(batch, index); },
                        [this] { return m_router.Published(); });
+    m_router.AddObserver(*this);
+    m_nextRound.setSingleShot(true);
+    m_nextRound.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextRound, &QTimer::timeout, this, &SearchController::NextRound);
 }
 
 SearchController::~SearchController()
@@ -49,6 +53,7 @@ SearchController::~SearchController()
     // thread that judges for the router has ended before the router goes.
     m_link.SetReceiver({}, {});
     m_link.Stop();
+    m_router.RemoveObserver(*this);
 }
 
 void SearchController::Activate()
@@ -66,13 +71,18 @@ void SearchController::DrawInstance()
 
 void SearchController::Search(const std::vector<SearchPlace>& places, Listening mode)
 {
+    EndRounds();
+    m_foundPerRound.clear();
+    m_dropsBeforeRound.clear();
     Bind(places, mode);
     Broadcast(cmdDiscover, {});
     m_router.SetMode(mode);
+    BeginRounds();
 }
 
 void SearchController::Listen(const std::vector<SearchPlace>& places, Listening mode)
 {
+    EndRounds();
     Bind(places, mode);
     m_router.SetMode(mode);
 }
@@ -156,6 +166,81 @@ void SearchController::FollowRecreatedAdapters()
         m_router.MovePlace(place, index);
     }
     m_link.SetSources(sources);
+}
+
+void SearchController::DiscoverInRounds()
+{
+    EndRounds();
+    Discover();
+    BeginRounds();
+}
+
+void SearchController::BeginRounds()
+{
+    m_foundPerRound.assign(1, 0);
+    m_dropsBeforeRound.assign(1, m_router.Drops());
+    if (m_rounds.most > 1) {
+        m_nextRound.start(m_rounds.spacingMs);
+    } else {
+        emit RoundsEnded();
+    }
+}
+
+void SearchController::Heard(const HeardReply& reply)
+{
+    // A device first heard after the rounds is no round's find.
+    if (reply.added && m_nextRound.isActive()) {
+        ++m_foundPerRound.back();
+    }
+}
+
+void SearchController::NextRound()
+{
+    const bool found = m_foundPerRound.back() > 0;
+    // An empty first round may be the one lost; one that brought nothing new after others did
+    // says everyone that can answer has.
+    const bool noneYet = std::all_of(m_foundPerRound.begin(), m_foundPerRound.end(),
+                                     [](std::size_t devices) { return devices == 0; });
+    if ((!found && !noneYet) || m_foundPerRound.size() >= static_cast<std::size_t>(m_rounds.most)) {
+        emit RoundsEnded();
+        return;
+    }
+    try {
+        Broadcast(cmdDiscover, {});
+    } catch (const EndpointError& error) {
+        // The front ends tell the adapter's trouble once the search is over.
+        qCDebug(lcSearch) << "a later round of the search was not sent:" << error.what();
+        emit RoundsEnded();
+        return;
+    }
+    m_foundPerRound.push_back(0);
+    m_dropsBeforeRound.push_back(m_router.Drops());
+    m_nextRound.start(m_rounds.spacingMs);
+}
+
+DropCounts SearchController::RoundDrops() const
+{
+    if (m_dropsBeforeRound.empty()) {
+        return m_router.Drops();
+    }
+    DropCounts most;
+    for (std::size_t round = 0; round < m_dropsBeforeRound.size(); ++round) {
+        const DropCounts& from = m_dropsBeforeRound[round];
+        const DropCounts& to = round + 1 < m_dropsBeforeRound.size() ? m_dropsBeforeRound[round + 1]
+                                                                     : m_router.Drops();
+        most.otherInstance = std::max(most.otherInstance, to.otherInstance - from.otherInstance);
+        most.otherFamily = std::max(most.otherFamily, to.otherFamily - from.otherFamily);
+        most.unreadable = std::max(most.unreadable, to.unreadable - from.unreadable);
+    }
+    return most;
+}
+
+void SearchController::EndRounds()
+{
+    if (m_nextRound.isActive()) {
+        m_nextRound.stop();
+        emit RoundsEnded();
+    }
 }
 
 std::optional<SearchController::AdapterTrouble> SearchController::TroubleWithAdapters() const

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <QObject>
+#include <QTimer>
 #include <string_view>
 #include <vector>
 
@@ -17,11 +18,23 @@
 // (one source per place searched) and the host's adapters as `inventory` finds them. It owns
 // the reply router, which holds the run's instance number, the family listened for and the
 // rows. Everything runs on the thread that made it and the link.
-class SearchController final : public QObject
+//
+// A search goes out in rounds: the same discovery request again, `spacingMs` after the one
+// before, while the round before brought a device not heard before (or none has answered yet),
+// `most` requests at most. On a link that loses one frame in ten a device is missed by every one
+// of four rounds once in ten thousand; on a loss-free link the second round brings nothing and
+// ends the rounds, within the time a single request's answers were waited for.
+class SearchController final : public QObject, private ReplyObserver
 {
     Q_OBJECT
 
 public:
+    struct Rounds
+    {
+        int most = 4;
+        int spacingMs = 375; // four rounds are out within the window's 1.5 s of quiet
+    };
+
     // Binds nothing yet; `link` must outlive the controller.
     SearchController(Link& link, AdapterInventory inventory, QObject* parent = nullptr);
     ~SearchController() override;
@@ -44,6 +57,9 @@ public:
     const ReplyRouter& Router() const { return m_router; }
     const RowStore& Rows(DeviceFamily family) const { return m_router.Rows(family); }
     const DropCounts& Drops() const { return m_router.Drops(); }
+    // The replies dropped in answer to one request of the last search in rounds, the most any
+    // round had of each kind: a device answering every round is one device, not four.
+    DropCounts RoundDrops() const;
     const std::vector<SearchPlace>& Places() const { return m_router.Places(); }
 
     // Listens afresh on `places`, empties the rows of the family or families of `mode`,
@@ -53,13 +69,26 @@ public:
     // the family listened for has not changed.
     void Search(const std::vector<SearchPlace>& places, Listening mode);
 
-    // As Search, without the discovery request: for a configuration sent without one.
+    // As Search, without the discovery request: for a configuration sent without one. Ends
+    // the rounds.
     void Listen(const std::vector<SearchPlace>& places, Listening mode);
 
     // One more discovery request from every place of the last search; the rows stay. An adapter
     // of the search deleted and made again under its name (a USB adapter plugged back) is
     // followed first, as a new search would find it.
     void Discover();
+    // A discovery request in rounds, as a search sends it, from every place of the last
+    // search; the rows stay.
+    void DiscoverInRounds();
+
+    // For the searches from now on.
+    void SetRounds(const Rounds& rounds) { m_rounds = rounds; }
+    // Devices first heard in each round of the last search in rounds, the first round first;
+    // one element per request sent so far.
+    const std::vector<std::size_t>& FoundPerRound() const { return m_foundPerRound; }
+    bool RoundsOver() const { return !m_nextRound.isActive(); }
+    // No further request of the last search in rounds goes out.
+    void EndRounds();
 
     // Throws EndpointError when a device's answer would reach nobody: nothing listens, or an
     // adapter is down, gone or no longer has the address the search listened on.
@@ -79,7 +108,14 @@ public:
     // system for its addresses costs more than the send.
     void SendCheckedConfiguration(std::string_view payload, Listening mode);
 
+signals:
+    // No further request of the last search in rounds will go out.
+    void RoundsEnded();
+
 private:
+    void Heard(const HeardReply& reply) override;
+    void BeginRounds();
+    void NextRound();
     void Bind(const std::vector<SearchPlace>& places, Listening mode);
     void Broadcast(std::uint8_t command, std::string_view payload);
     void FollowRecreatedAdapters();
@@ -88,6 +124,10 @@ private:
     AdapterInventory m_inventory;
     ReplyRouter m_router;
     std::size_t m_sources = 1; // the link's, one per place of the last search or one
+    Rounds m_rounds;
+    std::vector<std::size_t> m_foundPerRound;
+    std::vector<DropCounts> m_dropsBeforeRound; // as the router counted them when each went
+    QTimer m_nextRound;
 };
 
 // "nfeth0 went down", "nfeth0 left this computer", "nfeth0 lost the address 10.201.1.1".

@@ -131,10 +131,6 @@
         <translation>--%1 erwartet einen Wert, keinen leeren Text</translation>
     </message>
     <message>
-        <source>--gone-after wants a number of searches from 1 to 1000, not &apos;%1&apos;</source>
-        <translation>--gone-after erwartet eine Anzahl Suchen von 1 bis 1000, nicht „%1“</translation>
-    </message>
-    <message>
         <source>--format wants table, csv or jsonl for watch, not &apos;json&apos;</source>
         <translation>--format erwartet für watch table, csv oder jsonl, nicht „json“</translation>
     </message>
@@ -159,28 +155,6 @@
         <translation>abgelehnt, nichts gesendet: %1</translation>
     </message>
     <message>
-        <source>
-Exit codes:
-  0  success: search found a device; configure: every device verified or already set; diff:
-     nothing changed
-  1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
-  2  a usage error (unknown option, bad value, bad CSV, a file that is no inventory) or refused
-     settings; nothing was sent
-  3  search found nothing, some device did not verify, or diff or --compare found changes
-  130, 143  configure stopped by SIGINT or SIGTERM, every result printed first</source>
-        <translation>
-Exit-Codes:
-  0  Erfolg: search hat ein Gerät gefunden; configure: jedes Gerät bestätigt oder schon so
-     eingestellt; diff: nichts geändert
-  1  ein Fehler zur Laufzeit (Port 55332 belegt, Adapter weg, Senden fehlgeschlagen), auf stderr
-     gemeldet
-  2  ein Bedienfehler (unbekannte Option, falscher Wert, fehlerhafte CSV, eine Datei, die kein
-     Bestand ist) oder abgelehnte Einstellungen; nichts wurde gesendet
-  3  search hat nichts gefunden, ein Gerät wurde nicht bestätigt, oder diff bzw. --compare hat
-     Änderungen gefunden
-  130, 143  configure durch SIGINT oder SIGTERM angehalten, alle Ergebnisse vorher ausgegeben</translation>
-    </message>
-    <message>
         <source>table, csv, json or jsonl (default: table on a terminal, else jsonl).</source>
         <translation>table, csv, json oder jsonl (Vorgabe: table im Terminal, sonst jsonl).</translation>
     </message>
@@ -199,10 +173,6 @@ Exit-Codes:
     <message>
         <source>json, text or both (default).</source>
         <translation>json, text oder both (Vorgabe).</translation>
-    </message>
-    <message>
-        <source>Seconds to listen after the last request, 0.1 to 60 (default 2).</source>
-        <translation>Sekunden, die nach der letzten Anfrage gelauscht wird, 0.1 bis 60 (Vorgabe 2).</translation>
     </message>
     <message>
         <source>Print how the devices found differ from this inventory (as diff does) rather than the devices.</source>
@@ -326,6 +296,57 @@ Optionen:
 „netfindra-cli BEFEHL --help“ nennt die Optionen eines Befehls.
 Datensätze gehen auf die Standardausgabe, Meldungen auf die Standardfehlerausgabe.</translation>
     </message>
+    <message>
+        <source>
+Exit codes:
+  0  success: search found a device; configure: every device verified or already set; diff:
+     nothing changed
+  1  a run-time failure (port 55332 taken, adapter gone, send failed), said on stderr
+  2  a usage error (unknown option, bad value, bad CSV, a file that is no inventory) or refused
+     settings; nothing was sent
+  3  search found nothing or fewer devices than --expect, some device did not verify, or
+     diff or --compare found changes
+  130, 143  configure stopped by SIGINT or SIGTERM, every result printed first</source>
+        <translation>
+Exit-Codes:
+  0  Erfolg: search hat ein Gerät gefunden; configure: jedes Gerät bestätigt oder schon so
+     eingestellt; diff: nichts geändert
+  1  ein Fehler zur Laufzeit (Port 55332 belegt, Adapter weg, Senden fehlgeschlagen), auf stderr
+     gemeldet
+  2  ein Bedienfehler (unbekannte Option, falscher Wert, fehlerhafte CSV, eine Datei, die kein
+     Bestand ist) oder abgelehnte Einstellungen; nichts wurde gesendet
+  3  search hat nichts oder weniger Geräte als --expect gefunden, ein Gerät wurde nicht
+     bestätigt, oder diff bzw. --compare hat Änderungen gefunden
+  130, 143  configure durch SIGINT oder SIGTERM angehalten, alle Ergebnisse vorher ausgegeben</translation>
+    </message>
+    <message>
+        <source>--%1 wants a number of %2 from %3 to %4, not &apos;%5&apos;</source>
+        <translation>--%1 erwartet eine Anzahl %2 von %3 bis %4, nicht „%5“</translation>
+    </message>
+    <message>
+        <source>Seconds to listen from the first request, 0.1 to 60 (default 2); the rounds go out within them.</source>
+        <translation>Sekunden, die ab der ersten Anfrage gelauscht wird, 0.1 bis 60 (Vorgabe 2); die Runden gehen in dieser Zeit hinaus.</translation>
+    </message>
+    <message>
+        <source>Discovery requests at most, 1 to 10 (default 4): the same request again while the last one brought a new device.</source>
+        <translation>Suchanfragen höchstens, 1 bis 10 (Vorgabe 4): dieselbe Anfrage noch einmal, solange die letzte ein neues Gerät brachte.</translation>
+    </message>
+    <message>
+        <source>End as soon as this many devices are listed, 1 to 1000000; fewer is exit code 3.</source>
+        <translation>Endet, sobald so viele Geräte aufgelistet sind, 1 bis 1000000; weniger ergibt Exit-Code 3.</translation>
+    </message>
+    <message>
+        <source>requests</source>
+        <translation>Anfragen</translation>
+    </message>
+    <message>
+        <source>devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>searches</source>
+        <translation>Suchen</translation>
+    </message>
 </context>
 <context>
     <name>CommandsTexts</name>
@@ -370,6 +391,13 @@ Datensätze gehen auf die Standardausgabe, Meldungen auf die Standardfehlerausga
         <translation>
             <numerusform>die Ausgabe konnte %n Ergebnis nicht aufnehmen; es folgt hier</numerusform>
             <numerusform>die Ausgabe konnte %n Ergebnisse nicht aufnehmen; sie folgen hier</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) listed of the %1 expected</source>
+        <translation>
+            <numerusform>%n Gerät von %1 erwarteten aufgelistet</numerusform>
+            <numerusform>%n Geräte von %1 erwarteten aufgelistet</numerusform>
         </translation>
     </message>
 </context>
@@ -1280,6 +1308,20 @@ Nachher: %2</translation>
     <message>
         <source>Replies ignored: %1</source>
         <translation>Ignorierte Antworten: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n found in the 2nd round</source>
+        <translation>
+            <numerusform>%n in der 2. Runde gefunden</numerusform>
+            <numerusform>%n in der 2. Runde gefunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n found in rounds 2 to %1</source>
+        <translation>
+            <numerusform>%n in den Runden 2 bis %1 gefunden</numerusform>
+            <numerusform>%n in den Runden 2 bis %1 gefunden</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,13 @@
             <numerusform>the output could not take %n results; they follow here</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n device(s) listed of the %1 expected</source>
+        <translation>
+            <numerusform>%n device listed of the %1 expected</numerusform>
+            <numerusform>%n devices listed of the %1 expected</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommissionDialog</name>
@@ -62,6 +69,20 @@
         <translation>
             <numerusform>%n conflict</numerusform>
             <numerusform>%n conflicts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n found in the 2nd round</source>
+        <translation>
+            <numerusform>%n found in the 2nd round</numerusform>
+            <numerusform>%n found in the 2nd round</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n found in rounds 2 to %1</source>
+        <translation>
+            <numerusform>%n found in rounds 2 to %1</numerusform>
+            <numerusform>%n found in rounds 2 to %1</numerusform>
         </translation>
     </message>
 </context>

@@ -231,7 +231,7 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
     connect(&m_sending, &QTimer::timeout, this, &ConfigurationRun::SendSome);
     if (m_found < m_devices.size()) {
         m_phase = Phase::Learning;
-        m_search.Discover();
+        m_search.DiscoverInRounds();
         m_deadline.start(timing.discoveryMs);
         return;
     }
@@ -241,6 +241,7 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 void ConfigurationRun::Send()
 {
     m_learnt = true;
+    m_search.EndRounds(); // from here the run asks on its own
     Check(m_checks.around, m_checks.sendQuestioned);
     m_checked = true;
     for (std::size_t index = 0; index < m_devices.size(); ++index) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <QElapsedTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -205,6 +206,42 @@ TEST_F(CliSearchTest, TheWaitEndsOnTime)
     EXPECT_NE(run.Lines()[1].find("02-00-00-00-00-01"), std::string::npos) << run.out;
 }
 
+// Both families on a link that loses a tenth of the frames: the rounds list all but a few in a
+// thousand, each device once; one request alone lists about nine in ten.
+TEST_F(CliSearchTest, ASearchOnALossyLinkListsTheDevicesOneRequestMisses)
+{
+    const auto json =
+        Devices(1, {"--family", "json", "--count", "200", "--loss", "10", "--seed", "11"});
+    const auto text =
+        Devices(1, {"--family", "text", "--count", "200", "--first-mac", "02-00-00-00-09-01",
+                    "--first-ip", "10.201.1.150", "--loss", "10", "--seed", "12"});
+    const Run rounds = Cli({"search", "--adapter", "nfeth0", "--wait", "1"});
+    ASSERT_EQ(rounds.exitCode, 0) << rounds.err;
+    EXPECT_EQ(rounds.Lines().size(), ByMac(rounds).size()) << "a device listed twice";
+    EXPECT_GE(ByMac(rounds).size(), 398u);
+
+    const Run once = Cli({"search", "--adapter", "nfeth0", "--wait", "1", "--rounds", "1"});
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_LE(ByMac(once).size(), 390u);
+}
+
+TEST_F(CliSearchTest, ExpectEndsOnceThatManyAreListedAndFewerIsExitThree)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "20"});
+    QElapsedTimer timer;
+    timer.start();
+    const Run enough = Cli({"search", "--adapter", "nfeth0", "--wait", "30", "--expect", "20"});
+    EXPECT_EQ(enough.exitCode, 0) << enough.err;
+    EXPECT_EQ(ByMac(enough).size(), 20u);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(enough.err, "");
+
+    const Run fewer = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5", "--expect", "21"});
+    EXPECT_EQ(fewer.exitCode, 3);
+    EXPECT_EQ(ByMac(fewer).size(), 20u);
+    EXPECT_EQ(fewer.err, "netfindra-cli: 20 devices listed of the 21 expected\n");
+}
+
 TEST_F(CliSearchTest, ADownAdapterIsSaidInWords)
 {
     ASSERT_EQ(std::system("ip link set nfeth1 down"), 0);
@@ -227,6 +264,12 @@ TEST_F(CliSearchTest, BadInputExitsWithTwoAndSendsNothing)
         {{"search", "--adapter", "nfeth0", "--wait", "0"}, "--wait wants seconds from 0.1 to 60"},
         {{"search", "--adapter", "nfeth0", "--wait", "abc"}, "--wait wants seconds"},
         {{"search", "--adapter", "nfeth0", "--family", "xml"}, "--family wants"},
+        {{"search", "--adapter", "nfeth0", "--rounds", "0"},
+         "--rounds wants a number of requests from 1 to 10, not '0'"},
+        {{"search", "--adapter", "nfeth0", "--rounds", "11"},
+         "--rounds wants a number of requests from 1 to 10"},
+        {{"search", "--adapter", "nfeth0", "--expect", "two"},
+         "--expect wants a number of devices from 1 to 1000000"},
         {{"search", "--adapter", "nfeth0", "--colour"}, "unknown option 'colour'"},
         {{"search"}, "--adapter is required"},
         {{"find"}, "unknown command 'find'"},

@@ -121,6 +121,7 @@ TEST_P(AdapterSetupTest, SearchesWhereTheSystemHasTheAdapterNow)
         Ip(command);
     }
     Open(TakeHostAdapters);
+    Search().SetRounds({1, 0}); // the frames each simulator hears are counted
     for (const std::string& command : setup.after) {
         Ip(command);
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTime>
+#include <set>
 
 namespace {
 
@@ -368,6 +369,32 @@ TEST_F(StatusTest, EachTabSaysWhatItsOwnLastSearchFoundAndFollowsLateReplies)
     }
     EXPECT_LT(sent, 40) << StatusText().toStdString();
     EXPECT_TRUE(StatusText().contains(" more since, the last at ")) << StatusText().toStdString();
+}
+
+// On a link that loses a tenth of the frames, one Refresh still lists every device, each once,
+// and the line says what the later rounds found.
+TEST_F(StatusTest, ARefreshOnALossyLinkListsEveryDeviceAndSaysWhatLaterRoundsFound)
+{
+    for (const Tab& tab : {kJsonTab, kTextTab}) {
+        SCOPED_TRACE(tab.name);
+        const auto devices = Devices(
+            1, {"--family", tab.simulated, "--count", "100", "--loss", "10", "--seed", "3"});
+        Refresh(tab.index);
+        ASSERT_TRUE(WaitForStatus("100 devices on nfeth0 (10.201.1.1/24) · ", 10000))
+            << StatusText().toStdString();
+        EXPECT_EQ(Rows(tab.list).rowCount(), 100);
+        EXPECT_TRUE(QRegularExpression(" · \\d+ found in (the 2nd round|rounds 2 to [34])($| · )")
+                        .match(StatusText())
+                        .hasMatch())
+            << StatusText().toStdString();
+        std::set<std::string> macs;
+        for (int row = 0; row < Rows(tab.list).rowCount(); ++row) {
+            macs.emplace(tab.family == DeviceFamily::Json
+                             ? Rows(tab.list).Cell(row, JsonColumn::Mac)
+                             : Rows(tab.list).Cell(row, TextColumn::Mac));
+        }
+        EXPECT_EQ(macs.size(), 100u);
+    }
 }
 
 TEST_F(StatusTest, ASearchThatCannotStartSaysWhy)

@@ -69,6 +69,9 @@ protected:
         QApplication::setActiveWindow(&Form());
         // The simulators answer at once: a search is over once they have been quiet a moment.
         Form().findChild<StatusLine*>()->SetTimings({kQuietMs});
+        // Loss-free links: one request a search, so the frames a device hears can be counted.
+        // The rounds' own cases set them again.
+        Search().SetRounds({1, 0});
     }
 
     std::unique_ptr<::Link> MakeLink() override { return std::make_unique<UdpLink>(); }

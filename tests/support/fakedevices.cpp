@@ -89,6 +89,12 @@ FakeDevice& FakeDevices::Add(FakeDevice device)
     return m_devices.emplace_back(std::move(device));
 }
 
+void FakeDevices::LoseRequests(unsigned percent, std::uint64_t seed)
+{
+    m_lossPercent = percent;
+    m_random.seed(seed);
+}
+
 void FakeDevices::Answer(std::size_t index, std::uint8_t command, std::uint32_t instance,
                          const QString& to)
 {
@@ -104,7 +110,15 @@ void FakeDevices::Take(const RecordingLink::Request& request)
                            : request.from.address.toString();
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         FakeDevice& device = m_devices[index];
+        if (m_lossPercent > 0 &&
+            std::uniform_int_distribution<unsigned>{0, 99}(m_random) < m_lossPercent) {
+            continue;
+        }
         if (request.command == cmdDiscover) {
+            if (device.missesDiscoveries > 0) {
+                --device.missesDiscoveries;
+                continue;
+            }
             if (!device.silent && device.answersDiscovery) {
                 Answer(index, cmdDiscover, request.instance, to);
             }

@@ -6,7 +6,9 @@
 #include "tests/support/recordinglink.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <random>
 #include <string>
 
 // The host's one adapter the devices are behind: nfeth0, 10.201.1.1/24, up, interface 7.
@@ -24,7 +26,8 @@ struct FakeDevice
     bool dhcp = false;
     // Configuration requests it answers without taking them: lost on its way in, say.
     int ignoresConfigures = 0;
-    bool silent = false; // hears requests, answers none
+    bool silent = false;       // hears requests, answers none
+    int missesDiscoveries = 0; // the next discovery requests are lost on their way to it
     // Answers only configuration requests, as a responder that lies in wait.
     bool answersDiscovery = true;
     std::string source; // the address its replies come from; empty: its IP
@@ -46,6 +49,8 @@ public:
     FakeDevices& operator=(const FakeDevices&) = delete;
 
     FakeDevice& Add(FakeDevice device);
+    // From now on every device misses each request with this chance, drawn from `seed`.
+    void LoseRequests(unsigned percent, std::uint64_t seed);
     FakeDevice& operator[](std::size_t index) { return m_devices[index]; }
 
 private:
@@ -55,4 +60,6 @@ private:
 
     RecordingLink& m_link;
     std::deque<FakeDevice> m_devices; // stay where they are as more are added
+    unsigned m_lossPercent = 0;
+    std::mt19937_64 m_random;
 };
