@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <QDateTime>
 #include <QEventLoop>
 
 RefusedError::RefusedError(Kind kind, const QStringList& reasons)
@@ -99,6 +100,7 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     if (verified) {
         ++m_verified;
         Decide(index);
+        Release(index);
         if (m_verified == m_sent && !Sending() && !m_adapterTrouble) {
             m_deadline.start(0);
         }
@@ -107,9 +109,21 @@ void ConfigurationRun::Heard(const HeardReply& reply)
 
 void ConfigurationRun::Decide(std::size_t index)
 {
-    if (!std::exchange(m_devices[index].decided, true)) {
-        emit Decided(index);
+    Device& device = m_devices[index];
+    if (std::exchange(device.decided, true)) {
+        return;
     }
+    const QDateTime now = QDateTime::currentDateTime();
+    device.decidedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+    if (device.found) {
+        const DeviceFamily family = *device.wanted.family;
+        if (const std::optional<std::size_t> row = m_search.Rows(family).RowOf(device.wanted.mac)) {
+            const AddressFlags& flags = m_search.Router().Flags();
+            device.adapter =
+                flags.NetworkOf(flags.PlaceOfRow({family, *row})).adapter.toUtf8().toStdString();
+        }
+    }
+    emit Decided(index);
 }
 
 void AddHeard(Surroundings& around, const ReplyRouter& router)
@@ -124,7 +138,7 @@ void AddHeard(Surroundings& around, const ReplyRouter& router)
     }
 }
 
-void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
+void ConfigurationRun::Check(Surroundings around, bool sendQuestioned)
 {
     AddHeard(around, m_search.Router());
     std::vector<WantedDevice> wanted;
@@ -138,14 +152,38 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
     if (!reasons.isEmpty()) {
         throw RefusedError(RefusedError::Kind::Refused, reasons);
     }
-    if (sendQuestioned) {
-        return;
-    }
+    QStringList notes;
     for (const Question& question : QuestionsOf(wanted, around)) {
-        reasons << question.text;
+        (question.kind == Question::Kind::SharedBefore ? notes : reasons) << question.text;
     }
-    if (!reasons.isEmpty()) {
+    if (!reasons.isEmpty() && !sendQuestioned) {
         throw RefusedError(RefusedError::Kind::Asked, reasons);
+    }
+    m_notes = notes;
+    // Sent without verifying, the order is all there is; verifying, each waits for its leavers.
+    m_waiting.assign(m_devices.size(), {});
+    m_waitsFor.assign(m_devices.size(), 0);
+    const std::vector<std::vector<std::size_t>> waits = LeaversFirst(wanted, around);
+    for (std::size_t device = 0; device < waits.size(); ++device) {
+        for (const std::size_t leaver : waits[device]) {
+            m_waiting[leaver].push_back(device);
+            ++m_waitsFor[device];
+        }
+    }
+}
+
+void ConfigurationRun::Release(std::size_t device)
+{
+    const bool sending = Sending();
+    for (const std::size_t waiting : std::exchange(m_waiting[device], {})) {
+        const Device& held = m_devices[waiting];
+        if (--m_waitsFor[waiting] == 0 && held.found && !held.alreadySet) {
+            m_toSend.push_back(waiting);
+        }
+    }
+    if (!sending && Sending()) {
+        // Not from inside the reply road: sending changes what it listens for.
+        m_sending.start(0);
     }
 }
 
@@ -195,7 +233,7 @@ void ConfigurationRun::Send()
                                     [&device](std::size_t column) -> std::string_view {
                                         return device.before[column];
                                     });
-        if (device.found && !device.alreadySet) {
+        if (device.found && !device.alreadySet && m_waitsFor[index] == 0) {
             m_toSend.push_back(index);
         }
         if (!device.found || device.alreadySet || m_checks.dryRun) {
@@ -245,6 +283,9 @@ void ConfigurationRun::SendSome()
                 device.sent = true;
                 ++m_sent;
                 emit DeviceChanged(index);
+                if (m_timing.verifyMs <= 0) {
+                    Release(index);
+                }
             }
         }
     });
@@ -415,6 +456,32 @@ Verdict ConfigurationRun::VerdictOf(const Device& device) const
                                         : Verdict::NoAnswer;
 }
 
+bool ConfigurationRun::SharesAsBefore(const Device& device) const
+{
+    if (!device.wanted.restoring || !device.answered) {
+        return false;
+    }
+    const std::string& ip = device.wanted.ip;
+    if (device.cells[SettingsOf(*device.wanted.family).ip] != ip) {
+        return false;
+    }
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        const RowStore& rows = m_search.Rows(family);
+        const SettingColumns columns = SettingsOf(family);
+        for (std::size_t row = 0; row < rows.Size(); ++row) {
+            if (rows.Cell(row, columns.ip) != ip) {
+                continue;
+            }
+            const auto other = m_byMac.find(MacKey(rows.Cell(row, columns.mac)));
+            if (other == m_byMac.end() || !m_devices[other->second].wanted.restoring ||
+                m_devices[other->second].wanted.ip != ip) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool ConfigurationRun::AllGood() const
 {
     return std::all_of(m_devices.begin(), m_devices.end(), [this](const Device& device) {
@@ -427,17 +494,11 @@ bool ConfigurationRun::AllGood() const
 
 const std::vector<const char*>& ResultFields()
 {
-    static const std::vector<const char*> fields{"mac",
-                                                 "family",
-                                                 "result",
-                                                 "ip",
-                                                 "netmask",
-                                                 "gateway",
-                                                 "dhcp",
-                                                 "previous_ip",
-                                                 "previous_netmask",
-                                                 "previous_gateway",
-                                                 "previous_dhcp"};
+    static const std::vector<const char*> fields{
+        "mac", "family", "result", "ip", "netmask", "gateway", "dhcp", "previous_ip",
+        "previous_netmask", "previous_gateway", "previous_dhcp",
+        // of the verdict, kept last for older readers
+        "time", "adapter", "product"};
     return fields;
 }
 
@@ -466,13 +527,39 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
                                         ? TruthValue(cells[Index(JsonColumn::Dhcp)])
                                         : Value{Null{}}});
     };
-    // A device that already had the settings answered with them before.
-    settings(device.answered     ? device.cells
-             : device.alreadySet ? device.before
-                                 : std::vector<std::string>{},
-             Names{"ip", "netmask", "gateway", "dhcp"});
+    if (run.VerdictOf(device) == Verdict::WouldSend) {
+        // What a dry run shows is what it would send.
+        record.push_back({"ip", Utf8(wanted.ip)});
+        record.push_back({"netmask", Utf8(wanted.netmask)});
+        record.push_back({"gateway", Utf8(wanted.gateway)});
+        record.push_back({"dhcp", wanted.family == DeviceFamily::Json
+                                      ? TruthValue(wanted.dhcp.value_or(false) ? "True" : "False")
+                                      : Value{Null{}}});
+    } else {
+        // A device that already had the settings answered with them before.
+        settings(device.answered     ? device.cells
+                 : device.alreadySet ? device.before
+                                     : std::vector<std::string>{},
+                 Names{"ip", "netmask", "gateway", "dhcp"});
+    }
     settings(device.before,
              Names{"previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp"});
+    const std::vector<std::string>& heard = device.answered ? device.cells : device.before;
+    std::string product;
+    if (!heard.empty()) {
+        product = heard[wanted.family == DeviceFamily::Json ? Index(JsonColumn::Production)
+                                                            : Index(TextColumn::Production)];
+    }
+    using Named = std::pair<const char*, const std::string*>;
+    for (const auto& [name, text] :
+         std::array<Named, 3>{Named{"time", &device.decidedAt}, Named{"adapter", &device.adapter},
+                              Named{"product", &product}}) {
+        Value value = Null{};
+        if (!text->empty()) {
+            value = Utf8(*text);
+        }
+        record.push_back({name, std::move(value)});
+    }
     return record;
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/commissiondialog.h"
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
-#include "app/viewrows.h"
+#include "app/sendquestion.h"
 #include "app/utility.h"
+#include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
 #include "protocol/frame.h"
 #include "search/searchcontroller.h"
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 #include <QUdpSocket>
@@ -519,6 +522,65 @@ TEST_F(FormTest, RefreshSendsOneDiscoveryOutOfTheChosenAdapterAndListsItsFamilys
     EXPECT_EQ(Search().Drops().otherFamily, 1u);
     EXPECT_EQ(RowsOf(Find<DeviceListView>("SPListView")).rowCount(), 0);
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+// Devices from the box, all at one address, are given a range and then given it back from the
+// dialog: asked once, sent, and each verified by its MAC with no clash.
+TEST_F(FormTest, AFactoryBatchIsRestoredFromTheDialog)
+{
+    FakeDevices devices(Recording());
+    for (const char* mac : {"02-00-00-00-0C-01", "02-00-00-00-0C-02", "02-00-00-00-0C-03"}) {
+        FakeDevice device;
+        device.mac = mac;
+        device.ip = "192.168.1.10";
+        device.gateway = "192.168.1.1";
+        devices.Add(device);
+    }
+    QStringList asked;
+    const ConfirmQuestion before = SetConfirmQuestion([&asked](QWidget*, const QString& text) {
+        asked << text;
+        return true;
+    });
+    Find<QPushButton>("Refresh").click();
+    auto& list = Find<DeviceListView>("Production_List");
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return RowsOf(list).rowCount() == 3; }));
+    list.selectAll();
+    for (QAction* entry : list.actions()) {
+        if (entry->objectName() == QLatin1String("AssignAddresses")) {
+            entry->trigger();
+        }
+    }
+    auto* dialog = Form().findChild<CommissionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetTiming({500, 3000, 100});
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("FirstAddressEdit"), "192.168.1.71");
+    const auto runOver = [dialog] {
+        return QTest::qWaitFor(
+            [dialog] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 10000);
+    };
+    dialog->findChild<QPushButton*>("SendButton")->click();
+    ASSERT_TRUE(runOver());
+    ASSERT_TRUE(dialog->Run()->AllGood());
+
+    auto& table = *dialog->findChild<QTableView*>("PlanView");
+    table.selectAll();
+    const ConfigurationRun* assigned = dialog->Run();
+    dialog->findChild<QPushButton*>("RestoreButton")->click();
+    ASSERT_NE(dialog->Run(), assigned) << asked.join(u'|').toStdString();
+    ASSERT_TRUE(runOver());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.back().count(QStringLiteral("3 devices go back to 192.168.1.10, which they "
+                                                "shared before")),
+              1)
+        << asked.back().toStdString();
+    EXPECT_TRUE(dialog->Run()->AllGood());
+    for (const CommissionRow& row : dialog->Rows().Rows()) {
+        EXPECT_EQ(row.verdict, Verdict::Verified) << row.wanted.mac;
+        EXPECT_EQ(row.wanted.ip, "192.168.1.10");
+        EXPECT_TRUE(row.clash.isEmpty()) << row.clash.toStdString();
+    }
+    SetConfirmQuestion(before);
+    dialog->close();
 }
 
 TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)

@@ -205,7 +205,8 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = exported.readAll().split('\n');
     EXPECT_EQ(lines[0].trimmed(), "mac,family,result,ip,netmask,gateway,dhcp,previous_ip,"
-                                  "previous_netmask,previous_gateway,previous_dhcp");
+                                  "previous_netmask,previous_gateway,previous_dhcp,time,adapter,"
+                                  "product");
     EXPECT_TRUE(lines[1].startsWith(QByteArray("02-00-00-00-00-01,") + ThisTab().simulated +
                                     ",verified,10.201.1.20,"))
         << lines[1].toStdString();
