@@ -267,7 +267,7 @@ struct MoveCase
     std::vector<FakeDevice> devices;
     std::vector<WantedDevice> wanted;
     std::optional<RefusedError::Kind> refused{}; // none: every device verified
-    std::vector<std::string> order{};          // the MACs in the order they were sent
+    std::vector<std::string> order{};            // the MACs in the order they were sent
     int notes = 0;
 };
 
