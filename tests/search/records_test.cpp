@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 
