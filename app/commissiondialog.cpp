@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -235,10 +236,10 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
         const auto listed =
             std::count_if(m_rows.Rows().begin(), m_rows.Rows().end(),
                           [](const CommissionRow& row) { return !row.before.empty(); });
-        Say(tr("%1 of the plan's %2 are listed; the rest are not found and will not "
-               "be sent anything")
-                .arg(DevicesText(static_cast<std::size_t>(listed)))
-                .arg(m_rows.Rows().size()),
+        Say(tr("Listed: %1 of the plan's %n device(s); the rest are not found and will not "
+               "be sent anything",
+               nullptr, static_cast<int>(m_rows.Rows().size()))
+                .arg(listed),
             false);
     }
     // Tab goes as the eye does: the boxes, the table, the buttons.
@@ -377,15 +378,15 @@ void CommissionDialog::Propose()
         m_rows.SetWanted(row, wanted);
     }
     if (first.empty()) {
-        Say(tr("Type the first address: %1 get consecutive addresses from it, "
-               "passing over those in use")
-                .arg(DevicesText(count)),
+        Say(tr("Type the first address: %n device(s) get consecutive addresses from it, "
+               "passing over those in use",
+               nullptr, static_cast<int>(count)),
             false);
     } else if (range.problem) {
         Say(Sentence(std::runtime_error(range.problem->toStdString())), true);
     } else {
-        Say(tr("%1 get %2 to %3")
-                .arg(DevicesText(count), QString::fromStdString(range.addresses.front()),
+        Say(tr("%n device(s) get %1 to %2", nullptr, static_cast<int>(count))
+                .arg(QString::fromStdString(range.addresses.front()),
                      QString::fromStdString(range.addresses.back())),
             false);
     }
@@ -592,6 +593,12 @@ void CommissionDialog::ExportResults()
     if (path.isEmpty()) {
         return;
     }
+    const std::optional<Format> format = FileFormatOf(path);
+    if (!format) {
+        ReportError(tr("The results were not exported to %1: %2")
+                        .arg(path, NoFileFormat(QFileInfo(path).fileName())));
+        return;
+    }
     std::vector<Record> records;
     for (const CommissionRow& row : m_rows.Rows()) {
         if (!row.result.empty()) {
@@ -601,12 +608,13 @@ void CommissionDialog::ExportResults()
         }
     }
     std::string bytes;
-    WriteRecords(StringSink(bytes), ExportFormatOf(path), ResultFields(), records);
+    WriteRecords(StringSink(bytes), *format, ResultFields(), records);
     if (const std::optional<QString> problem = SaveText(path, bytes)) {
         ReportError(tr("The results were not exported to %1: %2").arg(path, *problem));
         return;
     }
-    Say(tr("%1 results exported to %2").arg(records.size()).arg(path), false);
+    Say(tr("%n result(s) exported to %1", nullptr, static_cast<int>(records.size())).arg(path),
+        false);
 }
 
 void CommissionDialog::reject()

@@ -18,14 +18,16 @@ struct SaveDialogTexts
 
 QString ShowSaveDialog(QWidget* parent, const QString& title, const QString& suggested)
 {
-    QFileDialog dialog(parent, title, suggested, SaveDialogTexts::tr("CSV (*.csv);;JSON (*.json)"));
+    QFileDialog dialog(parent, title, suggested,
+                       SaveDialogTexts::tr("CSV (*.csv);;JSON (*.json);;JSON lines (*.jsonl)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     // A name typed without an extension gets the one of the chosen type.
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
-            dialog.setDefaultSuffix(type.contains(QLatin1String("json")) ? QStringLiteral("json")
-                                                                         : QStringLiteral("csv"));
+            dialog.setDefaultSuffix(type.contains(QLatin1String("jsonl"))  ? QStringLiteral("jsonl")
+                                    : type.contains(QLatin1String("json")) ? QStringLiteral("json")
+                                                                           : QStringLiteral("csv"));
         });
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().front()

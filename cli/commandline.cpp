@@ -180,8 +180,8 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
         Refuse(CommandLineTexts::tr("unexpected argument '%1'").arg(given[positionals]));
     }
     if (given.size() < positionals) {
-        Refuse(CommandLineTexts::tr("%1 arguments are needed: %2")
-                   .arg(positionals)
+        Refuse(CommandLineTexts::tr("%n argument(s) are needed: %1", nullptr,
+                                    static_cast<int>(positionals))
                    .arg(usage.section(QLatin1Char(' '), 1, static_cast<int>(positionals))));
     }
     // A second value would silently win over the first.

@@ -362,6 +362,9 @@ int RunConfigure(const ConfigureCommand& command)
         }
     }
     // One line for people; the records stay on standard output.
+    for (const QString& note : run.Notes()) {
+        Say(note);
+    }
     Say(VerdictSummary(run));
     if (failure && delivered < results.size()) {
         SpillResults({results.begin() + static_cast<std::ptrdiff_t>(delivered), results.end()},

@@ -60,7 +60,11 @@ void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, st
         const DeviceFamily family = *taken.wanted.family;
         if (const std::optional<std::size_t> listed = router.Rows(family).RowOf(taken.wanted.mac)) {
             const RowId id{family, *listed};
-            if ((router.Flags().FlagsOf(id) & AddressFlags::kConflicts) != 0) {
+            const std::uint8_t flags = router.Flags().FlagsOf(id);
+            // A batch given back its factory address shares it as it did before.
+            const bool asBefore = (flags & AddressFlags::kConflicts) == AddressFlags::SameIp &&
+                                  run.SharesAsBefore(taken);
+            if ((flags & AddressFlags::kConflicts) != 0 && !asBefore) {
                 commissioned.clash = WhyFlagged(router, id);
             }
         }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -41,15 +42,6 @@ QString RowAsText(const QAbstractItemModel& shown, int row)
     return cells.join(QLatin1Char('\t'));
 }
 
-Format ExportFormatOf(const QString& path)
-{
-    if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
-        return Format::Json;
-    }
-    return path.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive) ? Format::Jsonl
-                                                                       : Format::Csv;
-}
-
 std::string ExportedList(const ShownRows& shown, Format format)
 {
     std::string text;
@@ -65,7 +57,11 @@ std::string ExportedList(const ShownRows& shown, Format format)
 
 std::optional<QString> SaveList(const QString& path, const ShownRows& shown)
 {
-    return SaveText(path, ExportedList(shown, ExportFormatOf(path)));
+    const std::optional<Format> format = FileFormatOf(path);
+    if (!format) {
+        return NoFileFormat(QFileInfo(path).fileName());
+    }
+    return SaveText(path, ExportedList(shown, *format));
 }
 
 std::optional<QString> SaveText(const QString& path, const std::string& bytes)

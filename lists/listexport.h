@@ -20,9 +20,6 @@ QString GuardedCell(const QString& cell);
 // and every cell is guarded as GuardedCell does.
 QString RowAsText(const QAbstractItemModel& shown, int row);
 
-// JSON for a path ending in ".json", JSON lines for ".jsonl" (any case), CSV for any other.
-Format ExportFormatOf(const QString& path);
-
 // Every shown row in the shown order, as device records: the same records, fields and format as
 // the command line's search writes.
 std::string ExportedList(const ShownRows& shown, Format format);
@@ -31,6 +28,6 @@ std::string ExportedList(const ShownRows& shown, Format format);
 // success, else why it failed.
 std::optional<QString> SaveText(const QString& path, const std::string& bytes);
 
-// Writes the list whole or not at all, an old file staying as it was on failure. Nothing on
-// success, else why it failed.
+// Writes the list whole or not at all, in the format its name says (FileFormatOf), an old file
+// staying as it was on failure. Nothing on success, else why it failed.
 std::optional<QString> SaveList(const QString& path, const ShownRows& shown);

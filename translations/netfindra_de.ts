@@ -115,10 +115,6 @@
         <translation>unerwartetes Argument „%1“</translation>
     </message>
     <message>
-        <source>%1 arguments are needed: %2</source>
-        <translation>%1 Argumente werden gebraucht: %2</translation>
-    </message>
-    <message>
         <source>--%1 is given more than once</source>
         <translation>--%1 ist mehr als einmal angegeben</translation>
     </message>
@@ -347,6 +343,13 @@ Exit-Codes:
         <source>searches</source>
         <translation>Suchen</translation>
     </message>
+    <message numerus="yes">
+        <source>%n argument(s) are needed: %1</source>
+        <translation>
+            <numerusform>%n Argument fehlt: %1</numerusform>
+            <numerusform>%n Argumente fehlen: %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommandsTexts</name>
@@ -428,10 +431,6 @@ Exit-Codes:
         <translation>Sendet den in der Tabelle gewählten Geräten die Einstellungen, die sie vorher hatten</translation>
     </message>
     <message>
-        <source>%1 of the plan&apos;s %2 are listed; the rest are not found and will not be sent anything</source>
-        <translation>%1 der %2 des Plans sind gelistet; die übrigen wurden nicht gefunden und bekommen nichts gesendet</translation>
-    </message>
-    <message>
         <source>the address the first device is to get</source>
         <translation>die Adresse, die das erste Gerät bekommen soll</translation>
     </message>
@@ -450,14 +449,6 @@ Exit-Codes:
     <message>
         <source>By MAC</source>
         <translation>Nach MAC</translation>
-    </message>
-    <message>
-        <source>Type the first address: %1 get consecutive addresses from it, passing over those in use</source>
-        <translation>Erste Adresse eingeben: %1 bekommen fortlaufende Adressen ab ihr, belegte werden übersprungen</translation>
-    </message>
-    <message>
-        <source>%1 get %2 to %3</source>
-        <translation>%1 bekommen %2 bis %3</translation>
     </message>
     <message>
         <source>The plan is refused, nothing will be sent: %1</source>
@@ -517,10 +508,6 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
     <message>
         <source>The results were not exported to %1: %2</source>
         <translation>Die Ergebnisse wurden nicht nach %1 exportiert: %2</translation>
-    </message>
-    <message>
-        <source>%1 results exported to %2</source>
-        <translation>%1 Ergebnisse nach %2 exportiert</translation>
     </message>
     <message>
         <source>the IP is one of this computer&apos;s own addresses</source>
@@ -611,6 +598,34 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
     <message>
         <source>Send new settings to %1 on %2? Each keeps its address.</source>
         <translation>Neue Einstellungen an %1 über %2 senden? Jedes behält seine Adresse.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Listed: %1 of the plan&apos;s %n device(s); the rest are not found and will not be sent anything</source>
+        <translation>
+            <numerusform>Aufgelistet: %1 von %n Gerät des Plans; die übrigen sind nicht gefunden und bekommen nichts gesendet</numerusform>
+            <numerusform>Aufgelistet: %1 der %n Geräte des Plans; die übrigen sind nicht gefunden und bekommen nichts gesendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Type the first address: %n device(s) get consecutive addresses from it, passing over those in use</source>
+        <translation>
+            <numerusform>Geben Sie die erste Adresse ein: %n Gerät bekommt von ihr an fortlaufende Adressen, belegte werden übersprungen</numerusform>
+            <numerusform>Geben Sie die erste Adresse ein: %n Geräte bekommen von ihr an fortlaufende Adressen, belegte werden übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) get %1 to %2</source>
+        <translation>
+            <numerusform>%n Gerät bekommt %1 bis %2</numerusform>
+            <numerusform>%n Geräte bekommen %1 bis %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n result(s) exported to %1</source>
+        <translation>
+            <numerusform>%n Ergebnis nach %1 exportiert</numerusform>
+            <numerusform>%n Ergebnisse nach %1 exportiert</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -838,6 +853,17 @@ Nachher: %2</translation>
     <message>
         <source>MAC %1 is answered as %2 and as %3, which may be two devices</source>
         <translation>Auf MAC %1 antworten %2 und %3, womöglich zwei Geräte</translation>
+    </message>
+    <message>
+        <source>IP %1 is held by %2, which the plan moves on in a ring that comes back to this device: move one of them to a free address first</source>
+        <translation>IP %1 gehört %2, das der Plan im Ring weiterzieht, der zu diesem Gerät zurückführt: ziehen Sie zuerst eines davon auf eine freie Adresse um</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) go back to %1, which they shared before</source>
+        <translation>
+            <numerusform>%n Gerät kehrt zu %1 zurück, das es vorher teilte</numerusform>
+            <numerusform>%n Geräte kehren zu %1 zurück, die sie sich vorher teilten</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1178,16 +1204,20 @@ Nachher: %2</translation>
         <source>cannot write the output: %1</source>
         <translation>die Ausgabe kann nicht geschrieben werden: %1</translation>
     </message>
+    <message>
+        <source>%1 ends in neither .csv, .json nor .jsonl: the formats written are CSV, JSON and JSON lines</source>
+        <translation>%1 endet weder auf .csv, .json noch .jsonl: geschrieben werden die Formate CSV, JSON und JSON Lines</translation>
+    </message>
 </context>
 <context>
     <name>SaveDialogTexts</name>
     <message>
-        <source>CSV (*.csv);;JSON (*.json)</source>
-        <translation>CSV (*.csv);;JSON (*.json)</translation>
-    </message>
-    <message>
         <source>CSV (*.csv);;All files (*)</source>
         <translation>CSV (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;JSON (*.json);;JSON lines (*.jsonl)</source>
+        <translation>CSV (*.csv);;JSON (*.json);;JSON Lines (*.jsonl)</translation>
     </message>
 </context>
 <context>

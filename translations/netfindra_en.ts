@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>CommandLineTexts</name>
+    <message numerus="yes">
+        <source>%n argument(s) are needed: %1</source>
+        <translation>
+            <numerusform>%n argument is needed: %1</numerusform>
+            <numerusform>%n arguments are needed: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CommandsTexts</name>
     <message numerus="yes">
         <source>the output could not take %n result(s); they follow here</source>
@@ -49,6 +59,44 @@
         <translation>
             <numerusform>%n device: %1 (%2)</numerusform>
             <numerusform>%n devices: %1 (%2)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Listed: %1 of the plan&apos;s %n device(s); the rest are not found and will not be sent anything</source>
+        <translation>
+            <numerusform>Listed: %1 of the plan&apos;s %n device; the rest are not found and will not be sent anything</numerusform>
+            <numerusform>Listed: %1 of the plan&apos;s %n devices; the rest are not found and will not be sent anything</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Type the first address: %n device(s) get consecutive addresses from it, passing over those in use</source>
+        <translation>
+            <numerusform>Type the first address: %n device gets consecutive addresses from it, passing over those in use</numerusform>
+            <numerusform>Type the first address: %n devices get consecutive addresses from it, passing over those in use</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) get %1 to %2</source>
+        <translation>
+            <numerusform>%n device gets %1 to %2</numerusform>
+            <numerusform>%n devices get %1 to %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n result(s) exported to %1</source>
+        <translation>
+            <numerusform>%n result exported to %1</numerusform>
+            <numerusform>%n results exported to %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationTexts</name>
+    <message numerus="yes">
+        <source>%n device(s) go back to %1, which they shared before</source>
+        <translation>
+            <numerusform>%n device goes back to %1, which it shared before</numerusform>
+            <numerusform>%n devices go back to %1, which they shared before</numerusform>
         </translation>
     </message>
 </context>

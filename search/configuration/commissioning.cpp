@@ -35,6 +35,7 @@ WantedDevice RestoreOf(const WantedDevice& sent, const std::vector<std::string>&
     const SettingColumns columns = SettingsOf(family);
     WantedDevice back = sent;
     back.line = 0; // no line of a plan says it
+    back.restoring = true;
     back.ip = before[columns.ip];
     back.netmask = before[columns.netmask];
     back.gateway = before[columns.gateway];

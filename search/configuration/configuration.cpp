@@ -208,6 +208,54 @@ std::vector<Refusal> Refusals(const WantedDevice& device, const Surroundings* ar
     return refusals;
 }
 
+// The devices on a ring of waits, in order: none of them could ever be sent first.
+std::vector<std::size_t> GoingRound(const std::vector<std::vector<std::size_t>>& waits)
+{
+    enum class Seen : std::uint8_t
+    {
+        No,
+        OnPath,
+        Done,
+    };
+    std::vector<Seen> seen(waits.size(), Seen::No);
+    std::vector<bool> round(waits.size(), false);
+    for (std::size_t start = 0; start < waits.size(); ++start) {
+        if (seen[start] != Seen::No) {
+            continue;
+        }
+        // Depth first without recursion: a plan of thousands would overflow the stack.
+        std::vector<std::pair<std::size_t, std::size_t>> path{{start, 0}};
+        seen[start] = Seen::OnPath;
+        while (!path.empty()) {
+            auto& [node, next] = path.back();
+            if (next == waits[node].size()) {
+                seen[node] = Seen::Done;
+                path.pop_back();
+                continue;
+            }
+            const std::size_t on = waits[node][next++];
+            if (seen[on] == Seen::No) {
+                seen[on] = Seen::OnPath;
+                path.emplace_back(on, 0);
+            } else if (seen[on] == Seen::OnPath) {
+                for (auto step = path.rbegin(); step != path.rend(); ++step) {
+                    round[step->first] = true;
+                    if (step->first == on) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<std::size_t> devices;
+    for (std::size_t device = 0; device < round.size(); ++device) {
+        if (round[device]) {
+            devices.push_back(device);
+        }
+    }
+    return devices;
+}
+
 std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
                                    const Surroundings* around)
 {
@@ -229,7 +277,7 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
                                      .arg(Text(device.mac), before(*first->second))});
         }
         if (const auto [first, added] = ips.emplace(device.ip, &device);
-            !added && IsDottedQuad(device.ip)) {
+            !added && IsDottedQuad(device.ip) && !(device.restoring && first->second->restoring)) {
             refusals.push_back(
                 {Refusal::Kind::IpGivenTwice, SettingField::Ip,
                  Where(device) + ConfigurationTexts::tr("IP %1 is given to %2 as well")
@@ -274,6 +322,17 @@ std::vector<Refusal> BatchRefusals(const std::vector<WantedDevice>& devices,
                                      .arg(Quad(*ip), Text(holder->second->mac))});
         }
     }
+    const std::vector<std::vector<std::size_t>> waits = LeaversFirst(devices, *around);
+    for (const std::size_t device : GoingRound(waits)) {
+        const WantedDevice& taker = devices[device];
+        refusals.push_back(
+            {Refusal::Kind::PlanGoesRound, SettingField::Ip,
+             Where(taker) + ConfigurationTexts::tr("IP %1 is held by %2, which the plan moves "
+                                                   "on in a ring that comes back to this "
+                                                   "device: move one of them to a free "
+                                                   "address first")
+                                .arg(Text(taker.ip), Text(devices[waits[device].front()].mac))});
+    }
     return refusals;
 }
 
@@ -300,7 +359,7 @@ Holders HoldersOf(const Surroundings& around)
 }
 
 void AddQuestions(const WantedDevice& device, const Surroundings& around, const Holders& holders,
-                  std::vector<Question>& questions)
+                  const std::set<std::string>& moved, std::vector<Question>& questions)
 {
     const auto ask = [&](Question::Kind kind, SettingField field, const QString& text) {
         questions.push_back({kind, field, Where(device) + text});
@@ -328,8 +387,9 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
     }
     if (const auto held = holders.ofIp.find(*ip); held != holders.ofIp.end()) {
         const auto other = std::find_if(held->second.begin(), held->second.end(),
-                                        [&device](const Surroundings::Heard* heard) {
-                                            return !SameMac(device.mac, heard->mac);
+                                        [&device, &moved](const Surroundings::Heard* heard) {
+                                            return !SameMac(device.mac, heard->mac) &&
+                                                   !moved.contains(MacKey(heard->mac));
                                         });
         if (other != held->second.end()) {
             ask(Question::Kind::HeldByAnother, SettingField::Ip,
@@ -385,7 +445,7 @@ std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices,
 std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around)
 {
     std::vector<Question> questions;
-    AddQuestions(device, around, HoldersOf(around), questions);
+    AddQuestions(device, around, HoldersOf(around), {}, questions);
     return questions;
 }
 
@@ -393,11 +453,60 @@ std::vector<Question> QuestionsOf(const std::vector<WantedDevice>& devices,
                                   const Surroundings& around)
 {
     const Holders holders = HoldersOf(around);
-    std::vector<Question> questions;
+    // A device of the batch leaves its address, or shares it again when restored with others.
+    std::set<std::string> moved;
     for (const WantedDevice& device : devices) {
-        AddQuestions(device, around, holders, questions);
+        moved.insert(MacKey(device.mac));
+    }
+    std::vector<Question> questions;
+    std::map<std::string, std::pair<const WantedDevice*, int>> restored; // by IP, in IP order
+    for (const WantedDevice& device : devices) {
+        AddQuestions(device, around, holders, moved, questions);
+        if (device.restoring && IsDottedQuad(device.ip)) {
+            auto& [first, count] = restored.try_emplace(device.ip, &device, 0).first->second;
+            ++count;
+        }
+    }
+    for (const auto& [ip, shared] : restored) {
+        if (shared.second > 1) {
+            questions.push_back(
+                {Question::Kind::SharedBefore, SettingField::Ip,
+                 ConfigurationTexts::tr("%n device(s) go back to %1, which they shared before",
+                                        nullptr, shared.second)
+                     .arg(Text(ip))});
+        }
     }
     return questions;
+}
+
+std::vector<std::vector<std::size_t>> LeaversFirst(const std::vector<WantedDevice>& devices,
+                                                   const Surroundings& around)
+{
+    std::unordered_map<std::string, std::uint32_t> now; // by MacKey
+    for (const Surroundings::Heard& heard : around.heard) {
+        if (const std::optional<std::uint32_t> ip = DottedQuadValue(heard.ip)) {
+            now.try_emplace(MacKey(heard.mac), *ip);
+        }
+    }
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> leaving; // their address now
+    for (std::size_t device = 0; device < devices.size(); ++device) {
+        const auto held = now.find(MacKey(devices[device].mac));
+        if (held != now.end() && DottedQuadValue(devices[device].ip) != held->second) {
+            leaving[held->second].push_back(device);
+        }
+    }
+    std::vector<std::vector<std::size_t>> waits(devices.size());
+    for (std::size_t device = 0; device < devices.size(); ++device) {
+        const std::optional<std::uint32_t> ip = DottedQuadValue(devices[device].ip);
+        if (const auto leavers = ip ? leaving.find(*ip) : leaving.end(); leavers != leaving.end()) {
+            for (const std::size_t leaver : leavers->second) {
+                if (leaver != device) {
+                    waits[device].push_back(leaver);
+                }
+            }
+        }
+    }
+    return waits;
 }
 
 std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device)

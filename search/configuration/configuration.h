@@ -28,6 +28,9 @@ struct WantedDevice
     std::optional<bool> dhcp;           // JSON family only; off when unset
     std::optional<DeviceFamily> family; // learnt by a discovery when unset
     int line = 0;                       // the batch file's line; 0 when typed
+    // The settings are those it had before: an address it shared then with others of the batch
+    // (a factory address) may be shared again.
+    bool restoring = false;
 };
 
 // The boxes, options and batch columns a refusal is about.
@@ -61,6 +64,7 @@ struct Refusal
         IpGivenTwice,    // a batch gives two devices one address
         PlanTakesHosts,  // a batch gives a device this computer's own address
         PlanTakesHeld,   // a batch gives a device the address of one it does not move
+        PlanGoesRound,   // a batch moves addresses in a ring (A takes B's, B takes A's)
     };
 
     Kind kind;
@@ -76,7 +80,7 @@ struct Refusal
 std::vector<Refusal> RefusalsOf(const WantedDevice& device);
 
 // The same for a set of devices sent at once, each one's and those of the set: a MAC given
-// twice, two devices given one new address.
+// twice, two devices given one new address (unless all of them are restored to it).
 std::vector<Refusal> RefusalsOf(const std::vector<WantedDevice>& devices);
 
 // What settings are sent into: the host's addresses, the adapter's networks and the devices the
@@ -112,6 +116,9 @@ struct Question
         GatewayOutside, // the gateway lies outside IP/netmask (0.0.0.0 means none)
         OutsideAdapter, // the IP lies outside the adapter's networks
         AmbiguousMac,   // devices heard answer as the MAC in two spellings, neither as typed
+        // Several devices restored to the address they shared before: asked in the window,
+        // only told on the command line, for undoing a batch is no mistake.
+        SharedBefore,
     };
 
     Kind kind;
@@ -120,7 +127,8 @@ struct Question
 };
 
 std::vector<Question> QuestionsOf(const WantedDevice& device, const Surroundings& around);
-// Every device's questions, in order.
+// Every device's questions, in order, then one for each address restored to several devices. An
+// address held by a device the batch moves elsewhere is free for the batch.
 std::vector<Question> QuestionsOf(const std::vector<WantedDevice>& devices,
                                   const Surroundings& around);
 
@@ -151,6 +159,13 @@ enum class Verdict
 // "sent", "verified", "answered-unchanged", "no-answer", "not-found", "already-set",
 // "would-send", "not-sent", "interrupted", "adapter-lost", "conflict".
 std::string_view VerdictName(Verdict verdict);
+
+// The order in which a batch is sent so that no address is held by two devices at once: for each
+// device (by index), the devices it must wait for, those that hold its new address now (as
+// `around` heard them) and leave it. Sending in any order that keeps these, each once the ones it
+// waits for have their new settings, is safe; a batch whose moves go round is refused before.
+std::vector<std::vector<std::size_t>> LeaversFirst(const std::vector<WantedDevice>& devices,
+                                                   const Surroundings& around);
 
 // What settings sent from `places` are checked against: the host's addresses and the places'
 // networks; the devices heard are the caller's to add.

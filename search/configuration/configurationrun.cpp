@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <QDateTime>
 #include <QEventLoop>
 
 RefusedError::RefusedError(Kind kind, const QStringList& reasons)
@@ -151,6 +152,9 @@ void ConfigurationRun::Heard(const HeardReply& reply)
     if (device->verified || conflict) {
         ++m_settled;
         Decide(index);
+        if (device->verified) {
+            Release(index);
+        }
         if (AllSentSettled() && !Sending() && !m_adapterTrouble) {
             m_deadline.start(0);
         }
@@ -159,9 +163,21 @@ void ConfigurationRun::Heard(const HeardReply& reply)
 
 void ConfigurationRun::Decide(std::size_t index)
 {
-    if (!std::exchange(m_devices[index].decided, true)) {
-        emit Decided(index);
+    Device& device = m_devices[index];
+    if (std::exchange(device.decided, true)) {
+        return;
     }
+    const QDateTime now = QDateTime::currentDateTime();
+    device.decidedAt = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+    if (device.found) {
+        const DeviceFamily family = *device.wanted.family;
+        if (const std::optional<std::size_t> row = m_search.Rows(family).RowOf(device.wanted.mac)) {
+            const AddressFlags& flags = m_search.Router().Flags();
+            device.adapter =
+                flags.NetworkOf(flags.PlaceOfRow({family, *row})).adapter.toUtf8().toStdString();
+        }
+    }
+    emit Decided(index);
 }
 
 void AddHeard(Surroundings& around, const ReplyRouter& router)
@@ -176,7 +192,7 @@ void AddHeard(Surroundings& around, const ReplyRouter& router)
     }
 }
 
-void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
+void ConfigurationRun::Check(Surroundings around, bool sendQuestioned)
 {
     AddHeard(around, m_search.Router());
     std::vector<WantedDevice> wanted;
@@ -190,18 +206,43 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
     if (!reasons.isEmpty()) {
         throw RefusedError(RefusedError::Kind::Refused, reasons);
     }
-    if (sendQuestioned) {
-        return;
-    }
     // Which spelling was meant is the sender's, as typed.
-    for (std::size_t index = 0; index < wanted.size(); ++index) {
-        wanted[index].mac = m_devices[index].typed;
+    std::vector<WantedDevice> typed = wanted;
+    for (std::size_t index = 0; index < typed.size(); ++index) {
+        typed[index].mac = m_devices[index].typed;
     }
-    for (const Question& question : QuestionsOf(wanted, around)) {
-        reasons << question.text;
+    QStringList notes;
+    for (const Question& question : QuestionsOf(typed, around)) {
+        (question.kind == Question::Kind::SharedBefore ? notes : reasons) << question.text;
     }
-    if (!reasons.isEmpty()) {
+    if (!reasons.isEmpty() && !sendQuestioned) {
         throw RefusedError(RefusedError::Kind::Asked, reasons);
+    }
+    m_notes = notes;
+    // Sent without verifying, the order is all there is; verifying, each waits for its leavers.
+    m_waiting.assign(m_devices.size(), {});
+    m_waitsFor.assign(m_devices.size(), 0);
+    const std::vector<std::vector<std::size_t>> waits = LeaversFirst(wanted, around);
+    for (std::size_t device = 0; device < waits.size(); ++device) {
+        for (const std::size_t leaver : waits[device]) {
+            m_waiting[leaver].push_back(device);
+            ++m_waitsFor[device];
+        }
+    }
+}
+
+void ConfigurationRun::Release(std::size_t device)
+{
+    const bool sending = Sending();
+    for (const std::size_t waiting : std::exchange(m_waiting[device], {})) {
+        const Device& held = m_devices[waiting];
+        if (--m_waitsFor[waiting] == 0 && held.found && !held.alreadySet) {
+            m_toSend.push_back(waiting);
+        }
+    }
+    if (!sending && Sending()) {
+        // Not from inside the reply road: sending changes what it listens for.
+        m_sending.start(0);
     }
 }
 
@@ -254,7 +295,7 @@ void ConfigurationRun::Send()
                                     [&device](std::size_t column) -> std::string_view {
                                         return device.before[column];
                                     });
-        if (device.found && !device.alreadySet) {
+        if (device.found && !device.alreadySet && m_waitsFor[index] == 0) {
             m_toSend.push_back(index);
         }
         if (!device.found || device.alreadySet || m_checks.dryRun) {
@@ -304,6 +345,9 @@ void ConfigurationRun::SendSome()
                 device.sent = true;
                 ++m_sent;
                 emit DeviceChanged(index);
+                if (m_timing.verifyMs <= 0) {
+                    Release(index);
+                }
             }
         }
     });
@@ -475,6 +519,32 @@ Verdict ConfigurationRun::VerdictOf(const Device& device) const
                                         : Verdict::NoAnswer;
 }
 
+bool ConfigurationRun::SharesAsBefore(const Device& device) const
+{
+    if (!device.wanted.restoring || !device.answered) {
+        return false;
+    }
+    const std::string& ip = device.wanted.ip;
+    if (device.cells[SettingsOf(*device.wanted.family).ip] != ip) {
+        return false;
+    }
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        const RowStore& rows = m_search.Rows(family);
+        const SettingColumns columns = SettingsOf(family);
+        for (std::size_t row = 0; row < rows.Size(); ++row) {
+            if (rows.Cell(row, columns.ip) != ip) {
+                continue;
+            }
+            const auto other = m_byMac.find(MacKey(rows.Cell(row, columns.mac)));
+            if (other == m_byMac.end() || !m_devices[other->second].wanted.restoring ||
+                m_devices[other->second].wanted.ip != ip) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool ConfigurationRun::AllGood() const
 {
     return std::all_of(m_devices.begin(), m_devices.end(), [this](const Device& device) {
@@ -487,17 +557,11 @@ bool ConfigurationRun::AllGood() const
 
 const std::vector<const char*>& ResultFields()
 {
-    static const std::vector<const char*> fields{"mac",
-                                                 "family",
-                                                 "result",
-                                                 "ip",
-                                                 "netmask",
-                                                 "gateway",
-                                                 "dhcp",
-                                                 "previous_ip",
-                                                 "previous_netmask",
-                                                 "previous_gateway",
-                                                 "previous_dhcp"};
+    static const std::vector<const char*> fields{
+        "mac", "family", "result", "ip", "netmask", "gateway", "dhcp", "previous_ip",
+        "previous_netmask", "previous_gateway", "previous_dhcp",
+        // of the verdict, kept last for older readers
+        "time", "adapter", "product"};
     return fields;
 }
 
@@ -526,13 +590,39 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
                                         ? TruthValue(cells[Index(JsonColumn::Dhcp)])
                                         : Value{Null{}}});
     };
-    // A device that already had the settings answered with them before.
-    settings(device.answered     ? device.cells
-             : device.alreadySet ? device.before
-                                 : std::vector<std::string>{},
-             Names{"ip", "netmask", "gateway", "dhcp"});
+    if (run.VerdictOf(device) == Verdict::WouldSend) {
+        // What a dry run shows is what it would send.
+        record.push_back({"ip", Utf8(wanted.ip)});
+        record.push_back({"netmask", Utf8(wanted.netmask)});
+        record.push_back({"gateway", Utf8(wanted.gateway)});
+        record.push_back({"dhcp", wanted.family == DeviceFamily::Json
+                                      ? TruthValue(wanted.dhcp.value_or(false) ? "True" : "False")
+                                      : Value{Null{}}});
+    } else {
+        // A device that already had the settings answered with them before.
+        settings(device.answered     ? device.cells
+                 : device.alreadySet ? device.before
+                                     : std::vector<std::string>{},
+                 Names{"ip", "netmask", "gateway", "dhcp"});
+    }
     settings(device.before,
              Names{"previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp"});
+    const std::vector<std::string>& heard = device.answered ? device.cells : device.before;
+    std::string product;
+    if (!heard.empty()) {
+        product = heard[wanted.family == DeviceFamily::Json ? Index(JsonColumn::Production)
+                                                            : Index(TextColumn::Production)];
+    }
+    using Named = std::pair<const char*, const std::string*>;
+    for (const auto& [name, text] :
+         std::array<Named, 3>{Named{"time", &device.decidedAt}, Named{"adapter", &device.adapter},
+                              Named{"product", &product}}) {
+        Value value = Null{};
+        if (!text->empty()) {
+            value = Utf8(*text);
+        }
+        record.push_back({name, std::move(value)});
+    }
     return record;
 }
 

@@ -90,6 +90,8 @@ public:
         std::uint32_t otherSource = 0;
         std::vector<std::string> before; // its answer before anything was sent; empty: unknown
         std::vector<std::string> cells;  // its last answer
+        std::string decidedAt;           // when its verdict became final, ISO 8601 with offset
+        std::string adapter;             // the adapter it was last heard on; empty: not heard
     };
 
     // `devices` must have passed RefusalsOf. The run listens where `search` listens, for
@@ -122,7 +124,13 @@ public:
         return m_lostAdapter;
     }
     const std::vector<Device>& Devices() const { return m_devices; }
+    // What the checks found worth telling but not asking (devices restored to the address they
+    // shared before), once they have passed.
+    const QStringList& Notes() const { return m_notes; }
     Verdict VerdictOf(const Device& device) const;
+    // Whether the device answers with the address it was restored to and shares it only with
+    // devices of this run restored to it too: no clash, the state it had before.
+    bool SharesAsBefore(const Device& device) const;
     // Every device verified or already set; sent, when not verifying; would be sent, in a dry
     // run.
     bool AllGood() const;
@@ -153,7 +161,9 @@ private:
     bool Witness(Device& device, std::uint32_t source, std::string_view ip);
     // Every device sent its settings has its verdict.
     bool AllSentSettled() const { return m_settled == m_sent; }
-    void Check(Surroundings around, bool sendQuestioned) const;
+    void Check(Surroundings around, bool sendQuestioned);
+    // Sends, once `device` has its new settings, those that waited for it to leave its address.
+    void Release(std::size_t device);
     void Send();
     // A few requests each millisecond: sent at once, a thousand would hold up every answer
     // and the window with them, and overflow the devices.
@@ -183,8 +193,13 @@ private:
     // more each, for a request can be lost on the way.
     std::vector<std::size_t> m_toSend;
     std::size_t m_nextToSend = 0; // into m_toSend
-    bool m_allSent = false;       // every device was sent its request once
-    bool m_learnt = false;        // the discovery that finds the devices is over
+    // While verifying, a device whose new address another holds now is sent once that one has
+    // left it: by device, those waiting for it, and how many each still waits for.
+    std::vector<std::vector<std::size_t>> m_waiting;
+    std::vector<std::size_t> m_waitsFor;
+    QStringList m_notes;
+    bool m_allSent = false; // every device was sent its request once
+    bool m_learnt = false;  // the discovery that finds the devices is over
     Listening m_mode;
     Timing m_timing;
     Checks m_checks;
@@ -208,8 +223,9 @@ void AddHeard(Surroundings& around, const ReplyRouter& router);
 
 // The fields of a configuration result record, in order.
 const std::vector<const char*>& ResultFields();
-// mac, family, result, the settings the device last answered with (null when it did not), and
-// those it answered with before (previous_*, null when not known).
+// mac, family, result, the settings the device last answered with (null when it did not; in a
+// dry run those it would be sent), those it answered with before (previous_*, null when not
+// known), then when the verdict was reached, the adapter and the product.
 Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);
 // The result record of a device that no run took: not listed, so never sent.
 Record NotFoundRecord(const WantedDevice& wanted);

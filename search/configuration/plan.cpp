@@ -178,6 +178,7 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
         device.ip = field(prefix + "ip");
         device.netmask = field(prefix + "netmask");
         device.gateway = field(prefix + "gateway");
+        device.restoring = restore;
         if (restore && device.ip.empty() && device.netmask.empty() && device.gateway.empty()) {
             if (skipped != nullptr) {
                 *skipped << PlanTexts::tr("line %1: %2 has no previous settings, left out")

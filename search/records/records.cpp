@@ -96,6 +96,25 @@ template <typename Writer> void WriteObject(Writer& writer, const Record& record
 
 } // namespace
 
+std::optional<Format> FileFormatOf(const QString& name)
+{
+    for (const auto& [extension, format] :
+         {std::pair{".csv", Format::Csv}, std::pair{".json", Format::Json},
+          std::pair{".jsonl", Format::Jsonl}}) {
+        if (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+QString NoFileFormat(const QString& name)
+{
+    return RecordsTexts::tr("%1 ends in neither .csv, .json nor .jsonl: the formats written are "
+                            "CSV, JSON and JSON lines")
+        .arg(name);
+}
+
 std::string ValueText(const Value& value)
 {
     struct Visitor

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <QString>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +24,13 @@ enum class Format
     Json,  // one array of objects
     Jsonl, // one object a line
 };
+
+// The format a file is written in by its name's extension, any case: .csv, .json, .jsonl. None
+// for any other, which would leave a file its readers do not expect (.xlsx holding CSV).
+std::optional<Format> FileFormatOf(const QString& name);
+// Why no file of that name is written, naming the formats that are: one sentence without its
+// full stop.
+QString NoFileFormat(const QString& name);
 
 struct Null
 {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/commissiondialog.h"
 #include "app/devicelistview.h"
 #include "app/errorreport.h"
+#include "app/savedialog.h"
+#include "app/sendquestion.h"
 #include "app/utility.h"
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
@@ -16,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +28,9 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <stdexcept>
@@ -519,6 +525,120 @@ TEST_F(FormTest, RefreshSendsOneDiscoveryOutOfTheChosenAdapterAndListsItsFamilys
     EXPECT_EQ(Search().Drops().otherFamily, 1u);
     EXPECT_EQ(RowsOf(Find<DeviceListView>("SPListView")).rowCount(), 0);
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+// A rack renumbered in place from a plan: B leaves .107 for .97 before A takes it, and nothing is
+// asked beyond the send itself.
+TEST_F(FormTest, AShiftedPlanIsSentLeaverFirst)
+{
+    FakeDevices devices(Recording());
+    const std::pair<const char*, const char*> rack[] = {{"02-00-00-00-0D-01", "192.168.1.106"},
+                                                        {"02-00-00-00-0D-02", "192.168.1.107"}};
+    for (const auto& [mac, ip] : rack) {
+        FakeDevice device;
+        device.mac = mac;
+        device.ip = ip;
+        device.gateway = "192.168.1.1";
+        devices.Add(device);
+    }
+    QTemporaryDir folder;
+    const QString plan = folder.filePath(QStringLiteral("plan.csv"));
+    QFile file(plan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mac,ip,netmask,gateway\n"
+               "02-00-00-00-0D-01,192.168.1.107,255.255.255.0,192.168.1.1\n"
+               "02-00-00-00-0D-02,192.168.1.97,255.255.255.0,192.168.1.1\n");
+    file.close();
+    const OpenPathQuestion opening =
+        SetOpenPathQuestion([&plan](QWidget*, const QString&) { return plan; });
+    QStringList asked;
+    const ConfirmQuestion confirming = SetConfirmQuestion([&asked](QWidget*, const QString& text) {
+        asked << text;
+        return true;
+    });
+    Find<QPushButton>("Refresh").click();
+    auto& list = Find<DeviceListView>("Production_List");
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return RowsOf(list).rowCount() == 2; }));
+    for (QAction* entry : list.actions()) {
+        if (entry->objectName() == QLatin1String("ImportPlan")) {
+            entry->trigger();
+        }
+    }
+    auto* dialog = Form().findChild<CommissionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetTiming({500, 3000, 100});
+    dialog->findChild<QPushButton*>("SendButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [dialog] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 10000))
+        << asked.join(u'|').toStdString();
+    EXPECT_TRUE(dialog->Run()->AllGood());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(asked.front().contains(QStringLiteral("held by"))) << asked.front().toStdString();
+    const std::vector<RecordingLink::Request> sent = Recording().SentOf(cmdConfigure);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].payload.find("02-00-00-00-0D-02"), std::string::npos);
+    EXPECT_NE(sent[1].payload.find("02-00-00-00-0D-01"), std::string::npos);
+    SetOpenPathQuestion(opening);
+    SetConfirmQuestion(confirming);
+    dialog->close();
+}
+
+// Devices from the box, all at one address, are given a range and then given it back from the
+// dialog: asked once, sent, and each verified by its MAC.
+TEST_F(FormTest, AFactoryBatchIsRestoredFromTheDialog)
+{
+    FakeDevices devices(Recording());
+    for (const char* mac : {"02-00-00-00-0C-01", "02-00-00-00-0C-02", "02-00-00-00-0C-03"}) {
+        FakeDevice device;
+        device.mac = mac;
+        device.ip = "192.168.1.10";
+        device.gateway = "192.168.1.1";
+        devices.Add(device);
+    }
+    QStringList asked;
+    const ConfirmQuestion before = SetConfirmQuestion([&asked](QWidget*, const QString& text) {
+        asked << text;
+        return true;
+    });
+    Find<QPushButton>("Refresh").click();
+    auto& list = Find<DeviceListView>("Production_List");
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return RowsOf(list).rowCount() == 3; }));
+    list.selectAll();
+    for (QAction* entry : list.actions()) {
+        if (entry->objectName() == QLatin1String("AssignAddresses")) {
+            entry->trigger();
+        }
+    }
+    auto* dialog = Form().findChild<CommissionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetTiming({500, 3000, 100});
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("FirstAddressEdit"), "192.168.1.71");
+    const auto runOver = [dialog] {
+        return QTest::qWaitFor(
+            [dialog] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 10000);
+    };
+    dialog->findChild<QPushButton*>("SendButton")->click();
+    ASSERT_TRUE(runOver());
+    ASSERT_TRUE(dialog->Run()->AllGood());
+
+    auto& table = *dialog->findChild<QTableView*>("PlanView");
+    table.selectAll();
+    const ConfigurationRun* assigned = dialog->Run();
+    dialog->findChild<QPushButton*>("RestoreButton")->click();
+    ASSERT_NE(dialog->Run(), assigned) << asked.join(u'|').toStdString();
+    ASSERT_TRUE(runOver());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.back().count(QStringLiteral("3 devices go back to 192.168.1.10, which they "
+                                                "shared before")),
+              1)
+        << asked.back().toStdString();
+    EXPECT_TRUE(dialog->Run()->AllGood());
+    for (const CommissionRow& row : dialog->Rows().Rows()) {
+        EXPECT_EQ(row.verdict, Verdict::Verified) << row.wanted.mac;
+        EXPECT_EQ(row.wanted.ip, "192.168.1.10");
+    }
+    SetConfirmQuestion(before);
+    dialog->close();
 }
 
 TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)

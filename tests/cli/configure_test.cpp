@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <QDateTime>
 
 namespace {
 
@@ -36,10 +37,11 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
         QStringList extra;
         const char* dhcp; // as the record shows it
         const char* previousDhcp;
+        const char* product;
     };
     const Case cases[] = {
-        {"json", {"--dhcp", "on"}, "true", "false"},
-        {"text", {}, "null", "null"},
+        {"json", {"--dhcp", "on"}, "true", "false", "QM7093E"},
+        {"text", {}, "null", "null", "QM7093"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -57,8 +59,15 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
                  c.dhcp +
                  R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
                  R"("previous_gateway":"10.201.1.1","previous_dhcp":)" +
-                 c.previousDhcp + "}");
-        EXPECT_EQ(Result(run), expected) << run.out;
+                 c.previousDhcp + R"(,"adapter":"nfeth0","product":")" + c.product + "\"}");
+        rapidjson::Document result = Result(run);
+        // When the verdict was reached, to the second, with the offset.
+        ASSERT_TRUE(result.HasMember("time")) << run.out;
+        EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(Text(result["time"])), Qt::ISODate)
+                        .isValid())
+            << run.out;
+        result.RemoveMember("time");
+        EXPECT_EQ(result, expected) << run.out;
         EXPECT_EQ(Configurations(*devices), 1u);
     }
 }
@@ -80,10 +89,14 @@ TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhatever
                            "10.201.1.44", "--netmask", "255.255.255.0", "--gateway", "10.201.1.1",
                            "--format", "csv"});
     EXPECT_EQ(lower.exitCode, 0) << lower.err;
-    EXPECT_EQ(lower.out, "mac,family,result,ip,netmask,gateway,dhcp,previous_ip,previous_netmask,"
-                         "previous_gateway,previous_dhcp\r\n"
-                         "02-00-00-00-00-AB,json,verified,10.201.1.44,255.255.255.0,10.201.1.1,"
-                         "false,10.201.1.43,255.255.255.0,10.201.1.1,false\r\n");
+    const std::vector<std::string> csv = lower.Lines();
+    ASSERT_EQ(csv.size(), 2u) << lower.out;
+    EXPECT_EQ(csv[0], "mac,family,result,ip,netmask,gateway,dhcp,previous_ip,previous_netmask,"
+                      "previous_gateway,previous_dhcp,time,adapter,product\r");
+    EXPECT_TRUE(csv[1].starts_with("02-00-00-00-00-AB,json,verified,10.201.1.44,255.255.255.0,"
+                                   "10.201.1.1,false,10.201.1.43,255.255.255.0,10.201.1.1,false,"))
+        << csv[1];
+    EXPECT_TRUE(csv[1].ends_with(",nfeth0,QM7093E\r")) << csv[1];
 }
 
 TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith)
@@ -226,6 +239,15 @@ TEST_F(CliConfigureTest, APlanCanBeTriedRunAgainAndUndone)
                                 "02-00-00-00-00-03 would-send", "02-00-00-00-09-01 would-send",
                                 "02-00-00-00-07-07 not-found"}));
     EXPECT_EQ(dry.err, "netfindra-cli: 1 already-set, 3 would-send, 1 not-found\n");
+    // What would be sent is shown, beside what the device has now.
+    rapidjson::Document wouldSend;
+    wouldSend.Parse(dry.Lines().front().c_str());
+    EXPECT_EQ(Text(wouldSend["ip"]), "10.201.1.61") << dry.out;
+    EXPECT_EQ(Text(wouldSend["netmask"]), "255.255.255.0");
+    EXPECT_EQ(Text(wouldSend["gateway"]), "10.201.1.1");
+    EXPECT_EQ(Text(wouldSend["previous_ip"]), "10.201.1.100");
+    EXPECT_EQ(Text(wouldSend["adapter"]), "nfeth0");
+    EXPECT_EQ(Text(wouldSend["product"]), "QM7093E");
     EXPECT_EQ(Configurations(*json), 0u);
 
     const Run first = Cli(QStringList(from) << "--format"
@@ -273,6 +295,60 @@ TEST_F(CliConfigureTest, APlanCanBeTriedRunAgainAndUndone)
         ASSERT_NE(line, now.end()) << mac;
         EXPECT_NE(line->find("," + ip + ","), std::string::npos) << *line;
     }
+}
+
+// Twenty devices from the box share one address; a range, then the way back, each verified by
+// its MAC and without --force.
+TEST_F(CliConfigureTest, AFactoryBatchIsGivenItsSharedAddressBack)
+{
+    std::vector<std::unique_ptr<DeviceSim>> box;
+    std::string plan = "mac,ip,netmask,gateway\n";
+    for (int device = 1; device <= 3; ++device) {
+        const std::string mac = "02-00-00-00-0A-0" + std::to_string(device);
+        box.push_back(Devices(1, {"--family", "json", "--count", "1", "--first-mac", mac,
+                                  "--first-ip", "10.201.1.10"}));
+        plan += mac + ",10.201.1.7" + std::to_string(device) + ",255.255.255.0,10.201.1.1\n";
+    }
+    const Run assigned = Cli({"configure", "--adapter", "nfeth0", "--from",
+                              QString::fromStdString(File(plan)), "--format", "csv"});
+    ASSERT_EQ(assigned.exitCode, 0) << assigned.err;
+    const Run back = Cli({"configure", "--adapter", "nfeth0", "--from",
+                          QString::fromStdString(File(assigned.out)), "--restore"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    const std::string told = "3 devices go back to 10.201.1.10, which they shared before";
+    const std::size_t said = back.err.find(told);
+    EXPECT_NE(said, std::string::npos) << back.err;
+    EXPECT_EQ(back.err.find(told, said + 1), std::string::npos) << "said once: " << back.err;
+    ASSERT_EQ(back.Lines().size(), 3u) << back.out;
+    for (const std::string& line : back.Lines()) {
+        rapidjson::Document record;
+        record.Parse(line.c_str());
+        EXPECT_EQ(Text(record["result"]), "verified") << line;
+        EXPECT_EQ(Text(record["ip"]), "10.201.1.10") << line;
+    }
+}
+
+// A rack renumbered in place: A takes B's address as B moves on, without --force.
+TEST_F(CliConfigureTest, AShiftWithinABatchIsSentLeaverFirstAndVerified)
+{
+    const auto rack =
+        Devices(1, {"--family", "json", "--count", "2", "--first-ip", "10.201.1.106"});
+    const Run run = Cli(
+        {"configure", "--adapter", "nfeth0", "--from",
+         QString::fromStdString(File("mac,ip,netmask,gateway\n"
+                                     "02-00-00-00-00-01,10.201.1.107,255.255.255.0,10.201.1.1\n"
+                                     "02-00-00-00-00-02,10.201.1.97,255.255.255.0,10.201.1.1\n"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.Lines().size(), 2u) << run.out;
+    // Each result goes out as it is known: the leaver is verified first.
+    std::vector<std::string> order;
+    for (const std::string& line : run.Lines()) {
+        rapidjson::Document record;
+        record.Parse(line.c_str());
+        EXPECT_EQ(Text(record["result"]), "verified") << line;
+        order.push_back(Text(record["mac"]));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"02-00-00-00-00-02", "02-00-00-00-00-01"}));
 }
 
 TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnythingIsSent)

@@ -2,6 +2,9 @@
 // The command line's messages speak the user's language; its records never change with it.
 #include "tests/cli/clifixture.h"
 
+#include <regex>
+#include <string>
+
 namespace {
 
 using CliLanguageTest = CliTest;
@@ -14,6 +17,13 @@ QProcessEnvironment Locale(const char* lang)
     }
     environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
     return environment;
+}
+
+// The records with the times of their verdicts left out: two runs are not at one second.
+std::string Timeless(const std::string& records)
+{
+    static const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))");
+    return std::regex_replace(records, time, "TIME");
 }
 
 TEST_F(CliLanguageTest, RecordsAreByteForByteTheSameInEveryLanguage)
@@ -40,8 +50,8 @@ TEST_F(CliLanguageTest, RecordsAreByteForByteTheSameInEveryLanguage)
         const Run asked = Cli(QStringList{"--lang", "de"} + command, Locale("C"));
         EXPECT_EQ(german.exitCode, english.exitCode);
         EXPECT_FALSE(english.out.empty());
-        EXPECT_EQ(german.out, english.out);
-        EXPECT_EQ(asked.out, english.out);
+        EXPECT_EQ(Timeless(german.out), Timeless(english.out));
+        EXPECT_EQ(Timeless(asked.out), Timeless(english.out));
         EXPECT_EQ(asked.err, german.err);
     }
     // Its messages are German: a device not found, and the summary's results.

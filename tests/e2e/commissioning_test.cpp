@@ -205,7 +205,8 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = exported.readAll().split('\n');
     EXPECT_EQ(lines[0].trimmed(), "mac,family,result,ip,netmask,gateway,dhcp,previous_ip,"
-                                  "previous_netmask,previous_gateway,previous_dhcp");
+                                  "previous_netmask,previous_gateway,previous_dhcp,time,adapter,"
+                                  "product");
     EXPECT_TRUE(lines[1].startsWith(QByteArray("02-00-00-00-00-01,") + ThisTab().simulated +
                                     ",verified,10.201.1.20,"))
         << lines[1].toStdString();
@@ -360,7 +361,9 @@ TEST_P(CommissioningTest, AnImportedPlanIsCheckedWholeAndSendsOnlyToListedDevice
 
 // A device that answers from its new address while another still holds it is marked at once, as
 // the list marks it, and the results say so.
-TEST_P(CommissioningTest, AnAnswerFromAnAddressStillHeldIsMarked)
+// A device that is to take the address of one that does not leave it is never sent: no address
+// is held by two devices at once.
+TEST_P(CommissioningTest, AnAddressIsTakenOnlyOnceItsHolderHasLeftIt)
 {
     const auto moving = Devices(1, {"--family", ThisTab().simulated});
     const auto stubborn =
@@ -369,27 +372,16 @@ TEST_P(CommissioningTest, AnAnswerFromAnAddressStillHeldIsMarked)
     SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 2);
     ASSERT_TRUE(WaitForSearchOver());
     QTemporaryDir folder;
-    // A swap the stubborn device does not take part in.
+    // A shift whose leaver does not take its new settings.
     Import(folder, "mac,ip,netmask,gateway\n"
                    "02-00-00-00-00-01,10.201.1.160,255.255.255.0,10.201.1.1\n"
                    "02-00-00-00-01-01,10.201.1.45,255.255.255.0,10.201.1.1\n");
     CommissionDialog& dialog = Dialog();
     QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
-    const QAbstractItemModel& table = *dialog.findChild<QTableView*>("PlanView")->model();
-    const QModelIndex moved = table.index(0, CommissionRows::Result);
-    ASSERT_TRUE(WaitFor([&] { return !table.data(moved, Qt::DecorationRole).isNull(); }))
-        << "the clash is marked while the run still waits";
-    EXPECT_FALSE(dialog.Run()->IsOver());
-    EXPECT_EQ(table.data(moved).toString(), "verified");
-    EXPECT_EQ(table.data(moved, Qt::AccessibleTextRole).toString(),
-              "verified: Same IP address as 02-00-00-00-01-01");
-    EXPECT_TRUE(table.data(moved, Qt::ToolTipRole)
-                    .toString()
-                    .startsWith("Same IP address as 02-00-00-00-01-01\nBefore: 10.201.1.100"));
-    EXPECT_EQ(table.data(table.index(0, CommissionRows::AddressNow)).toString(), "10.201.1.160");
     ASSERT_TRUE(WaitForRun(dialog));
-    EXPECT_EQ(dialog.findChild<QLabel*>("MessageLabel")->text(),
-              "1 verified, 1 answered-unchanged · 2 answer with an address in use");
+    std::map<std::string, std::string> results = Results(dialog);
+    EXPECT_EQ(results["02-00-00-00-00-01"], "not-sent");
+    EXPECT_EQ(results["02-00-00-00-01-01"], "answered-unchanged");
 }
 
 // Commissioning goes on where it was left: a range starts from the netmask and gateway the

@@ -8,8 +8,10 @@
 #include "tests/support/fakedevices.h"
 #include "tests/support/recordinglink.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -260,6 +262,37 @@ void PrintTo(const SpoofCase& c, std::ostream* out)
     *out << c.name;
 }
 
+FakeDevice At(const char* mac, const char* ip)
+{
+    FakeDevice device = Device();
+    device.mac = mac;
+    device.ip = ip;
+    return device;
+}
+
+WantedDevice To(const char* mac, const char* ip, bool restoring = false)
+{
+    WantedDevice wanted{mac, ip, "255.255.255.0", "10.201.1.1", std::nullopt, DeviceFamily::Json};
+    wanted.restoring = restoring;
+    return wanted;
+}
+
+// What a run of `wanted` does with the checks the command line runs without --force.
+struct MoveCase
+{
+    const char* name;
+    std::vector<FakeDevice> devices;
+    std::vector<WantedDevice> wanted;
+    std::optional<RefusedError::Kind> refused{}; // none: every device verified
+    std::vector<std::string> order{};            // the MACs in the order they were sent
+    int notes = 0;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 FakeDevice Spoofer(const char* mac = kMac)
 {
     FakeDevice spoofer = Device();
@@ -356,6 +389,132 @@ TEST_F(RunTest, AMacTypedInNeitherSpellingHeardIsAskedAboutAndNothingSent)
             << refused.what();
     }
     EXPECT_EQ(Configures(), 0u);
+}
+
+class RunMoveTest : public RunTest, public testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(RunMoveTest, AddressesMovedWithinABatchAreNeverHeldTwice)
+{
+    const MoveCase& c = GetParam();
+    for (const FakeDevice& device : c.devices) {
+        m_devices.Add(device);
+    }
+    Discover();
+    ConfigurationRun run(m_search, c.wanted, Listening::Both);
+    ConfigurationRun::Checks checks;
+    checks.around = SurroundingsOf(m_host, m_search.Places());
+    const auto start = [&] {
+        run.Start(kQuick, checks);
+        ASSERT_TRUE(QTest::qWaitFor([&run] { return run.IsOver(); }, 10000));
+    };
+    if (c.refused) {
+        try {
+            start();
+            FAIL() << "not refused";
+        } catch (const RefusedError& error) {
+            EXPECT_EQ(error.What(), *c.refused) << error.what();
+        }
+        EXPECT_EQ(Configures(), 0u);
+        return;
+    }
+    start();
+    EXPECT_FALSE(run.Failure());
+    for (const ConfigurationRun::Device& device : run.Devices()) {
+        EXPECT_EQ(run.VerdictOf(device), Verdict::Verified) << device.wanted.mac;
+    }
+    std::vector<std::string> order;
+    for (const RecordingLink::Request& sent : m_link.SentOf(cmdConfigure)) {
+        for (const WantedDevice& wanted : c.wanted) {
+            if (sent.payload.find(wanted.mac) != std::string::npos) {
+                order.push_back(wanted.mac);
+            }
+        }
+    }
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(run.Notes().size(), static_cast<qsizetype>(c.notes))
+        << run.Notes().join(u'|').toStdString();
+}
+
+const char* const kA = "02-00-00-00-02-0A";
+const char* const kB = "02-00-00-00-02-0B";
+const char* const kC = "02-00-00-00-02-0C";
+
+FakeDevice Slow(FakeDevice device)
+{
+    device.ignoresConfigures = 1;
+    return device;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, RunMoveTest,
+    testing::Values(
+        // A takes B's address, B moves on: B goes first, A once B is heard with its new one.
+        MoveCase{.name = "shift_sends_the_leaver_first",
+                 .devices = {At(kA, "10.201.1.106"), At(kB, "10.201.1.107")},
+                 .wanted = {To(kA, "10.201.1.107"), To(kB, "10.201.1.97")},
+                 .order = {kB, kA}},
+        // B's first request is lost: A waits until B has left, not only until B was sent.
+        MoveCase{.name = "shift_waits_for_the_leaver_to_be_heard",
+                 .devices = {At(kA, "10.201.1.106"), Slow(At(kB, "10.201.1.107"))},
+                 .wanted = {To(kA, "10.201.1.107"), To(kB, "10.201.1.97")},
+                 .order = {kB, kB, kA}},
+        MoveCase{
+            .name = "chain_of_three",
+            .devices = {At(kA, "10.201.1.106"), At(kB, "10.201.1.107"), At(kC, "10.201.1.108")},
+            .wanted = {To(kA, "10.201.1.107"), To(kB, "10.201.1.108"), To(kC, "10.201.1.97")},
+            .order = {kC, kB, kA}},
+        MoveCase{.name = "swap_is_refused",
+                 .devices = {At(kA, "10.201.1.106"), At(kB, "10.201.1.107")},
+                 .wanted = {To(kA, "10.201.1.107"), To(kB, "10.201.1.106")},
+                 .refused = RefusedError::Kind::Refused},
+        // A factory batch given back its one address: told, not asked.
+        MoveCase{
+            .name = "restore_to_a_shared_address",
+            .devices = {At(kA, "10.201.1.106"), At(kB, "10.201.1.107"), At(kC, "10.201.1.108")},
+            .wanted = {To(kA, "10.201.1.10", true), To(kB, "10.201.1.10", true),
+                       To(kC, "10.201.1.10", true)},
+            .order = {kA, kB, kC},
+            .notes = 1},
+        MoveCase{.name = "one_address_given_twice_is_refused",
+                 .devices = {At(kA, "10.201.1.106"), At(kB, "10.201.1.107")},
+                 .wanted = {To(kA, "10.201.1.10"), To(kB, "10.201.1.10")},
+                 .refused = RefusedError::Kind::Refused},
+        // Only the batch's own devices may share: one it leaves alone still refuses it.
+        MoveCase{.name = "restore_onto_a_device_left_alone_is_refused",
+                 .devices = {At(kA, "10.201.1.106"), At(kB, "10.201.1.107"), At(kC, "10.201.1.10")},
+                 .wanted = {To(kA, "10.201.1.10", true), To(kB, "10.201.1.10", true)},
+                 .refused = RefusedError::Kind::Refused}),
+    [](const testing::TestParamInfo<MoveCase>& run) { return std::string{run.param.name}; });
+
+TEST_F(RunTest, ResultsSayWhenWhereAndWhatAndADryRunWhatItWouldSend)
+{
+    m_devices.Add(Device());
+    Discover();
+    for (const bool dryRun : {true, false}) {
+        ConfigurationRun run(m_search, {Wanted(DeviceFamily::Json)}, Listening::Both);
+        ConfigurationRun::Checks checks;
+        checks.dryRun = dryRun;
+        RunOver(run, kQuick, checks);
+        const Record record = ResultRecord(run, run.Devices().front());
+        ASSERT_EQ(record.size(), ResultFields().size());
+        const auto field = [&record](std::string_view name) {
+            const auto found = std::find_if(record.begin(), record.end(),
+                                            [name](const Field& f) { return f.name == name; });
+            return found == record.end() ? std::string{"(none)"} : ValueText(found->value);
+        };
+        EXPECT_EQ(field("ip"), Wanted().ip) << dryRun;
+        EXPECT_EQ(field("netmask"), Wanted().netmask);
+        EXPECT_EQ(field("gateway"), Wanted().gateway);
+        EXPECT_EQ(field("dhcp"), "false");
+        EXPECT_EQ(field("previous_ip"), "10.201.1.20");
+        EXPECT_EQ(field("adapter"), "nfeth0");
+        EXPECT_EQ(field("product"), FamilyProduct(DeviceFamily::Json));
+        EXPECT_TRUE(
+            QDateTime::fromString(QString::fromStdString(field("time")), Qt::ISODate).isValid())
+            << field("time");
+    }
 }
 
 // What becomes of the adapter while the run waits for answers.

@@ -2,7 +2,9 @@
 #include "search/records/records.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -56,6 +58,20 @@ TEST(Records, NoRecordsStillGiveTheHeaderOrAnEmptyList)
     EXPECT_EQ(Written(Format::Table, {}), "name  port  open  flags  note\n");
     EXPECT_EQ(Written(Format::Json, {}), "[]\n");
     EXPECT_EQ(Written(Format::Jsonl, {}), "");
+}
+
+TEST(Records, AFileIsWrittenOnlyInTheFormatItsNameSays)
+{
+    const std::pair<const char*, std::optional<Format>> names[] = {
+        {"list.csv", Format::Csv},   {"LIST.JSON", Format::Json}, {"list.jsonl", Format::Jsonl},
+        {"list.xlsx", std::nullopt}, {"list", std::nullopt},      {"list.json.bak", std::nullopt},
+    };
+    for (const auto& [name, format] : names) {
+        EXPECT_EQ(FileFormatOf(QString::fromLatin1(name)), format) << name;
+    }
+    EXPECT_EQ(NoFileFormat(QStringLiteral("list.xlsx")),
+              "list.xlsx ends in neither .csv, .json nor .jsonl: the formats written are CSV, JSON "
+              "and JSON lines");
 }
 
 } // namespace

@@ -42,7 +42,10 @@ options:
     type: str
     required: true
   restore:
-    description: I(src) holds results of an earlier run; send each device its C(previous_*).
+    description:
+      - I(src) holds results of an earlier run; send each device its C(previous_*).
+      - Devices that shared an address before (a factory address) get it back without
+        I(force), each verified by its MAC.
     type: bool
     default: false
   verify:
