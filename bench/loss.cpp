@@ -120,15 +120,15 @@ void RunLoss(const Testbed& testbed, Report& report)
             std::printf("  %s at %u %%: %zu listed in %.3f s; one request %zu in %.3f s\n",
                         front.name, loss, inRounds.listed, inRounds.seconds, oneRequest.listed,
                         oneRequest.seconds);
-            report.Add(Format("loss.%s.listed_at_%u", front.name, loss), Better::Higher,
+            report.Add(Formatted("loss.%s.listed_at_%u", front.name, loss), Better::Higher,
                        static_cast<double>(inRounds.listed) / kDevices,
-                       Format("%zu of %zu in %.3f s; one request %zu in %.3f s", inRounds.listed,
+                       Formatted("%zu of %zu in %.3f s; one request %zu in %.3f s", inRounds.listed,
                               kDevices, inRounds.seconds, oneRequest.listed, oneRequest.seconds));
-            report.Add(Format("loss.%s.time_at_%u_vs_one_request_lossfree", front.name, loss),
+            report.Add(Formatted("loss.%s.time_at_%u_vs_one_request_lossfree", front.name, loss),
                        Better::Lower,
                        Ratio(inRounds.seconds * 1000, oneRequestLossFree.seconds * 1000,
                              kShortestBaselineMs),
-                       Format("%.3f s / %.3f s", inRounds.seconds, oneRequestLossFree.seconds));
+                       Formatted("%.3f s / %.3f s", inRounds.seconds, oneRequestLossFree.seconds));
         }
     }
 }

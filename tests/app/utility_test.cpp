@@ -552,10 +552,11 @@ TEST_F(FormTest, AShiftedPlanIsSentLeaverFirst)
     const OpenPathQuestion opening =
         SetOpenPathQuestion([&plan](QWidget*, const QString&) { return plan; });
     QStringList asked;
-    const ConfirmQuestion confirming = SetConfirmQuestion([&asked](QWidget*, const QString& text) {
-        asked << text;
-        return true;
-    });
+    const ConfirmQuestion confirming =
+        SetConfirmQuestion([&asked](QWidget*, const QString& text, const QString&) {
+            asked << text;
+            return true;
+        });
     Find<QPushButton>("Refresh").click();
     auto& list = Find<DeviceListView>("Production_List");
     ASSERT_TRUE(QTest::qWaitFor([&list] { return RowsOf(list).rowCount() == 2; }));
@@ -596,10 +597,11 @@ TEST_F(FormTest, AFactoryBatchIsRestoredFromTheDialog)
         devices.Add(device);
     }
     QStringList asked;
-    const ConfirmQuestion before = SetConfirmQuestion([&asked](QWidget*, const QString& text) {
-        asked << text;
-        return true;
-    });
+    const ConfirmQuestion before =
+        SetConfirmQuestion([&asked](QWidget*, const QString& text, const QString&) {
+            asked << text;
+            return true;
+        });
     Find<QPushButton>("Refresh").click();
     auto& list = Find<DeviceListView>("Production_List");
     ASSERT_TRUE(QTest::qWaitFor([&list] { return RowsOf(list).rowCount() == 3; }));
