@@ -7,6 +7,7 @@
 #include "app/sendquestion.h"
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
+#include "protocol/dottedquad.h"
 #include "search/common/celltext.h"
 #include "search/configuration/addressrange.h"
 #include "search/configuration/commissioning.h"
@@ -233,7 +234,9 @@ void CommissionDialog::Propose()
     const std::string gateway = QStringToCell(m_gateway->text().trimmed());
     const std::size_t count = m_rows.Rows().size();
     const AddressRange range =
-        first.empty() ? AddressRange{} : ProposeAddresses(first, netmask, gateway, count, m_around);
+        first.empty()
+            ? AddressRange{}
+            : ProposeFreeAddresses(first, netmask, gateway, count, m_around, m_search.Neighbours());
     m_proposed = !first.empty() && !range.problem;
     for (std::size_t row = 0; row < count; ++row) {
         WantedDevice wanted = m_rows.Row(row).wanted;
@@ -251,10 +254,20 @@ void CommissionDialog::Propose()
     } else if (range.problem) {
         Say(Sentence(std::runtime_error(range.problem->toStdString())), true);
     } else {
-        Say(tr("%1 get %2 to %3")
-                .arg(DevicesText(count), QString::fromStdString(range.addresses.front()),
-                     QString::fromStdString(range.addresses.back())),
-            false);
+        QString text = tr("%1 get %2 to %3")
+                           .arg(DevicesText(count), QString::fromStdString(range.addresses.front()),
+                                QString::fromStdString(range.addresses.back()));
+        QStringList passed;
+        for (const HeldAddress& held : range.passedOver) {
+            passed << tr("%1 (answered for by %2)")
+                          .arg(QString::fromStdString(DottedQuadText(held.ip)),
+                               QString::fromStdString(held.hardware));
+        }
+        if (!passed.isEmpty()) {
+            text += tr(", passing over %1")
+                        .arg(passed.join(QStringLiteral(", ")));
+        }
+        Say(text, false);
     }
     UpdateButtons();
 }
@@ -350,9 +363,15 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         Say(tr("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
         return;
     }
+    // Asked now, for a host may have come since the range was proposed.
+    Surroundings around = m_around;
+    AskTheLink(wanted, around, m_search.Neighbours());
     QStringList reasons;
-    for (const Question& question : QuestionsOf(wanted, m_around)) {
+    for (const Question& question : QuestionsOf(wanted, around)) {
         reasons << question.text;
+    }
+    if (const QString unchecked = UncheckedText(around); !unchecked.isEmpty()) {
+        reasons << unchecked;
     }
     const QString text = reasons.isEmpty()
                              ? summary

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <QEventLoop>
 
@@ -95,6 +96,7 @@ void ConfigurationRun::Heard(const HeardReply& reply)
         Carries(reply.family, device->wanted,
                 [device](std::size_t column) -> std::string_view { return device->cells[column]; });
     device->verified = verified;
+    device->unchangedSince = !verified;
     emit DeviceChanged(index);
     if (verified) {
         ++m_verified;
@@ -124,12 +126,21 @@ void AddHeard(Surroundings& around, const ReplyRouter& router)
     }
 }
 
-void ConfigurationRun::Check(Surroundings around, bool sendQuestioned) const
+void ConfigurationRun::Check(Surroundings around, bool sendQuestioned)
 {
     AddHeard(around, m_search.Router());
     std::vector<WantedDevice> wanted;
     for (const Device& device : m_devices) {
         wanted.push_back(device.wanted);
+    }
+    if (m_checks.askTheLink && RefusalsOf(wanted, around).empty()) {
+        // Only the devices found are sent anything.
+        std::vector<WantedDevice> found;
+        std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(found),
+                     [](const WantedDevice& device) { return device.family.has_value(); });
+        AskTheLink(found, around, m_search.Neighbours());
+        m_uncheckedNote = UncheckedText(around);
+        emit LinkAsked();
     }
     QStringList reasons;
     for (const Refusal& refusal : RefusalsOf(wanted, around)) {
@@ -177,6 +188,9 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
         m_phase = Phase::Learning;
         m_search.Discover();
         m_deadline.start(timing.discoveryMs);
+        if (timing.rediscoverMs > 0 && timing.rediscoverMs < timing.discoveryMs) {
+            m_rediscovery.start(timing.rediscoverMs);
+        }
         return;
     }
     Send();
@@ -185,6 +199,7 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
 void ConfigurationRun::Send()
 {
     m_learnt = true;
+    m_rediscovery.stop();
     Check(m_checks.around, m_checks.sendQuestioned);
     m_checked = true;
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
@@ -241,6 +256,9 @@ void ConfigurationRun::SendSome()
             Device& device = m_devices[index];
             m_search.SendCheckedConfiguration(
                 ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
+            ++device.sends;
+            // An answer from before this request says nothing of whether it arrived.
+            device.unchangedSince = false;
             if (!device.sent) {
                 device.sent = true;
                 ++m_sent;
@@ -268,15 +286,25 @@ void ConfigurationRun::SendSome()
 
 void ConfigurationRun::Rediscover()
 {
+    if (m_phase == Phase::Learning) {
+        // A device whose discovery request or answer was lost is heard at the next.
+        if (Reached([this] { m_search.Discover(); }) && m_phase == Phase::Learning) {
+            m_rediscovery.start(m_timing.rediscoverMs);
+        }
+        return;
+    }
     if (m_phase != Phase::Verifying) {
         return;
     }
-    // Heard since, without the settings: the request may have been lost.
+    // Heard since without the settings: the request was lost, or the device ignores it. One
+    // not heard at all is asked, not sent blind.
     const bool sending = Sending();
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
-        if (device.answered && !device.verified && !device.sentAgain) {
-            device.sentAgain = true;
+        if (device.unchangedSince && !device.decided && device.sends < kMaxSends &&
+            std::find(m_toSend.begin() + static_cast<std::ptrdiff_t>(m_nextToSend),
+                      m_toSend.end(), index) == m_toSend.end()) {
+            device.unchangedSince = false;
             m_toSend.push_back(index);
         }
     }
@@ -430,6 +458,7 @@ const std::vector<const char*>& ResultFields()
     static const std::vector<const char*> fields{"mac",
                                                  "family",
                                                  "result",
+                                                 "sends",
                                                  "ip",
                                                  "netmask",
                                                  "gateway",
@@ -447,7 +476,8 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
     Record record{
         {"mac", Utf8(wanted.mac)},
         {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}} : Value{Null{}}},
-        {"result", std::string{VerdictName(run.VerdictOf(device))}}};
+        {"result", std::string{VerdictName(run.VerdictOf(device))}},
+        {"sends", std::int64_t{device.sends}}};
     // The field names are the record's to keep: literals.
     using Names = std::array<const char*, 4>;
     const auto settings = [&record, &wanted](const std::vector<std::string>& cells,
@@ -480,7 +510,8 @@ Record NotFoundRecord(const WantedDevice& wanted)
 {
     Record record{{"mac", Utf8(wanted.mac)},
                   {"family", Null{}},
-                  {"result", std::string{VerdictName(Verdict::NotFound)}}};
+                  {"result", std::string{VerdictName(Verdict::NotFound)}},
+                  {"sends", std::int64_t{0}}};
     for (std::size_t field = record.size(); field < ResultFields().size(); ++field) {
         record.push_back({ResultFields()[field], Null{}});
     }

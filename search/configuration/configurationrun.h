@@ -42,8 +42,9 @@ private:
 // Configures many devices at once where a search controller listens: learns the family, the
 // exact MAC text and the settings of every device not given its family by a discovery, sends
 // each its settings unless it has them already, then asks again until each has answered with
-// them, the time is up or the run is cancelled; a device that answers without them is sent its
-// settings once more. An adapter that goes down or loses its address is waited for until the
+// them, the time is up or the run is cancelled. A device heard without them since its last
+// request is sent them again at the next asking, up to kMaxSends requests in all: a request or
+// its answer lost on a busy link costs a round, not the device. An adapter that goes down or loses its address is waited for until the
 // time for answers is up; one that leaves the computer ends the run. Everything runs on the
 // controller's thread, from its event loop.
 class ConfigurationRun final : public QObject, private ReplyObserver
@@ -51,11 +52,15 @@ class ConfigurationRun final : public QObject, private ReplyObserver
     Q_OBJECT
 
 public:
+    // Enough for a device to take its settings on a link that loses one frame in five (one
+    // in 600 misses all four), few enough that one ignoring them is not flooded.
+    static constexpr int kMaxSends = 4;
+
     struct Timing
     {
         int discoveryMs = 2000;  // for the devices whose family is learnt; ends once all are heard
         int verifyMs = 5000;     // one deadline for the whole run; 0: sent, not verified
-        int rediscoverMs = 1000; // within it, a discovery request this often
+        int rediscoverMs = 1000; // within either, a discovery request this often
     };
 
     struct Checks
@@ -66,6 +71,9 @@ public:
                                      // asked and said yes, or forced it
         bool sendAlreadySet = false; // send devices the settings they already answer with
         bool dryRun = false;         // check and judge everything, send nothing
+        // Ask the link whether a host holds a new address, once the devices are heard; not
+        // when the sender has asked already.
+        bool askTheLink = false;
     };
 
     // One device, from the request to the verdict.
@@ -75,7 +83,8 @@ public:
         bool found = false;  // its family is known
         bool sent = false;
         bool answered = false;  // it answered after the request was sent
-        bool sentAgain = false; // it answered without the settings, and was sent them again
+        int sends = 0;                 // configuration requests sent to it
+        bool unchangedSince = false;   // heard without the settings since its last request
         bool verified = false;
         bool alreadySet = false;         // it answered with the settings before: not sent
         bool decided = false;            // its verdict is final
@@ -117,6 +126,9 @@ public:
     // Every device verified or already set; sent, when not verifying; would be sent, in a dry
     // run.
     bool AllGood() const;
+    // Which new addresses the link was not asked after, and why; empty when all were or the
+    // link was not asked.
+    const QString& UncheckedNote() const { return m_uncheckedNote; }
 
 signals:
     // A device was found, sent its settings, answered or verified.
@@ -126,6 +138,8 @@ signals:
     // Never after a refusal.
     void Decided(std::size_t device);
     void Over();
+    // The link was asked who holds the new addresses, before anything is sent.
+    void LinkAsked();
 
 private:
     enum class Phase
@@ -138,7 +152,7 @@ private:
 
     void Heard(const HeardReply& reply) override;
     Device* About(const HeardReply& reply);
-    void Check(Surroundings around, bool sendQuestioned) const;
+    void Check(Surroundings around, bool sendQuestioned);
     void Send();
     // A few requests each millisecond: sent at once, a thousand would hold up every answer
     // and the window with them, and overflow the devices.
@@ -163,8 +177,7 @@ private:
     std::size_t m_found = 0;
     std::size_t m_sent = 0;
     std::size_t m_verified = 0;
-    // The devices to send, in order; then those that answered without their settings, once
-    // more each, for a request can be lost on the way.
+    // The devices to send, in order; then those heard without their settings, again.
     std::vector<std::size_t> m_toSend;
     std::size_t m_nextToSend = 0; // into m_toSend
     bool m_allSent = false;       // every device was sent its request once
@@ -179,6 +192,7 @@ private:
     std::optional<SearchController::AdapterTrouble> m_lostAdapter;    // the run ended without it
     std::optional<SearchController::AdapterTrouble> m_adapterTrouble; // waited for
     std::exception_ptr m_failure;
+    QString m_uncheckedNote;
     QTimer m_deadline;     // of the discovery, then of the verification
     QTimer m_rediscovery;  // while verifying
     QTimer m_sending;      // the next few requests

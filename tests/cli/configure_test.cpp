@@ -52,7 +52,7 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const rapidjson::Document expected =
             Json(std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
-                 R"(","result":"verified","ip":"10.201.1.42","netmask":"255.255.0.0",)"
+                 R"(","result":"verified","sends":1,"ip":"10.201.1.42","netmask":"255.255.0.0",)"
                  R"("gateway":"10.201.1.254","dhcp":)" +
                  c.dhcp +
                  R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"

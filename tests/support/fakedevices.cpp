@@ -93,8 +93,22 @@ void FakeDevices::Answer(std::size_t index, std::uint8_t command, std::uint32_t 
                          const QString& to)
 {
     const FakeDevice& device = m_devices[index];
+    if (Lost()) {
+        return;
+    }
     m_link.Reply(BuildFrame(command, instance, device.Payload()), QString::fromStdString(device.ip),
                  to);
+}
+
+void FakeDevices::Lose(double share, std::uint32_t seed)
+{
+    m_loss = std::bernoulli_distribution(share);
+    m_draw.seed(seed);
+}
+
+bool FakeDevices::Lost()
+{
+    return m_loss(m_draw);
 }
 
 void FakeDevices::Take(const RecordingLink::Request& request)
@@ -104,6 +118,9 @@ void FakeDevices::Take(const RecordingLink::Request& request)
                            : request.from.address.toString();
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         FakeDevice& device = m_devices[index];
+        if (Lost()) {
+            continue;
+        }
         if (request.command == cmdDiscover) {
             if (!device.silent) {
                 Answer(index, cmdDiscover, request.instance, to);

@@ -6,7 +6,9 @@
 #include "tests/support/recordinglink.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <random>
 #include <string>
 
 // The host's one adapter the devices are behind: nfeth0, 10.201.1.1/24, up, interface 7.
@@ -43,6 +45,9 @@ public:
     FakeDevices& operator=(const FakeDevices&) = delete;
 
     FakeDevice& Add(FakeDevice device);
+    // From now on each device misses each request, and each answer is lost, with chance
+    // `share`, drawn apart from a generator seeded with `seed`, as on a busy link.
+    void Lose(double share, std::uint32_t seed);
     FakeDevice& operator[](std::size_t index) { return m_devices[index]; }
 
 private:
@@ -50,6 +55,10 @@ private:
     void Answer(std::size_t index, std::uint8_t command, std::uint32_t instance, const QString& to);
     void Take(const RecordingLink::Request& request);
 
+    bool Lost();
+
     RecordingLink& m_link;
     std::deque<FakeDevice> m_devices; // stay where they are as more are added
+    std::bernoulli_distribution m_loss{0.0};
+    std::mt19937 m_draw;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/transport/endpoints.h"
+#include "tests/support/fakeneighbours.h"
 #include "search/transport/link.h"
 
 #include <cstddef>
@@ -63,9 +64,13 @@ public:
     // Until cleared, every send throws EndpointError SendFailed, as from an unplugged adapter.
     void FailSending(bool fail) { m_sendFails = fail; }
 
+    const NeighbourProbe& Neighbours() const override { return m_neighbours; }
+    FakeNeighbours& Hosts() { return m_neighbours; }
+
 private:
     void Deliver();
 
+    FakeNeighbours m_neighbours;
     Handler m_handler;
     std::function<Judging()> m_judging;
     std::vector<Binding> m_bindings;
