@@ -32,6 +32,23 @@
     </message>
 </context>
 <context>
+    <name>ConfigurationTexts</name>
+    <message numerus="yes">
+        <source>Not checked for another host holding it, as the system would not ask the link: %1</source>
+        <translation>
+            <numerusform>Not checked for another host holding it, as the system would not ask the link: %1</numerusform>
+            <numerusform>Not checked for other hosts holding them, as the system would not ask the link: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Not checked for another host holding it, being outside %2&apos;s networks: %1</source>
+        <translation>
+            <numerusform>Not checked for another host holding it, being outside %2&apos;s networks: %1</numerusform>
+            <numerusform>Not checked for other hosts holding them, being outside %2&apos;s networks: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ListActions</name>
     <message numerus="yes">
         <source>%n row(s) exported to %1</source>
