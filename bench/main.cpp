@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
     "usage: netfindra-bench [--repeats N] [--minutes M] [burst] [throughput] [lists] [cli]\n"
-    "       [flood] [startup] [commission] [soak] [soak-window] [soak-cli]\n"
+    "       [flood] [startup] [commission] [lossy-plan] [soak] [soak-window] [soak-cli]\n"
     "Runs the named parts (by default all but the soaks, which run only when named: soak six\n"
     "minutes, soak-window and soak-cli M minutes each, 30 unless --minutes says otherwise)\n"
     "inside scripts/testnet and prints the figures.\n";
@@ -78,8 +78,9 @@ int main(int argc, char** argv)
             } else if (arg == "--minutes" && i + 1 < argc) {
                 minutes = std::max(3, std::atoi(argv[++i]));
             } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" ||
-                       arg == "flood" || arg == "startup" || arg == "commission" || arg == "soak" ||
-                       arg == "soak-window" || arg == "soak-cli") {
+                       arg == "flood" || arg == "startup" || arg == "commission" ||
+                       arg == "lossy-plan" || arg == "soak" || arg == "soak-window" ||
+                       arg == "soak-cli") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -117,6 +118,9 @@ int main(int argc, char** argv)
         }
         if (wanted("commission")) {
             RunCommission(testbed, idle, report);
+        }
+        if (wanted("lossy-plan")) {
+            RunLossyBatch(testbed, report);
         }
         if (wanted("soak")) {
             RunSoak(testbed, report);
