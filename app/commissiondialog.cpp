@@ -264,8 +264,7 @@ void CommissionDialog::Propose()
                                QString::fromStdString(held.hardware));
         }
         if (!passed.isEmpty()) {
-            text += tr(", passing over %1")
-                        .arg(passed.join(QStringLiteral(", ")));
+            text += tr(", passing over %1").arg(passed.join(QStringLiteral(", ")));
         }
         Say(text, false);
     }

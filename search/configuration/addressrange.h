@@ -10,8 +10,9 @@
 #include <vector>
 
 // Addresses for many devices at once: consecutive ones from a first address, passing over every
-// address in use (this computer's, any device heard, any a host answered for), the gateway, and the network's own and
-// broadcast addresses, never leaving the network of the first address and netmask.
+// address in use (this computer's, any device heard, any a host answered for), the gateway, and the
+// network's own and broadcast addresses, never leaving the network of the first address and
+// netmask.
 struct AddressRange
 {
     std::vector<std::string> addresses; // one a device, in order; empty when the range is refused

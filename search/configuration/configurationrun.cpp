@@ -302,8 +302,8 @@ void ConfigurationRun::Rediscover()
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
         if (device.unchangedSince && !device.decided && device.sends < kMaxSends &&
-            std::find(m_toSend.begin() + static_cast<std::ptrdiff_t>(m_nextToSend),
-                      m_toSend.end(), index) == m_toSend.end()) {
+            std::find(m_toSend.begin() + static_cast<std::ptrdiff_t>(m_nextToSend), m_toSend.end(),
+                      index) == m_toSend.end()) {
             device.unchangedSince = false;
             m_toSend.push_back(index);
         }
@@ -455,18 +455,10 @@ bool ConfigurationRun::AllGood() const
 
 const std::vector<const char*>& ResultFields()
 {
-    static const std::vector<const char*> fields{"mac",
-                                                 "family",
-                                                 "result",
-                                                 "sends",
-                                                 "ip",
-                                                 "netmask",
-                                                 "gateway",
-                                                 "dhcp",
-                                                 "previous_ip",
-                                                 "previous_netmask",
-                                                 "previous_gateway",
-                                                 "previous_dhcp"};
+    static const std::vector<const char*> fields{
+        "mac",         "family",           "result",           "sends",
+        "ip",          "netmask",          "gateway",          "dhcp",
+        "previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp"};
     return fields;
 }
 

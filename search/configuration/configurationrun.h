@@ -44,9 +44,9 @@ private:
 // each its settings unless it has them already, then asks again until each has answered with
 // them, the time is up or the run is cancelled. A device heard without them since its last
 // request is sent them again at the next asking, up to kMaxSends requests in all: a request or
-// its answer lost on a busy link costs a round, not the device. An adapter that goes down or loses its address is waited for until the
-// time for answers is up; one that leaves the computer ends the run. Everything runs on the
-// controller's thread, from its event loop.
+// its answer lost on a busy link costs a round, not the device. An adapter that goes down or loses
+// its address is waited for until the time for answers is up; one that leaves the computer ends the
+// run. Everything runs on the controller's thread, from its event loop.
 class ConfigurationRun final : public QObject, private ReplyObserver
 {
     Q_OBJECT
@@ -82,9 +82,9 @@ public:
         WantedDevice wanted; // its MAC and family as the device answered, once found
         bool found = false;  // its family is known
         bool sent = false;
-        bool answered = false;  // it answered after the request was sent
-        int sends = 0;                 // configuration requests sent to it
-        bool unchangedSince = false;   // heard without the settings since its last request
+        bool answered = false;       // it answered after the request was sent
+        int sends = 0;               // configuration requests sent to it
+        bool unchangedSince = false; // heard without the settings since its last request
         bool verified = false;
         bool alreadySet = false;         // it answered with the settings before: not sent
         bool decided = false;            // its verdict is final

@@ -280,14 +280,15 @@ TEST_F(CliConfigureTest, AnAddressAHostOnTheLinkAnswersForIsRefusedUnlessForced)
     for (const char* family : {"json", "text"}) {
         SCOPED_TRACE(family);
         const auto devices = Devices(1, {"--family", family});
-        QStringList arguments{"configure", "--adapter", "nfeth0",        "--mac",
-                              "02-00-00-00-00-01", "--ip", "10.201.1.42", "--netmask",
-                              "255.255.255.0", "--gateway", "10.201.1.1"};
+        QStringList arguments{"configure",         "--adapter", "nfeth0",      "--mac",
+                              "02-00-00-00-00-01", "--ip",      "10.201.1.42", "--netmask",
+                              "255.255.255.0",     "--gateway", "10.201.1.1"};
         for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
             const Run run = Cli(arguments + extra);
             EXPECT_EQ(run.exitCode, 2) << run.err;
             EXPECT_EQ(run.err, "netfindra-cli: refused, nothing sent: 10.201.1.42 is answered for "
-                               "by " + hardware +
+                               "by " +
+                                   hardware +
                                    ", which is no device of this list (--force sends them all "
                                    "the same)\n");
             EXPECT_EQ(Configurations(*devices), 0u);
@@ -298,9 +299,9 @@ TEST_F(CliConfigureTest, AnAddressAHostOnTheLinkAnswersForIsRefusedUnlessForced)
     }
     // Outside the adapter's network nothing can be asked: said so.
     const auto devices = Devices(1, {"--family", "json"});
-    const Run outside = Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01",
-                             "--ip", "10.99.0.5", "--netmask", "255.255.255.0", "--gateway",
-                             "10.99.0.1", "--force", "--verify", "0"});
+    const Run outside =
+        Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip", "10.99.0.5",
+             "--netmask", "255.255.255.0", "--gateway", "10.99.0.1", "--force", "--verify", "0"});
     EXPECT_EQ(outside.exitCode, 0) << outside.err;
     EXPECT_NE(outside.err.find("Not checked for another host holding it, being outside nfeth0's "
                                "networks: 10.99.0.5"),

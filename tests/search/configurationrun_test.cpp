@@ -179,9 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{.name = "lost_text_request_sent_again_and_verified",
                     .device = Ignoring(1, DeviceFamily::Text),
                     .configures = 2},
-        VerdictCase{.name = "lost_twice_sent_until_verified",
-                    .device = Ignoring(2),
-                    .configures = 3},
+        VerdictCase{
+            .name = "lost_twice_sent_until_verified", .device = Ignoring(2), .configures = 3},
         VerdictCase{.name = "ignoring_device_sent_a_bounded_number_of_times",
                     .device = Ignoring(100),
                     .verdict = Verdict::AnsweredUnchanged,
@@ -253,12 +252,11 @@ TEST_F(RunTest, EveryDeviceIsVerifiedOnALinkThatLosesFrames)
     }
     // The loss was felt: some requests went again.
     EXPECT_GT(resent, 0);
-    EXPECT_EQ(Configures(),
-              static_cast<std::size_t>(std::accumulate(
-                  run.Devices().begin(), run.Devices().end(), 0,
-                  [](int sum, const ConfigurationRun::Device& device) {
-                      return sum + device.sends;
-                  })));
+    EXPECT_EQ(Configures(), static_cast<std::size_t>(std::accumulate(
+                                run.Devices().begin(), run.Devices().end(), 0,
+                                [](int sum, const ConfigurationRun::Device& device) {
+                                    return sum + device.sends;
+                                })));
 }
 
 TEST_F(RunTest, AFamilyNotGivenIsLearntByADiscoveryBeforeAnythingIsSent)
@@ -330,9 +328,9 @@ TEST_F(RunTest, AnAddressAHostHoldsIsAskedAboutBeforeAnythingIsSent)
             std::rethrow_exception(run.Failure());
         } catch (const RefusedError& error) {
             EXPECT_EQ(error.What(), RefusedError::Kind::Asked);
-            EXPECT_EQ(error.Reasons(),
-                      QStringList{QStringLiteral("10.201.1.50 is answered for by 52:54:00:12:34:56, "
-                                                 "which is no device of this list")});
+            EXPECT_EQ(error.Reasons(), QStringList{QStringLiteral(
+                                           "10.201.1.50 is answered for by 52:54:00:12:34:56, "
+                                           "which is no device of this list")});
         } catch (...) {
             ADD_FAILURE() << "not asked";
         }

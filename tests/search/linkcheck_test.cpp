@@ -62,7 +62,8 @@ TEST(LinkCheck, AnAddressAHostAnswersForIsAskedAboutNamingItsHardwareAddress)
         std::vector<std::string> questions;
     };
     const Case cases[] = {
-        {"another host", "52:54:00:12:34:56",
+        {"another host",
+         "52:54:00:12:34:56",
          {"10.201.1.2 is answered for by 52:54:00:12:34:56, which is no device of this list"}},
         // The device itself, holding the address it is given already.
         {"the device itself", "02:00:00:00:01:0a", {}},

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "search/transport/endpoints.h"
-#include "tests/support/fakeneighbours.h"
 #include "search/transport/link.h"
+#include "tests/support/fakeneighbours.h"
 
 #include <cstddef>
 #include <cstdint>
