@@ -9,6 +9,7 @@
 #include "tests/support/fakedevices.h"
 #include "tests/support/recordinglink.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <optional>
@@ -264,9 +265,17 @@ TEST_F(RunTest, AFamilyNotGivenIsLearntByADiscoveryBeforeAnythingIsSent)
     m_devices.Add(Device(DeviceFamily::Text));
     ConfigurationRun run(m_search, {Wanted()}, Listening::Both);
     RunOver(run, kQuick);
-    ASSERT_GE(m_link.Sent().size(), 2u);
-    EXPECT_EQ(m_link.Sent()[0].command, cmdDiscover);
-    EXPECT_EQ(m_link.Sent()[1].command, cmdConfigure);
+    // A slow answer may have the discovery asked again first.
+    const auto& sent = m_link.Sent();
+    const auto configure =
+        std::find_if(sent.begin(), sent.end(), [](const RecordingLink::Request& request) {
+            return request.command == cmdConfigure;
+        });
+    ASSERT_NE(configure, sent.end());
+    ASSERT_NE(configure, sent.begin());
+    EXPECT_TRUE(std::all_of(sent.begin(), configure, [](const RecordingLink::Request& request) {
+        return request.command == cmdDiscover;
+    }));
     EXPECT_EQ(run.Devices().front().wanted.family, DeviceFamily::Text);
 }
 
