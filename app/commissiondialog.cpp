@@ -367,7 +367,9 @@ void CommissionDialog::Propose()
     }
     const std::string first = QStringToCell(m_first->text().trimmed());
     const AddressRange range =
-        first.empty() ? AddressRange{} : ProposeAddresses(first, netmask, gateway, count, m_around);
+        first.empty()
+            ? AddressRange{}
+            : ProposeFreeAddresses(first, netmask, gateway, count, m_around, m_search.Neighbours());
     m_proposed = !first.empty() && !range.problem;
     for (std::size_t row = 0; row < count; ++row) {
         WantedDevice wanted = m_rows.Row(row).wanted;
@@ -385,10 +387,19 @@ void CommissionDialog::Propose()
     } else if (range.problem) {
         Say(Sentence(std::runtime_error(range.problem->toStdString())), true);
     } else {
-        Say(tr("%n device(s) get %1 to %2", nullptr, static_cast<int>(count))
-                .arg(QString::fromStdString(range.addresses.front()),
-                     QString::fromStdString(range.addresses.back())),
-            false);
+        QString text = tr("%n device(s) get %1 to %2", nullptr, static_cast<int>(count))
+                           .arg(QString::fromStdString(range.addresses.front()),
+                                QString::fromStdString(range.addresses.back()));
+        QStringList passed;
+        for (const HeldAddress& held : range.passedOver) {
+            passed << tr("%1 (answered for by %2)")
+                          .arg(QString::fromStdString(DottedQuadText(held.ip)),
+                               QString::fromStdString(held.hardware));
+        }
+        if (!passed.isEmpty()) {
+            text += tr(", passing over %1").arg(passed.join(QStringLiteral(", ")));
+        }
+        Say(text, false);
     }
     UpdateButtons();
 }
@@ -507,7 +518,13 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         Say(tr("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
         return;
     }
-    const Asked asked = Summarised(wanted, m_around);
+    // Asked now, for a host may have come since the range was proposed.
+    Surroundings around = m_around;
+    AskTheLink(wanted, around, m_search.Neighbours());
+    Asked asked = Summarised(wanted, around);
+    if (const QString unchecked = UncheckedText(around); !unchecked.isEmpty()) {
+        asked.lines << unchecked;
+    }
     const QString text = asked.lines.isEmpty()
                              ? summary
                              : tr("%1\n\nThese settings may leave devices where they cannot be "

@@ -906,16 +906,20 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
         m_status->Say(*wanted.family, stale + tr(": nothing sent"));
         return false;
     }
-    const Surroundings around = Around();
+    Surroundings around = Around();
     const std::vector<Refusal> refusals = RefusalsOf(wanted, around);
     if (!refusals.empty()) {
         boxes.Of(refusals.front().field)->setFocus();
         m_status->Say(*wanted.family, refusals.front().text + tr(": nothing sent"));
         return false;
     }
+    AskTheLink({wanted}, around, m_search->Neighbours());
     QStringList reasons;
     for (const Question& question : QuestionsOf(wanted, around)) {
         reasons << question.text;
+    }
+    if (const QString unchecked = UncheckedText(around); !unchecked.isEmpty()) {
+        reasons << unchecked;
     }
     // Boxes the user edited before the device changed would undo the change: asked once, with
     // whatever else there is to ask.

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kUsage =
     "usage: netfindra-bench [--repeats N] [--minutes M] [burst] [throughput] [lists] [cli]\n"
-    "       [flood] [startup] [commission] [loss] [soak] [soak-window] [soak-cli]\n"
+    "       [flood] [startup] [commission] [loss] [lossy-plan] [soak] [soak-window] [soak-cli]\n"
     "Runs the named parts (by default all but the soaks, which run only when named: soak six\n"
     "minutes, soak-window and soak-cli M minutes each, 30 unless --minutes says otherwise)\n"
     "inside scripts/testnet and prints the figures.\n";
@@ -79,7 +79,8 @@ int main(int argc, char** argv)
                 minutes = std::max(3, std::atoi(argv[++i]));
             } else if (arg == "burst" || arg == "throughput" || arg == "lists" || arg == "cli" ||
                        arg == "flood" || arg == "startup" || arg == "commission" || arg == "loss" ||
-                       arg == "soak" || arg == "soak-window" || arg == "soak-cli") {
+                       arg == "lossy-plan" || arg == "soak" || arg == "soak-window" ||
+                       arg == "soak-cli") {
                 parts.insert(arg);
             } else {
                 std::fputs(kUsage, stderr);
@@ -120,6 +121,9 @@ int main(int argc, char** argv)
         }
         if (wanted("loss")) {
             RunLoss(testbed, report);
+        }
+        if (wanted("lossy-plan")) {
+            RunLossyBatch(testbed, report);
         }
         if (wanted("soak")) {
             RunSoak(testbed, report);

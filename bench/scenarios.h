@@ -39,6 +39,10 @@ void RunLoss(const Testbed& testbed, Report& report);
 // Junk with another instance number at a steady rate: the window against a bare reader.
 void RunFlood(const Testbed& testbed, Report& report);
 
+// A 200-device plan of both families at 10 % loss through netfindra-cli, and the time the link
+// takes to say who holds a 250-address range.
+void RunLossyBatch(const Testbed& testbed, Report& report);
+
 // Time to the window shown and resident memory, each in fresh processes, against a bare Qt
 // window.
 void RunStartup(const Testbed& testbed, Report& report);

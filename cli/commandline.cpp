@@ -394,13 +394,15 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
         {QStringLiteral("force"),
          CommandLineTexts::tr(
              "Send settings that are likely mistakes all the same: this computer's own "
-             "address, one another device holds, a gateway or an address outside the "
-             "network; and send a device settings it already has.")});
+             "address, one another device holds or another host on the link answers for, a "
+             "gateway or an address outside the network; and send a device settings it "
+             "already has.")});
     parser.addOption(
         {QStringLiteral("dry-run"),
          CommandLineTexts::tr(
-             "Check everything and find the devices, but send nothing: each record says "
-             "would-send, already-set or not-found.")});
+             "Check everything, the link asked who holds each new address too, and find "
+             "the devices, but send nothing: each record says would-send, already-set or "
+             "not-found.")});
     parser.addOption(
         {QStringLiteral("restore"),
          CommandLineTexts::tr(

@@ -306,6 +306,12 @@ int RunConfigure(const ConfigureCommand& command)
     checks.sendAlreadySet = command.force;
     checks.dryRun = command.dryRun;
     checks.around = SurroundingsOf(host, places);
+    checks.askTheLink = true;
+    QObject::connect(&run, &ConfigurationRun::LinkAsked, &run, [&run] {
+        if (!run.UncheckedNote().isEmpty()) {
+            Say(run.UncheckedNote());
+        }
+    });
     // Each device's result goes out as soon as it is known, whole: stopped or cut off part way,
     // what was sent is still told, for it cannot be taken back. The opening goes out before
     // anything is sent, so an output that takes nothing fails the run before it starts.

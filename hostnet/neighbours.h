@@ -32,3 +32,25 @@ struct NeighbourProbeError
 std::vector<HeldAddress> HeldAddresses(int interfaceIndex,
                                        const std::vector<std::uint32_t>& addresses,
                                        std::chrono::milliseconds deadline);
+
+// Asks the link who answers for addresses: HeldAddresses on the system, a table in tests.
+class NeighbourProbe
+{
+public:
+    virtual ~NeighbourProbe() = default;
+    // As HeldAddresses.
+    virtual std::vector<HeldAddress> Held(int interfaceIndex,
+                                          const std::vector<std::uint32_t>& addresses,
+                                          std::chrono::milliseconds deadline) const = 0;
+};
+
+// The system's own neighbour resolution.
+class SystemNeighbours final : public NeighbourProbe
+{
+public:
+    std::vector<HeldAddress> Held(int interfaceIndex, const std::vector<std::uint32_t>& addresses,
+                                  std::chrono::milliseconds deadline) const override
+    {
+        return HeldAddresses(interfaceIndex, addresses, deadline);
+    }
+};

@@ -45,6 +45,7 @@ public:
     bool IsListening() const { return m_link.IsListening(); }
     // Takes in what has been received by now; nothing is heard afterwards.
     void StopListening() { m_link.Stop(); }
+    const NeighbourProbe& Neighbours() const { return m_link.Neighbours(); }
     // The host's adapters now.
     std::vector<HostAdapter> HostAdapters() const { return m_inventory(); }
 

@@ -235,14 +235,6 @@
         <translation>Sekunden für den ganzen Lauf, die auf Antworten der Geräte mit ihren neuen Einstellungen gewartet wird (Vorgabe 5; 0: nicht prüfen).</translation>
     </message>
     <message>
-        <source>Send settings that are likely mistakes all the same: this computer&apos;s own address, one another device holds, a gateway or an address outside the network; and send a device settings it already has.</source>
-        <translation>Wahrscheinlich falsche Einstellungen trotzdem senden: die eigene Adresse dieses Computers, eine, die ein anderes Gerät hat, ein Gateway oder eine Adresse außerhalb des Netzes; und einem Gerät Einstellungen senden, die es schon hat.</translation>
-    </message>
-    <message>
-        <source>Check everything and find the devices, but send nothing: each record says would-send, already-set or not-found.</source>
-        <translation>Alles prüfen und die Geräte suchen, aber nichts senden: jeder Datensatz lautet would-send, already-set oder not-found.</translation>
-    </message>
-    <message>
         <source>With --from a file of configure&apos;s results: send each device the settings it had before (its previous_* columns).</source>
         <translation>Mit --from und einer Ergebnisdatei von configure: jedem Gerät die Einstellungen senden, die es vorher hatte (seine Spalten previous_*).</translation>
     </message>
@@ -349,6 +341,14 @@ Exit-Codes:
             <numerusform>%n Argument fehlt: %1</numerusform>
             <numerusform>%n Argumente fehlen: %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Send settings that are likely mistakes all the same: this computer&apos;s own address, one another device holds or another host on the link answers for, a gateway or an address outside the network; and send a device settings it already has.</source>
+        <translation>Wahrscheinlich irrtümliche Einstellungen trotzdem senden: die eigene Adresse dieses Computers, eine, die ein anderes Gerät hat oder für die ein anderer Host am Link antwortet, ein Gateway oder eine Adresse außerhalb des Netzes; und einem Gerät Einstellungen senden, die es schon hat.</translation>
+    </message>
+    <message>
+        <source>Check everything, the link asked who holds each new address too, and find the devices, but send nothing: each record says would-send, already-set or not-found.</source>
+        <translation>Alles prüfen, auch am Link fragen, wer jede neue Adresse hat, und die Geräte suchen, aber nichts senden: jeder Datensatz sagt would-send, already-set oder not-found.</translation>
     </message>
 </context>
 <context>
@@ -627,6 +627,14 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
             <numerusform>%n Ergebnisse nach %1 exportiert</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 (answered for by %2)</source>
+        <translation>%1 (beantwortet von %2)</translation>
+    </message>
+    <message>
+        <source>, passing over %1</source>
+        <translation>, ausgelassen: %1</translation>
+    </message>
 </context>
 <context>
     <name>CommissionRows</name>
@@ -863,6 +871,24 @@ Nachher: %2</translation>
         <translation>
             <numerusform>%n Gerät kehrt zu %1 zurück, das es vorher teilte</numerusform>
             <numerusform>%n Geräte kehren zu %1 zurück, die sie sich vorher teilten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is answered for by %2, which is no device of this list</source>
+        <translation>Für %1 antwortet %2, das kein Gerät dieser Liste ist</translation>
+    </message>
+    <message numerus="yes">
+        <source>Not checked for another host holding it, as the system would not ask the link: %1</source>
+        <translation>
+            <numerusform>Nicht geprüft, ob ein anderer Host sie hat, da das System den Link nicht fragen wollte: %1</numerusform>
+            <numerusform>Nicht geprüft, ob andere Hosts sie haben, da das System den Link nicht fragen wollte: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Not checked for another host holding it, being outside %2&apos;s networks: %1</source>
+        <translation>
+            <numerusform>Nicht geprüft, ob ein anderer Host sie hat, da außerhalb der Netze von %2: %1</numerusform>
+            <numerusform>Nicht geprüft, ob andere Hosts sie haben, da außerhalb der Netze von %2: %1</numerusform>
         </translation>
     </message>
 </context>

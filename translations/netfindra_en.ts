@@ -99,6 +99,20 @@
             <numerusform>%n devices go back to %1, which they shared before</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Not checked for another host holding it, as the system would not ask the link: %1</source>
+        <translation>
+            <numerusform>Not checked for another host holding it, as the system would not ask the link: %1</numerusform>
+            <numerusform>Not checked for other hosts holding them, as the system would not ask the link: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Not checked for another host holding it, being outside %2&apos;s networks: %1</source>
+        <translation>
+            <numerusform>Not checked for another host holding it, being outside %2&apos;s networks: %1</numerusform>
+            <numerusform>Not checked for other hosts holding them, being outside %2&apos;s networks: %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ListActions</name>

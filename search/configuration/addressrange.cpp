@@ -42,6 +42,9 @@ AddressRange ProposeAddresses(const std::string& first, const std::string& netma
             taken.insert(*ip);
         }
     }
+    for (const HeldAddress& held : around.answered) {
+        taken.insert(held.ip);
+    }
     taken.insert(*DottedQuadValue(gateway));
     // A /31 or /32 has no network or broadcast address of its own.
     if (std::popcount(mask) <= 30) {
@@ -69,4 +72,35 @@ AddressRange ProposeAddresses(const std::string& first, const std::string& netma
         range.addresses.clear();
     }
     return range;
+}
+
+AddressRange ProposeFreeAddresses(const std::string& first, const std::string& netmask,
+                                  const std::string& gateway, std::size_t devices,
+                                  Surroundings& around, const NeighbourProbe& probe)
+{
+    for (;;) {
+        AddressRange range = ProposeAddresses(first, netmask, gateway, devices, around);
+        if (range.addresses.empty()) {
+            return range;
+        }
+        const std::size_t answeredBefore = around.answered.size();
+        std::vector<std::uint32_t> addresses;
+        for (const std::string& address : range.addresses) {
+            addresses.push_back(*DottedQuadValue(address));
+        }
+        AskTheLink(addresses, around, probe);
+        // Each round asks only addresses not asked before, so it ends.
+        if (around.answered.size() == answeredBefore) {
+            const std::uint32_t low = addresses.front();
+            const std::uint32_t high = addresses.back();
+            for (const HeldAddress& held : around.answered) {
+                if (held.ip >= low && held.ip <= high) {
+                    range.passedOver.push_back(held);
+                }
+            }
+            std::sort(range.passedOver.begin(), range.passedOver.end(),
+                      [](const HeldAddress& a, const HeldAddress& b) { return a.ip < b.ip; });
+            return range;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "protocol/dottedquad.h"
 #include "protocol/payload.h"
 #include "search/common/celltext.h"
+#include "search/common/logging.h"
 #include "search/common/searchplace.h"
 
 #include <algorithm>
@@ -397,6 +398,14 @@ void AddQuestions(const WantedDevice& device, const Surroundings& around, const 
                     .arg(Quad(*ip), Text((*other)->mac)));
         }
     }
+    if (const auto answered =
+            std::find_if(around.answered.begin(), around.answered.end(),
+                         [ip](const HeldAddress& held) { return held.ip == *ip; });
+        answered != around.answered.end() && !SameMac(device.mac, answered->hardware)) {
+        ask(Question::Kind::AnsweredFor, SettingField::Ip,
+            ConfigurationTexts::tr("%1 is answered for by %2, which is no device of this list")
+                .arg(Quad(*ip), QString::fromStdString(answered->hardware)));
+    }
     if (mask && Contiguous(*mask) && gateway && *gateway != 0 &&
         (*gateway & *mask) != (*ip & *mask)) {
         ask(Question::Kind::GatewayOutside, SettingField::Gateway,
@@ -509,6 +518,93 @@ std::vector<std::vector<std::size_t>> LeaversFirst(const std::vector<WantedDevic
     return waits;
 }
 
+void AskTheLink(const std::vector<std::uint32_t>& addresses, Surroundings& around,
+                const NeighbourProbe& probe)
+{
+    const auto known = [](const auto& list, std::uint32_t ip) {
+        return std::find(list.begin(), list.end(), ip) != list.end();
+    };
+    const Holders holders = HoldersOf(around);
+    // Per adapter, for each is asked on its own link.
+    std::map<int, std::vector<std::uint32_t>> toAsk;
+    for (const std::uint32_t ip : addresses) {
+        if (known(around.hostAddresses, ip) || holders.contains(ip) ||
+            known(around.unchecked, ip) || known(around.unanswered, ip) ||
+            std::any_of(around.answered.begin(), around.answered.end(),
+                        [ip](const HeldAddress& held) { return held.ip == ip; })) {
+            continue;
+        }
+        int link = 0;
+        for (std::size_t n = 0; n < around.adapterNetworks.size(); ++n) {
+            const auto& [address, prefix] = around.adapterNetworks[n];
+            if ((ip & PrefixMask(prefix)) == (address & PrefixMask(prefix))) {
+                link = n < around.networkInterfaces.size() ? around.networkInterfaces[n] : 0;
+                break;
+            }
+        }
+        if (link == 0) {
+            around.unchecked.push_back(ip);
+        } else if (!known(toAsk[link], ip)) {
+            toAsk[link].push_back(ip);
+        }
+    }
+    for (const auto& [link, asked] : toAsk) {
+        try {
+            const std::vector<HeldAddress> held = probe.Held(link, asked, kLinkCheckTime);
+            around.answered.insert(around.answered.end(), held.begin(), held.end());
+            for (const std::uint32_t ip : asked) {
+                if (std::none_of(held.begin(), held.end(),
+                                 [ip](const HeldAddress& one) { return one.ip == ip; })) {
+                    around.unanswered.push_back(ip);
+                }
+            }
+        } catch (const NeighbourProbeError& error) {
+            qCWarning(lcSearch) << "the link could not be asked who holds addresses: errno"
+                                << error.error;
+            around.linkRefused = true;
+            around.unchecked.insert(around.unchecked.end(), asked.begin(), asked.end());
+        }
+    }
+}
+
+void AskTheLink(const std::vector<WantedDevice>& devices, Surroundings& around,
+                const NeighbourProbe& probe)
+{
+    std::vector<std::uint32_t> addresses;
+    for (const WantedDevice& device : devices) {
+        if (const std::optional<std::uint32_t> ip = DottedQuadValue(device.ip)) {
+            addresses.push_back(*ip);
+        }
+    }
+    AskTheLink(addresses, around, probe);
+}
+
+QString UncheckedText(const Surroundings& around)
+{
+    if (around.unchecked.empty()) {
+        return {};
+    }
+    QStringList addresses;
+    for (const std::uint32_t ip : around.unchecked) {
+        addresses << Quad(ip);
+    }
+    const int count = static_cast<int>(addresses.size());
+    // A long range says where it starts.
+    constexpr int kNamed = 5;
+    if (count > kNamed) {
+        addresses = addresses.mid(0, kNamed) << QStringLiteral("…");
+    }
+    return around.linkRefused
+               ? ConfigurationTexts::tr("Not checked for another host holding it, as the system "
+                                        "would not ask the link: %1",
+                                        nullptr, count)
+                     .arg(addresses.join(QStringLiteral(", ")))
+               : ConfigurationTexts::tr("Not checked for another host holding it, being outside "
+                                        "%2's networks: %1",
+                                        nullptr, count)
+                     .arg(addresses.join(QStringLiteral(", ")), around.adapter);
+}
+
 std::string ConfigurationPayload(DeviceFamily family, const WantedDevice& device)
 {
     return family == DeviceFamily::Json
@@ -573,6 +669,7 @@ Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
             if (!MeansAllAddresses(own.ip)) {
                 around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
                                                     own.prefixLength);
+                around.networkInterfaces.push_back(place.interfaceIndex);
             }
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostnet/neighbours.h"
 #include "protocol/columns.h"
 #include "search/common/macidentity.h"
 #include "search/common/searchplace.h"
@@ -97,7 +98,32 @@ struct Surroundings
         std::string ip;
     };
     std::vector<Heard> heard;
+    // The system index of the adapter each of adapterNetworks is on, in their order: where the
+    // link is asked who holds an address; 0 where not known.
+    std::vector<int> networkInterfaces;
+    // What AskTheLink found: hosts answering for new addresses, and the new addresses it could
+    // not ask after.
+    std::vector<HeldAddress> answered;
+    std::vector<std::uint32_t> unanswered; // asked after, and no host answered
+    std::vector<std::uint32_t> unchecked;
+    bool linkRefused = false; // the system would not ask the link; its addresses are unchecked
 };
+
+// How long the link has to answer for the addresses asked after, all at once.
+inline constexpr std::chrono::milliseconds kLinkCheckTime{500};
+
+// Asks the link, through `probe`, whether any host answers for `addresses` that lie in the
+// adapter's networks and that neither this computer nor a device heard holds; adds those
+// answered for to around.answered and those outside, or not asked after, to around.unchecked.
+// An address asked before is not asked again.
+void AskTheLink(const std::vector<std::uint32_t>& addresses, Surroundings& around,
+                const NeighbourProbe& probe);
+// The same for the new addresses of `devices`.
+void AskTheLink(const std::vector<WantedDevice>& devices, Surroundings& around,
+                const NeighbourProbe& probe);
+// One sentence saying which new addresses were not checked for a host holding them, and why;
+// empty when all were.
+QString UncheckedText(const Surroundings& around);
 
 // The same, also refusing a MAC that is no usual spelling of six bytes unless a device heard
 // answers with exactly that text.
@@ -119,6 +145,7 @@ struct Question
         // Several devices restored to the address they shared before: asked in the window,
         // only told on the command line, for undoing a batch is no mistake.
         SharedBefore,
+        AnsweredFor,    // a host on the link that is no device heard answers for the IP
     };
 
     Kind kind;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <QDateTime>
 #include <QEventLoop>
@@ -147,6 +148,7 @@ void ConfigurationRun::Heard(const HeardReply& reply)
                                                 [device](std::size_t column) -> std::string_view {
                                                     return device->cells[column];
                                                 });
+        device->unchangedSince = !device->verified;
         emit DeviceChanged(index);
     }
     if (device->verified || conflict) {
@@ -198,6 +200,15 @@ void ConfigurationRun::Check(Surroundings around, bool sendQuestioned)
     std::vector<WantedDevice> wanted;
     for (const Device& device : m_devices) {
         wanted.push_back(device.wanted);
+    }
+    if (m_checks.askTheLink && RefusalsOf(wanted, around).empty()) {
+        // Only the devices found are sent anything.
+        std::vector<WantedDevice> found;
+        std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(found),
+                     [](const WantedDevice& device) { return device.family.has_value(); });
+        AskTheLink(found, around, m_search.Neighbours());
+        m_uncheckedNote = UncheckedText(around);
+        emit LinkAsked();
     }
     QStringList reasons;
     for (const Refusal& refusal : RefusalsOf(wanted, around)) {
@@ -274,6 +285,9 @@ void ConfigurationRun::Start(const Timing& timing, const Checks& checks)
         m_phase = Phase::Learning;
         m_search.DiscoverInRounds();
         m_deadline.start(timing.discoveryMs);
+        if (timing.rediscoverMs > 0 && timing.rediscoverMs < timing.discoveryMs) {
+            m_rediscovery.start(timing.rediscoverMs);
+        }
         return;
     }
     Send();
@@ -283,6 +297,7 @@ void ConfigurationRun::Send()
 {
     m_learnt = true;
     m_search.EndRounds(); // from here the run asks on its own
+    m_rediscovery.stop();
     Check(m_checks.around, m_checks.sendQuestioned);
     m_checked = true;
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
@@ -341,6 +356,9 @@ void ConfigurationRun::SendSome()
             Device& device = m_devices[index];
             m_search.SendCheckedConfiguration(
                 ConfigurationPayload(*device.wanted.family, device.wanted), m_mode);
+            ++device.sends;
+            // An answer from before this request says nothing of whether it arrived.
+            device.unchangedSince = false;
             if (!device.sent) {
                 device.sent = true;
                 ++m_sent;
@@ -371,15 +389,25 @@ void ConfigurationRun::SendSome()
 
 void ConfigurationRun::Rediscover()
 {
+    if (m_phase == Phase::Learning) {
+        // A device whose discovery request or answer was lost is heard at the next.
+        if (Reached([this] { m_search.Discover(); }) && m_phase == Phase::Learning) {
+            m_rediscovery.start(m_timing.rediscoverMs);
+        }
+        return;
+    }
     if (m_phase != Phase::Verifying) {
         return;
     }
-    // Heard since, without the settings: the request may have been lost.
+    // Heard since without the settings: the request was lost, or the device ignores it. One
+    // not heard at all is asked, not sent blind.
     const bool sending = Sending();
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         Device& device = m_devices[index];
-        if (device.answered && !device.decided && !device.sentAgain) {
-            device.sentAgain = true;
+        if (device.unchangedSince && !device.decided && device.sends < kMaxSends &&
+            std::find(m_toSend.begin() + static_cast<std::ptrdiff_t>(m_nextToSend), m_toSend.end(),
+                      index) == m_toSend.end()) {
+            device.unchangedSince = false;
             m_toSend.push_back(index);
         }
     }
@@ -558,8 +586,9 @@ bool ConfigurationRun::AllGood() const
 const std::vector<const char*>& ResultFields()
 {
     static const std::vector<const char*> fields{
-        "mac", "family", "result", "ip", "netmask", "gateway", "dhcp", "previous_ip",
-        "previous_netmask", "previous_gateway", "previous_dhcp",
+        "mac",         "family",           "result",           "sends",
+        "ip",          "netmask",          "gateway",          "dhcp",
+        "previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp",
         // of the verdict, kept last for older readers
         "time", "adapter", "product"};
     return fields;
@@ -571,7 +600,8 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
     Record record{
         {"mac", Utf8(wanted.mac)},
         {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}} : Value{Null{}}},
-        {"result", std::string{VerdictName(run.VerdictOf(device))}}};
+        {"result", std::string{VerdictName(run.VerdictOf(device))}},
+        {"sends", std::int64_t{device.sends}}};
     // The field names are the record's to keep: literals.
     using Names = std::array<const char*, 4>;
     const auto settings = [&record, &wanted](const std::vector<std::string>& cells,
@@ -630,7 +660,8 @@ Record NotFoundRecord(const WantedDevice& wanted)
 {
     Record record{{"mac", Utf8(wanted.mac)},
                   {"family", Null{}},
-                  {"result", std::string{VerdictName(Verdict::NotFound)}}};
+                  {"result", std::string{VerdictName(Verdict::NotFound)}},
+                  {"sends", std::int64_t{0}}};
     for (std::size_t field = record.size(); field < ResultFields().size(); ++field) {
         record.push_back({ResultFields()[field], Null{}});
     }

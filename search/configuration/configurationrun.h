@@ -44,9 +44,11 @@ private:
 // Configures many devices at once where a search controller listens: learns the family, the
 // exact MAC text and the settings of every device not given its family by a discovery, sends
 // each its settings unless it has them already, then asks again until each has answered with
-// them, the time is up or the run is cancelled; a device that answers without them is sent its
-// settings once more. Only answers from where a device was heard, or from its new address, verify
-// it; a second address answering as its MAC makes it a conflict. An adapter that goes down or loses
+// them, the time is up or the run is cancelled. A device heard without them since its last
+// request is sent them again at the next asking, up to kMaxSends requests in all: a request or
+// its answer lost on a busy link costs a round, not the device. Only answers from where a device
+// was heard, or from its new address, verify it; a second address answering as its MAC makes it a
+// conflict. An adapter that goes down or loses
 // its address is waited for until the time for answers is up; one that leaves the computer ends the
 // run. Everything runs on the controller's thread, from its event loop.
 class ConfigurationRun final : public QObject, private ReplyObserver
@@ -54,11 +56,15 @@ class ConfigurationRun final : public QObject, private ReplyObserver
     Q_OBJECT
 
 public:
+    // Enough for a device to take its settings on a link that loses one frame in five (one
+    // in 600 misses all four), few enough that one ignoring them is not flooded.
+    static constexpr int kMaxSends = 4;
+
     struct Timing
     {
         int discoveryMs = 2000;  // for the devices whose family is learnt; ends once all are heard
         int verifyMs = 5000;     // one deadline for the whole run; 0: sent, not verified
-        int rediscoverMs = 1000; // within it, a discovery request this often
+        int rediscoverMs = 1000; // within either, a discovery request this often
     };
 
     struct Checks
@@ -69,6 +75,9 @@ public:
                                      // asked and said yes, or forced it
         bool sendAlreadySet = false; // send devices the settings they already answer with
         bool dryRun = false;         // check and judge everything, send nothing
+        // Ask the link whether a host holds a new address, once the devices are heard; not
+        // when the sender has asked already.
+        bool askTheLink = false;
     };
 
     // One device, from the request to the verdict.
@@ -77,8 +86,9 @@ public:
         WantedDevice wanted; // its MAC and family as the device answered, once found
         bool found = false;  // its family is known
         bool sent = false;
-        bool answered = false;  // it answered after the request was sent
-        bool sentAgain = false; // it answered without the settings, and was sent them again
+        bool answered = false;       // it answered after the request was sent
+        int sends = 0;               // configuration requests sent to it
+        bool unchangedSince = false; // heard without the settings since its last request
         bool verified = false;
         bool alreadySet = false; // it answered with the settings before: not sent
         bool decided = false;    // its verdict is final
@@ -134,6 +144,9 @@ public:
     // Every device verified or already set; sent, when not verifying; would be sent, in a dry
     // run.
     bool AllGood() const;
+    // Which new addresses the link was not asked after, and why; empty when all were or the
+    // link was not asked.
+    const QString& UncheckedNote() const { return m_uncheckedNote; }
 
 signals:
     // A device was found, sent its settings, answered or verified.
@@ -143,6 +156,8 @@ signals:
     // Never after a refusal.
     void Decided(std::size_t device);
     void Over();
+    // The link was asked who holds the new addresses, before anything is sent.
+    void LinkAsked();
 
 private:
     enum class Phase
@@ -189,8 +204,7 @@ private:
     std::size_t m_foundAsTyped = 0; // found, answering with the MAC text exactly as given
     std::size_t m_sent = 0;
     std::size_t m_settled = 0; // sent, and verified or found to be in conflict
-    // The devices to send, in order; then those that answered without their settings, once
-    // more each, for a request can be lost on the way.
+    // The devices to send, in order; then those heard without their settings, again.
     std::vector<std::size_t> m_toSend;
     std::size_t m_nextToSend = 0; // into m_toSend
     // While verifying, a device whose new address another holds now is sent once that one has
@@ -210,6 +224,7 @@ private:
     std::optional<SearchController::AdapterTrouble> m_lostAdapter;    // the run ended without it
     std::optional<SearchController::AdapterTrouble> m_adapterTrouble; // waited for
     std::exception_ptr m_failure;
+    QString m_uncheckedNote;
     QTimer m_deadline;     // of the discovery, then of the verification
     QTimer m_rediscovery;  // while verifying
     QTimer m_sending;      // the next few requests

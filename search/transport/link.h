@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostnet/neighbours.h"
 #include "search/transport/datagramqueue.h"
 
 #include <cstddef>
@@ -60,4 +61,7 @@ public:
     // not sent whole.
     virtual void Send(std::size_t source, const QString& host, quint16 port,
                       std::string_view bytes) = 0;
+
+    // Who answers on the adapters' links for an address.
+    virtual const NeighbourProbe& Neighbours() const = 0;
 };

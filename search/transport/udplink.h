@@ -23,11 +23,13 @@ public:
     void Stop() override;
     bool IsListening() const override { return m_listener->IsActive(); }
     const std::vector<Binding>& Bindings() const override { return m_listener->Bindings(); }
+    const NeighbourProbe& Neighbours() const override { return m_neighbours; }
     void SetSources(const std::vector<Source>& sources) override;
     void Send(std::size_t source, const QString& host, quint16 port,
               std::string_view bytes) override;
 
 private:
+    SystemNeighbours m_neighbours;
     std::unique_ptr<ReplyListener> m_listener;
     std::vector<std::unique_ptr<RequestBroadcaster>> m_broadcasters; // never empty
 };

@@ -54,7 +54,7 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const rapidjson::Document expected =
             Json(std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
-                 R"(","result":"verified","ip":"10.201.1.42","netmask":"255.255.0.0",)"
+                 R"(","result":"verified","sends":1,"ip":"10.201.1.42","netmask":"255.255.0.0",)"
                  R"("gateway":"10.201.1.254","dhcp":)" +
                  c.dhcp +
                  R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
@@ -403,6 +403,49 @@ TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnything
     }
 }
 
+// A host on the devices' segment that is no device (dev1, a PC say) answers ARP for the address
+// planned: refused naming its hardware address, dry run or not, and sent only when forced.
+TEST_F(CliConfigureTest, AnAddressAHostOnTheLinkAnswersForIsRefusedUnlessForced)
+{
+    const std::string add =
+        "ip -n " + Env("NETFINDRA_DEV1_NS") + " addr add 10.201.1.42/24 dev eth0";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+    std::string hardware = Env("NETFINDRA_DEV1_MAC");
+    std::transform(hardware.begin(), hardware.end(), hardware.begin(), [](char c) {
+        return c == ':' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    for (const char* family : {"json", "text"}) {
+        SCOPED_TRACE(family);
+        const auto devices = Devices(1, {"--family", family});
+        QStringList arguments{"configure",         "--adapter", "nfeth0",      "--mac",
+                              "02-00-00-00-00-01", "--ip",      "10.201.1.42", "--netmask",
+                              "255.255.255.0",     "--gateway", "10.201.1.1"};
+        for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+            const Run run = Cli(arguments + extra);
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_EQ(run.err, "netfindra-cli: refused, nothing sent: 10.201.1.42 is answered for "
+                               "by " +
+                                   hardware +
+                                   ", which is no device of this list (--force sends them all "
+                                   "the same)\n");
+            EXPECT_EQ(Configurations(*devices), 0u);
+        }
+        const Run forced = Cli(arguments + QStringList{"--force", "--verify", "0"});
+        EXPECT_EQ(forced.exitCode, 0) << forced.err;
+        EXPECT_EQ(Configurations(*devices), 1u);
+    }
+    // Outside the adapter's network nothing can be asked: said so.
+    const auto devices = Devices(1, {"--family", "json"});
+    const Run outside =
+        Cli({"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip", "10.99.0.5",
+             "--netmask", "255.255.255.0", "--gateway", "10.99.0.1", "--force", "--verify", "0"});
+    EXPECT_EQ(outside.exitCode, 0) << outside.err;
+    EXPECT_NE(outside.err.find("Not checked for another host holding it, being outside nfeth0's "
+                               "networks: 10.99.0.5"),
+              std::string::npos)
+        << outside.err;
+}
+
 TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify)
 {
     struct Case
@@ -411,8 +454,8 @@ TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify
         std::vector<std::string> simulator;
         std::string mac;
         const char* result;
-        // Received by the simulator: once more after an answer without the settings, which
-        // a JSON device gives at once and a text device to the discovery a second later.
+        // Received by the simulator: again after each answer without the settings, which a
+        // JSON device gives at once and a text device to the next discovery, four at most.
         std::size_t configurations;
     };
     const Case cases[] = {
@@ -420,12 +463,12 @@ TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify
          {"--family", "json", "--ignore-configure"},
          "02-00-00-00-00-01",
          "answered-unchanged",
-         2},
+         4},
         {"text device ignores it",
          {"--family", "text", "--ignore-configure"},
          "02-00-00-00-00-01",
          "answered-unchanged",
-         1},
+         4},
         {"unknown MAC", {"--family", "json"}, "02-00-00-00-00-99", "not-found", 0},
     };
     for (const Case& c : cases) {
@@ -433,11 +476,12 @@ TEST_F(CliConfigureTest, DevicesThatDoNotTakeTheSettingsOrAreNotThereDoNotVerify
         const auto devices = Devices(1, c.simulator);
         const Run run = Cli({"configure", "--adapter", "nfeth0", "--mac",
                              QString::fromStdString(c.mac), "--ip", "10.201.1.42", "--netmask",
-                             "255.255.255.0", "--gateway", "10.201.1.1", "--verify", "1.5"});
+                             "255.255.255.0", "--gateway", "10.201.1.1", "--verify", "5.5"});
         EXPECT_EQ(run.exitCode, 3) << run.err;
         const rapidjson::Document record = Result(run);
         EXPECT_EQ(Text(record["result"]), c.result) << run.out;
         EXPECT_EQ(Configurations(*devices), c.configurations);
+        EXPECT_EQ(record["sends"].GetInt64(), static_cast<std::int64_t>(c.configurations));
         if (std::string{c.result} == "answered-unchanged") {
             EXPECT_EQ(Text(record["ip"]), "10.201.1.100"); // as it last answered
         } else {

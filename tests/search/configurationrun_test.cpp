@@ -2,6 +2,7 @@
 // The configuration run over a recording link: the devices behind it learn, take or ignore
 // their settings, and the host's one adapter goes down, loses its address or leaves, as the
 // test says. No socket, no root.
+#include "protocol/dottedquad.h"
 #include "protocol/frame.h"
 #include "search/configuration/configurationrun.h"
 #include "search/searchcontroller.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <optional>
 #include <QDateTime>
 #include <QSignalSpy>
@@ -179,10 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{.name = "lost_text_request_sent_again_and_verified",
                     .device = Ignoring(1, DeviceFamily::Text),
                     .configures = 2},
-        VerdictCase{.name = "sent_again_once_only",
-                    .device = Ignoring(5),
+        VerdictCase{
+            .name = "lost_twice_sent_until_verified", .device = Ignoring(2), .configures = 3},
+        VerdictCase{.name = "ignoring_device_sent_a_bounded_number_of_times",
+                    .device = Ignoring(100),
                     .verdict = Verdict::AnsweredUnchanged,
-                    .configures = 2},
+                    .configures = ConfigurationRun::kMaxSends},
+        VerdictCase{.name = "ignoring_text_device_sent_a_bounded_number_of_times",
+                    .device = Ignoring(100, DeviceFamily::Text),
+                    .verdict = Verdict::AnsweredUnchanged,
+                    .configures = ConfigurationRun::kMaxSends},
         VerdictCase{.name = "listed_then_silent",
                     .device = Silent(),
                     .listed = true,
@@ -214,14 +222,61 @@ INSTANTIATE_TEST_SUITE_P(
                     .verdict = Verdict::Sent}),
     [](const testing::TestParamInfo<VerdictCase>& run) { return std::string{run.param.name}; });
 
+// Each device misses requests and loses answers as a busy link does; the run's asking again
+// and sending again still verify every one, found by discovery or listed before.
+TEST_F(RunTest, EveryDeviceIsVerifiedOnALinkThatLosesFrames)
+{
+    constexpr int kDevices = 60;
+    std::vector<WantedDevice> wanted;
+    for (int i = 0; i < kDevices; ++i) {
+        FakeDevice device;
+        device.family = i % 2 == 0 ? DeviceFamily::Json : DeviceFamily::Text;
+        device.mac = QStringLiteral("02-00-00-00-02-%1")
+                         .arg(i, 2, 16, QLatin1Char('0'))
+                         .toUpper()
+                         .toStdString();
+        device.ip = "10.201.1." + std::to_string(100 + i);
+        m_devices.Add(device);
+        wanted.push_back({device.mac, "10.201.1." + std::to_string(30 + i), "255.255.255.0",
+                          "10.201.1.1", std::nullopt, std::nullopt});
+    }
+    m_devices.Lose(0.15, 40);
+    ConfigurationRun run(m_search, wanted, Listening::Both);
+    RunOver(run, {.discoveryMs = 1000, .verifyMs = 4000, .rediscoverMs = 100});
+
+    int resent = 0;
+    for (const ConfigurationRun::Device& device : run.Devices()) {
+        EXPECT_EQ(run.VerdictOf(device), Verdict::Verified) << device.wanted.mac;
+        EXPECT_GE(device.sends, 1);
+        EXPECT_LE(device.sends, ConfigurationRun::kMaxSends);
+        resent += device.sends > 1 ? 1 : 0;
+        EXPECT_EQ(std::get<std::int64_t>(ResultRecord(run, device)[3].value), device.sends);
+    }
+    // The loss was felt: some requests went again.
+    EXPECT_GT(resent, 0);
+    EXPECT_EQ(Configures(), static_cast<std::size_t>(std::accumulate(
+                                run.Devices().begin(), run.Devices().end(), 0,
+                                [](int sum, const ConfigurationRun::Device& device) {
+                                    return sum + device.sends;
+                                })));
+}
+
 TEST_F(RunTest, AFamilyNotGivenIsLearntByADiscoveryBeforeAnythingIsSent)
 {
     m_devices.Add(Device(DeviceFamily::Text));
     ConfigurationRun run(m_search, {Wanted()}, Listening::Both);
     RunOver(run, kQuick);
-    ASSERT_GE(m_link.Sent().size(), 2u);
-    EXPECT_EQ(m_link.Sent()[0].command, cmdDiscover);
-    EXPECT_EQ(m_link.Sent()[1].command, cmdConfigure);
+    // A slow answer may have the discovery asked again first.
+    const auto& sent = m_link.Sent();
+    const auto configure =
+        std::find_if(sent.begin(), sent.end(), [](const RecordingLink::Request& request) {
+            return request.command == cmdConfigure;
+        });
+    ASSERT_NE(configure, sent.end());
+    ASSERT_NE(configure, sent.begin());
+    EXPECT_TRUE(std::all_of(sent.begin(), configure, [](const RecordingLink::Request& request) {
+        return request.command == cmdDiscover;
+    }));
     EXPECT_EQ(run.Devices().front().wanted.family, DeviceFamily::Text);
 }
 
@@ -515,6 +570,54 @@ TEST_F(RunTest, ResultsSayWhenWhereAndWhatAndADryRunWhatItWouldSend)
             QDateTime::fromString(QString::fromStdString(field("time")), Qt::ISODate).isValid())
             << field("time");
     }
+}
+
+// A host that is no device answers on the link for the address the device is to get.
+TEST_F(RunTest, AnAddressAHostHoldsIsAskedAboutBeforeAnythingIsSent)
+{
+    struct Case
+    {
+        const char* name;
+        bool dryRun;
+        bool sendQuestioned;
+        bool asked; // a RefusedError of kind Asked
+        std::size_t configures;
+    };
+    const Case cases[] = {
+        {"asked", false, false, true, 0},
+        {"asked_in_a_dry_run_too", true, false, true, 0},
+        {"sent_when_told", false, true, false, 1},
+    };
+    m_devices.Add(Device());
+    m_link.Hosts().Answer(*DottedQuadValue(Wanted().ip), "52:54:00:12:34:56");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Configures();
+        ConfigurationRun run(m_search, {Wanted()}, Listening::Both);
+        ConfigurationRun::Checks checks;
+        checks.around = SurroundingsOf(m_host, m_search.Places());
+        checks.askTheLink = true;
+        checks.dryRun = c.dryRun;
+        checks.sendQuestioned = c.sendQuestioned;
+        run.Start(kQuick, checks);
+        ASSERT_TRUE(QTest::qWaitFor([&run] { return run.IsOver(); }, 10000));
+        EXPECT_EQ(Configures() - before, c.configures);
+        if (!c.asked) {
+            EXPECT_FALSE(run.Failure());
+            continue;
+        }
+        try {
+            std::rethrow_exception(run.Failure());
+        } catch (const RefusedError& error) {
+            EXPECT_EQ(error.What(), RefusedError::Kind::Asked);
+            EXPECT_EQ(error.Reasons(), QStringList{QStringLiteral(
+                                           "10.201.1.50 is answered for by 52:54:00:12:34:56, "
+                                           "which is no device of this list")});
+        } catch (...) {
+            ADD_FAILURE() << "not asked";
+        }
+    }
+    EXPECT_FALSE(m_link.Hosts().AskedSoFar().empty());
 }
 
 // What becomes of the adapter while the run waits for answers.

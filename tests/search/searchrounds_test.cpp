@@ -148,7 +148,8 @@ TEST_F(SearchRoundsTest, AFleetOnALossyLinkIsListedWhole)
         unsigned percent;
         std::size_t least; // of 1,000
     };
-    for (const Loss loss : {Loss{1, 1000}, Loss{10, 995}, Loss{20, 990}}) {
+    // Requests and answers are lost alike: at 10 % a round misses a device 19 times in 100.
+    for (const Loss loss : {Loss{1, 1000}, Loss{10, 995}, Loss{20, 970}}) {
         SCOPED_TRACE(loss.percent);
         RecordingLink link;
         SearchController search(link, [] { return std::vector<HostAdapter>{FakeAdapter()}; });
@@ -160,7 +161,7 @@ TEST_F(SearchRoundsTest, AFleetOnALossyLinkIsListedWhole)
                           static_cast<unsigned char>(device));
             devices.Add(Device(mac));
         }
-        devices.LoseRequests(loss.percent, 7);
+        devices.Lose(loss.percent / 100.0, 7);
         search.SetRounds({4, kSpacingMs});
         search.DrawInstance();
         search.Search({PlaceOf(FakeAdapter())}, Listening::Json);

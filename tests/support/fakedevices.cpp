@@ -89,18 +89,26 @@ FakeDevice& FakeDevices::Add(FakeDevice device)
     return m_devices.emplace_back(std::move(device));
 }
 
-void FakeDevices::LoseRequests(unsigned percent, std::uint64_t seed)
-{
-    m_lossPercent = percent;
-    m_random.seed(seed);
-}
-
 void FakeDevices::Answer(std::size_t index, std::uint8_t command, std::uint32_t instance,
                          const QString& to)
 {
     const FakeDevice& device = m_devices[index];
+    if (Lost()) {
+        return;
+    }
     m_link.Reply(BuildFrame(command, instance, device.Payload()),
                  QString::fromStdString(device.source.empty() ? device.ip : device.source), to);
+}
+
+void FakeDevices::Lose(double share, std::uint32_t seed)
+{
+    m_loss = std::bernoulli_distribution(share);
+    m_draw.seed(seed);
+}
+
+bool FakeDevices::Lost()
+{
+    return m_loss(m_draw);
 }
 
 void FakeDevices::Take(const RecordingLink::Request& request)
@@ -110,8 +118,7 @@ void FakeDevices::Take(const RecordingLink::Request& request)
                            : request.from.address.toString();
     for (std::size_t index = 0; index < m_devices.size(); ++index) {
         FakeDevice& device = m_devices[index];
-        if (m_lossPercent > 0 &&
-            std::uniform_int_distribution<unsigned>{0, 99}(m_random) < m_lossPercent) {
+        if (Lost()) {
             continue;
         }
         if (request.command == cmdDiscover) {

@@ -49,8 +49,9 @@ public:
     FakeDevices& operator=(const FakeDevices&) = delete;
 
     FakeDevice& Add(FakeDevice device);
-    // From now on every device misses each request with this chance, drawn from `seed`.
-    void LoseRequests(unsigned percent, std::uint64_t seed);
+    // From now on each device misses each request, and each answer is lost, with chance
+    // `share`, drawn apart from a generator seeded with `seed`, as on a busy link.
+    void Lose(double share, std::uint32_t seed);
     FakeDevice& operator[](std::size_t index) { return m_devices[index]; }
 
 private:
@@ -58,8 +59,10 @@ private:
     void Answer(std::size_t index, std::uint8_t command, std::uint32_t instance, const QString& to);
     void Take(const RecordingLink::Request& request);
 
+    bool Lost();
+
     RecordingLink& m_link;
     std::deque<FakeDevice> m_devices; // stay where they are as more are added
-    unsigned m_lossPercent = 0;
-    std::mt19937_64 m_random;
+    std::bernoulli_distribution m_loss{0.0};
+    std::mt19937 m_draw;
 };

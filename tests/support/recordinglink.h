@@ -3,6 +3,7 @@
 
 #include "search/transport/endpoints.h"
 #include "search/transport/link.h"
+#include "tests/support/fakeneighbours.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,9 +64,13 @@ public:
     // Until cleared, every send throws EndpointError SendFailed, as from an unplugged adapter.
     void FailSending(bool fail) { m_sendFails = fail; }
 
+    const NeighbourProbe& Neighbours() const override { return m_neighbours; }
+    FakeNeighbours& Hosts() { return m_neighbours; }
+
 private:
     void Deliver();
 
+    FakeNeighbours m_neighbours;
     Handler m_handler;
     std::function<Judging()> m_judging;
     std::vector<Binding> m_bindings;
