@@ -108,7 +108,7 @@ void RunLossyBatch(const Testbed& testbed, Report& report)
     }
     report.Add("lossy.plan_verified", Better::Higher,
                static_cast<double>(worst.verified) / static_cast<double>(2 * kPerFamily),
-               Format("worst of %d: %zu of %zu verified in %.3f s, %zu requests", testbed.repeats,
+               Formatted("worst of %d: %zu of %zu verified in %.3f s, %zu requests", testbed.repeats,
                       worst.verified, 2 * kPerFamily, worst.seconds, worst.sends));
 
     // The range Assign addresses asks after: every address of the link's /24 but its ends.
@@ -127,5 +127,5 @@ void RunLossyBatch(const Testbed& testbed, Report& report)
     }
     std::printf("  the link asked about %zu addresses in %.1f ms (worst)\n", kRange, worstMs);
     report.Add("lossy.free_address_check_ms", Better::Lower, worstMs,
-               Format("worst of %d: %zu addresses in %.1f ms", testbed.repeats, kRange, worstMs));
+               Formatted("worst of %d: %zu addresses in %.1f ms", testbed.repeats, kRange, worstMs));
 }

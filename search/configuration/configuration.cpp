@@ -528,7 +528,7 @@ void AskTheLink(const std::vector<std::uint32_t>& addresses, Surroundings& aroun
     // Per adapter, for each is asked on its own link.
     std::map<int, std::vector<std::uint32_t>> toAsk;
     for (const std::uint32_t ip : addresses) {
-        if (known(around.hostAddresses, ip) || holders.contains(ip) ||
+        if (known(around.hostAddresses, ip) || holders.ofIp.contains(ip) ||
             known(around.unchecked, ip) || known(around.unanswered, ip) ||
             std::any_of(around.answered.begin(), around.answered.end(),
                         [ip](const HeldAddress& held) { return held.ip == ip; })) {

@@ -600,8 +600,8 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
     Record record{
         {"mac", Utf8(wanted.mac)},
         {"family", wanted.family ? Value{std::string{FamilyName(*wanted.family)}} : Value{Null{}}},
-        {"result", std::string{VerdictName(run.VerdictOf(device))}},
-        {"sends", std::int64_t{device.sends}}};
+        {"result", std::string{VerdictName(run.VerdictOf(device))}}};
+    record.push_back({"sends", std::int64_t{device.sends}});
     // The field names are the record's to keep: literals.
     using Names = std::array<const char*, 4>;
     const auto settings = [&record, &wanted](const std::vector<std::string>& cells,
