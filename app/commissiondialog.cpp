@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -95,8 +96,10 @@ Asked Summarised(const std::vector<WantedDevice>& wanted, const Surroundings& ar
     };
     std::vector<std::pair<Question::Kind, QStringList>> kinds; // in the order first met
     QStringList details;
+    QSet<QString> owned; // the texts of the devices' own questions
     for (const WantedDevice& device : wanted) {
         for (const Question& question : QuestionsOf(device, around)) {
+            owned.insert(question.text);
             if (!asked(question)) {
                 continue;
             }
@@ -123,6 +126,14 @@ Asked Summarised(const std::vector<WantedDevice>& wanted, const Surroundings& ar
         lines << CommissionDialog::tr("%n device(s): %1 (%2)", nullptr,
                                       static_cast<int>(macs.size()))
                      .arg(KindText(kind), named);
+    }
+    // A question of the batch as a whole (devices going back to an address they shared) is no
+    // device's own: said as it is.
+    for (const Question& question : batch) {
+        if (!owned.contains(question.text)) {
+            lines << question.text;
+            details << question.text;
+        }
     }
     return {lines, details.join(QLatin1Char('\n'))};
 }

@@ -77,10 +77,19 @@ void StatusLine::Place()
     // The icon takes a square the height of a line; colours are picked against the panel's, so
     // they read in dark palettes too.
     const int iconSide = m_label.fontMetrics().height();
-    const int left = mood == Mood::Plain ? m_left : m_left + iconSide + 4;
-    const int width = std::max(0, panel->width() - 10 - left);
     const QString whole = Text(m_shown);
-    const QString shown = InTwoLines(whole, m_label.fontMetrics(), width);
+    const auto fitted = [&](int left) {
+        return InTwoLines(whole, m_label.fontMetrics(), std::max(0, panel->width() - 10 - left));
+    };
+    // The words come first: where the icon would cut them short, the colour alone marks them.
+    bool withIcon = mood != Mood::Plain;
+    QString shown = fitted(withIcon ? m_left + iconSide + 4 : m_left);
+    if (withIcon && QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')) != whole) {
+        withIcon = false;
+        shown = fitted(m_left);
+    }
+    const int left = withIcon ? m_left + iconSide + 4 : m_left;
+    const int width = std::max(0, panel->width() - 10 - left);
     const int lines = shown.contains(QLatin1Char('\n')) ? 2 : 1;
     const int height =
         m_label.fontMetrics().lineSpacing() * (lines - 1) + m_label.fontMetrics().height() + 4;
@@ -98,7 +107,7 @@ void StatusLine::Place()
         m_icon->setGeometry(m_left, (panel->height() - iconSide) / 2, iconSide, iconSide);
     }
     m_label.setPalette(palette);
-    m_icon->setVisible(mood != Mood::Plain);
+    m_icon->setVisible(withIcon);
     QString tip = whole;
     if (const QString& more = LineOf(m_shown).more; !more.isEmpty()) {
         tip += QLatin1Char('\n') + more;

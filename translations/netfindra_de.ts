@@ -1572,7 +1572,7 @@ netfindra-cli (siehe netfindra-cli --help).
     </message>
     <message>
         <source>Keep searching</source>
-        <translation>Weiter suchen</translation>
+        <translation>Beobachten</translation>
     </message>
     <message>
         <source>Searches again every 5 seconds without emptying the lists; devices not heard for three searches are greyed (F6)</source>

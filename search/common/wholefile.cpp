@@ -49,7 +49,8 @@ std::string ReadWholeFile(const QString& path, FileKind kind)
             return bytes;
         }
     }
-    throw FileError(FileError::Kind::TooLarge, FileTexts::tr("cannot read %1: larger than %2 MiB")
-                                                   .arg(path)
-                                                   .arg(kMostFileBytes / (1024 * 1024)));
+    throw FileError(FileError::Kind::TooLarge,
+                    FileTexts::tr("cannot read %1: larger than %2 MiB")
+                        .arg(path)
+                        .arg(kMostFileBytes / (std::size_t{1024} * 1024)));
 }

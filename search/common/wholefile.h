@@ -29,7 +29,7 @@ private:
 
 // The most a plan, a results file or an inventory may hold: some 50,000 devices as JSON, while
 // whatever a reader builds of it stays within a few hundred megabytes.
-inline constexpr std::size_t kMostFileBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMostFileBytes = std::size_t{16} * 1024 * 1024;
 
 enum class FileKind
 {

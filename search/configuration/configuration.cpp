@@ -13,6 +13,7 @@
 #include <cctype>
 #include <map>
 #include <QCoreApplication>
+#include <ranges>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -239,9 +240,9 @@ std::vector<std::size_t> GoingRound(const std::vector<std::vector<std::size_t>>&
                 seen[on] = Seen::OnPath;
                 path.emplace_back(on, 0);
             } else if (seen[on] == Seen::OnPath) {
-                for (auto step = path.rbegin(); step != path.rend(); ++step) {
-                    round[step->first] = true;
-                    if (step->first == on) {
+                for (const auto& step : std::views::reverse(path)) {
+                    round[step.first] = true;
+                    if (step.first == on) {
                         break;
                     }
                 }

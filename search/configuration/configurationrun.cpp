@@ -33,19 +33,24 @@ ConfigurationRun::ConfigurationRun(SearchController& search, std::vector<WantedD
         if (!device.found) {
             continue;
         }
-        ++m_found;
-        ++m_foundAsTyped;
         // Listed already: what it answered with last is what it has now, and from where.
         const RowStore& rows = m_search.Rows(*device.wanted.family);
         if (const std::optional<std::size_t> row = rows.RowOf(device.wanted.mac)) {
+            const RowId id{*device.wanted.family, *row};
+            // Heard from two addresses: a device that moved since the search (a batch, a
+            // restore), or a second answerer as its MAC. A discovery of this run's tells which,
+            // before anything is sent.
+            if (m_search.Router().Flags().SourcesOf(id).second != 0) {
+                device.found = false;
+                continue;
+            }
             for (std::size_t column = 0; column < rows.Columns(); ++column) {
                 device.before.emplace_back(rows.Cell(*row, column));
             }
-            const RowId id{*device.wanted.family, *row};
-            const auto [first, other] = m_search.Router().Flags().SourcesOf(id);
-            device.source = other != 0 ? first : m_search.Router().Flags().LastSourceOf(id);
-            device.otherSource = other;
+            device.source = m_search.Router().Flags().LastSourceOf(id);
         }
+        ++m_found;
+        ++m_foundAsTyped;
     }
     m_deadline.setSingleShot(true);
     // A coarse timer may end the wait up to 5 % early.
@@ -586,9 +591,8 @@ bool ConfigurationRun::AllGood() const
 const std::vector<const char*>& ResultFields()
 {
     static const std::vector<const char*> fields{
-        "mac",         "family",           "result",           "sends",
-        "ip",          "netmask",          "gateway",          "dhcp",
-        "previous_ip", "previous_netmask", "previous_gateway", "previous_dhcp",
+        "mac", "family", "result", "sends", "ip", "netmask", "gateway", "dhcp", "previous_ip",
+        "previous_netmask", "previous_gateway", "previous_dhcp",
         // of the verdict, kept last for older readers
         "time", "adapter", "product"};
     return fields;

@@ -203,7 +203,7 @@ void AddressFlags::RefreshMac(std::size_t slot, std::uint32_t group, std::vector
     const DeviceFamily family = RowOfId(slot).family;
     for (std::uint32_t row = m_macGroups[slot][group].first; row != kNone;
          row = m_rows[slot][row].nextOfMac) {
-        Refresh(row * 2 + slot);
+        Refresh(std::size_t{row} * 2 + slot);
         touched.push_back({family, row});
     }
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -135,13 +136,12 @@ TEST_F(DeviceTextsTest, MarkupInADevicesOrAFilesTextIsShownAsTextEverywhere)
         const char* name;
         std::function<QString(const QString& markup)> show; // what a reader sees of it
     } surfaces[] = {
-        {"a flagged row's tip",
-         [this](const QString& markup) {
-             Fill({JsonDevice(markup.toStdString(), "10.0.0.5"), JsonDevice("02-00", "10.0.0.5")});
-             return RowTip(1);
-         }},
+        // Before any row is flagged: the rows filled here are no search, which would clear the
+        // flags.
         {"a compared row's tip",
          [this, &folder](const QString& markup) {
+             // A tab never searched has nothing to compare.
+             Find<QPushButton>("Refresh").click();
              Fill({JsonDevice("02-00-00-00-00-01", "10.0.0.9")});
              const QString path = folder.filePath(QStringLiteral("inventory.csv"));
              QFile file(path);
@@ -156,6 +156,11 @@ TEST_F(DeviceTextsTest, MarkupInADevicesOrAFilesTextIsShownAsTextEverywhere)
              QCoreApplication::processEvents();
              EXPECT_EQ(m_errors.Texts(), QStringList());
              return RowTip(0);
+         }},
+        {"a flagged row's tip",
+         [this](const QString& markup) {
+             Fill({JsonDevice(markup.toStdString(), "10.0.0.5"), JsonDevice("02-00", "10.0.0.5")});
+             return RowTip(1);
          }},
         {"the disabled web page entry's tip",
          [this](const QString& markup) {

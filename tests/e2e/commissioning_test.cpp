@@ -168,11 +168,11 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
         EXPECT_EQ(result, "verified") << mac;
     }
     // What was sent is what the preview showed, each device once; the stubborn one, which
-    // answered without its settings, twice.
+    // answered without its settings each time, as often as a run tries.
     std::multiset<std::string> expected;
     for (const WantedDevice& wanted : preview) {
-        expected.insert(ConfigurationHex(wanted));
-        if (wanted.mac == "02-00-00-00-01-01") {
+        const int sends = wanted.mac == "02-00-00-00-01-01" ? ConfigurationRun::kMaxSends : 1;
+        for (int send = 0; send < sends; ++send) {
             expected.insert(ConfigurationHex(wanted));
         }
     }
@@ -204,11 +204,11 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     QFile exported(path);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = exported.readAll().split('\n');
-    EXPECT_EQ(lines[0].trimmed(), "mac,family,result,ip,netmask,gateway,dhcp,previous_ip,"
+    EXPECT_EQ(lines[0].trimmed(), "mac,family,result,sends,ip,netmask,gateway,dhcp,previous_ip,"
                                   "previous_netmask,previous_gateway,previous_dhcp,time,adapter,"
                                   "product");
     EXPECT_TRUE(lines[1].startsWith(QByteArray("02-00-00-00-00-01,") + ThisTab().simulated +
-                                    ",verified,10.201.1.20,"))
+                                    ",verified,1,10.201.1.20,"))
         << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(",10.201.1.100,")) << lines[1].toStdString();
 
