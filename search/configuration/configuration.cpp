@@ -13,7 +13,6 @@
 #include <cctype>
 #include <map>
 #include <QCoreApplication>
-#include <ranges>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -240,9 +239,10 @@ std::vector<std::size_t> GoingRound(const std::vector<std::vector<std::size_t>>&
                 seen[on] = Seen::OnPath;
                 path.emplace_back(on, 0);
             } else if (seen[on] == Seen::OnPath) {
-                for (const auto& step : std::views::reverse(path)) {
-                    round[step.first] = true;
-                    if (step.first == on) {
+                // Back along the path to `on`: every device on the way is in the ring.
+                for (std::size_t step = path.size(); step-- > 0;) {
+                    round[path[step].first] = true;
+                    if (path[step].first == on) {
                         break;
                     }
                 }
