@@ -960,8 +960,10 @@ bool TForm1::Configure(const WantedDevice& wanted, const SettingBoxes& boxes)
     checks.sendQuestioned = true; // asked above
     checks.sendAlreadySet = true; // Configure sends what the boxes say, whatever the device has
     // A device has this long to answer with its new settings, and is asked again each second.
+    // Its row is listed, so nothing is discovered first unless the row was heard from two
+    // addresses: then a discovery tells a device that moved from a second answerer.
     constexpr ConfigurationRun::Timing kTiming{
-        .discoveryMs = 0, .verifyMs = 3000, .rediscoverMs = 1000};
+        .discoveryMs = 1000, .verifyMs = 3000, .rediscoverMs = 1000};
     std::exception_ptr failure;
     try {
         run->Start(kTiming, checks);

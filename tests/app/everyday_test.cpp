@@ -128,7 +128,8 @@ TEST_F(EverydayTest, AnAssignedRangeIsNotUndoneByTheNextConfigure)
     const std::size_t sent = Configures().size();
     Find<QPushButton>("Configure").click();
     EXPECT_TRUE(m_asked.isEmpty()) << m_asked.join('\n').toStdString();
-    ASSERT_EQ(Configures().size(), sent + 1);
+    // Heard from its old and its new address, the device is discovered again before it is sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Configures().size() == sent + 1; }));
     EXPECT_NE(Configures().back().payload.find("10.201.1.140"), std::string::npos)
         << Configures().back().payload;
     // The verdict is told by an icon and a colour too, and stays in the tip's history after the
