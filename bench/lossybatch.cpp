@@ -24,7 +24,7 @@ constexpr std::size_t kRange = 250;
 
 std::string Mac(unsigned first, std::size_t index)
 {
-    char text[18];
+    char text[32]; // room for any unsigned, as the compiler counts
     std::snprintf(text, sizeof text, "02-00-00-00-%02X-%02X",
                   first + static_cast<unsigned>(index >> 8),
                   static_cast<unsigned>(index & 0xFFU) + 1U);
