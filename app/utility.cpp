@@ -799,7 +799,13 @@ QString TForm1::MovedSincePick(const WantedDevice& wanted, const SettingBoxes& b
         dhcpNow = rows.Cell(*row, JsonColumn::Dhcp) == "True";
         moved = moved || m_ui->DHCPEdit->property(kFilledDhcp).toBool() != *dhcpNow;
     }
-    if (!moved) {
+    // What the boxes would send is what it has now, say after the boxes' own last send: nothing
+    // would be undone.
+    const bool asNow = wanted.ip == rows.Cell(*row, columns.ip) &&
+                       wanted.netmask == rows.Cell(*row, columns.netmask) &&
+                       wanted.gateway == rows.Cell(*row, columns.gateway) &&
+                       (!dhcpNow || wanted.dhcp.value_or(false) == *dhcpNow);
+    if (!moved || asNow) {
         return {};
     }
     return tr("%1 has changed since it was picked: it now has %2. The boxes would send %3.")

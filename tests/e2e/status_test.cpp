@@ -319,6 +319,15 @@ TEST_F(StatusTest, ASecondAnswererAsTheMacIsAConflictNotAVerification)
     const auto spoofer = Devices(
         1, {"--family", "json", "--first-ip", "10.201.1.150", "--reply-from", "10.201.1.3"});
     SearchFor(0, "Refresh", "Production_List", 1);
+    // Both answers in, so the row is known to be heard from two addresses.
+    const auto& view = Find<DeviceListView>("Production_List");
+    ASSERT_TRUE(WaitFor([&view] {
+        return view.model()
+            ->index(0, 2)
+            .data(Qt::ToolTipRole)
+            .toString()
+            .contains("Two devices answer as this MAC");
+    }));
     ClickRow("Production_List", 0);
     Edit("IPEdit").setText("10.201.1.77");
     Click("Configure");
