@@ -208,6 +208,9 @@ TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
         int exitCode;
         std::map<std::string, std::size_t> results;
         std::string said; // the last line on standard error
+        // Discovery requests the devices have heard when it is stopped: a second one goes out
+        // only once the first was answered.
+        long discoveriesBeforeStop = 1;
     };
     const std::string absent = "02-00-00-00-00-09,10.201.1.49,255.255.255.0,10.201.1.1\n";
     const auto down = [](QProcess&) {
@@ -256,7 +259,8 @@ TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
          flap,
          3,
          {{"verified", 3}, {"not-found", 1}},
-         "netfindra-cli: 3 verified, 1 not-found"},
+         "netfindra-cli: 3 verified, 1 not-found",
+         2},
         // Last: the adapter does not come back.
         {"deleted while verifying",
          {"--ignore-configure"},
@@ -288,7 +292,10 @@ TEST_F(CliFaultsTest, ABatchStoppedOrCutOffPartWaySaysWhatBecameOfEachDevice)
         ASSERT_TRUE(cli.waitForStarted(10000));
         // The discovery that finds the devices first, then their requests.
         ASSERT_TRUE(WaitForLog(*devices, [&c](const std::vector<std::string>& lines) {
-            return !lines.empty() && SentToAll(lines, c.sentBeforeStop);
+            const auto discoveries =
+                std::count_if(lines.begin(), lines.end(),
+                              [](const auto& line) { return !line.starts_with("02"); });
+            return discoveries >= c.discoveriesBeforeStop && SentToAll(lines, c.sentBeforeStop);
         }));
         c.stop(cli);
         ASSERT_TRUE(cli.waitForFinished(40000));
