@@ -5,6 +5,7 @@
 #include "app/devicelistview.h"
 #include "app/sendquestion.h"
 #include "app/utility.h"
+#include "bench/clirun.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
@@ -87,34 +88,10 @@ struct CliRun
 CliRun CommissionFromTheCommandLine(const Testbed& testbed, const std::string& plan)
 {
     const DeviceSim simulator(testbed.deviceNamespace, Simulated());
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("plan.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(plan.data(), static_cast<qint64>(plan.size())) !=
-            static_cast<qint64>(plan.size())) {
-        throw std::runtime_error("cannot write the plan");
-    }
-    file.close();
+    const CliOutput cli = ConfigureFromPlan(testbed.interface, plan, 30);
     CliRun run;
-    QProcess cli;
-    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const Clock::time_point started = Clock::now();
-    cli.start(QStringLiteral(NETFINDRA_BENCH_CLI_PATH),
-              {QStringLiteral("configure"), QStringLiteral("--adapter"),
-               QString::fromStdString(testbed.interface), QStringLiteral("--from"), path,
-               QStringLiteral("--force"), QStringLiteral("--verify"), QStringLiteral("30"),
-               QStringLiteral("--format"), QStringLiteral("jsonl")});
-    QByteArray output;
-    if (!cli.waitForStarted(10000)) {
-        throw std::runtime_error("netfindra-cli did not start");
-    }
-    while (cli.state() != QProcess::NotRunning || cli.bytesAvailable() > 0) {
-        cli.waitForReadyRead(100);
-        output += cli.readAll();
-    }
-    run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    run.verified = static_cast<std::size_t>(output.count("\"result\":\"verified\""));
+    run.seconds = cli.seconds;
+    run.verified = static_cast<std::size_t>(cli.output.count("\"result\":\"verified\""));
     return run;
 }
 
@@ -131,8 +108,8 @@ void RunCommission(const Testbed& testbed, double idleStallMs, Report& report)
                 cli.seconds);
     report.Add("commission.window_vs_cli", Better::Lower,
                Ratio(window.seconds * 1000, cli.seconds * 1000, kShortestBaselineMs),
-               Formatted("%.3f s / %.3f s, %zu and %zu of %zu verified", window.seconds, cli.seconds,
-                      window.verified, cli.verified, kDevices));
+               Formatted("%.3f s / %.3f s, %zu and %zu of %zu verified", window.seconds,
+                         cli.seconds, window.verified, cli.verified, kDevices));
     report.Add("commission.window_stall", Better::Lower, Ratio(window.stallMs, idleStallMs, 0.01),
                Formatted("%.1f ms / idle %.2f ms", window.stallMs, idleStallMs));
 }

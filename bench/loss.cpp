@@ -2,6 +2,7 @@
 // One search of 1,000 devices on a link that loses datagrams: the share listed and the time the
 // search took, the window's Refresh and netfindra-cli search, in rounds and with one request.
 #include "app/utility.h"
+#include "bench/clirun.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "bench/windowdriver.h"
@@ -78,20 +79,8 @@ Search FromTheCommandLine(const Testbed& testbed, unsigned lossPercent, int repe
     if (!rounds) {
         arguments << QStringLiteral("--rounds") << QStringLiteral("1");
     }
-    QProcess cli;
-    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const Clock::time_point started = Clock::now();
-    cli.start(QStringLiteral(NETFINDRA_BENCH_CLI_PATH), arguments);
-    if (!cli.waitForStarted(10000)) {
-        throw std::runtime_error("netfindra-cli did not start");
-    }
-    QByteArray output;
-    while (cli.state() != QProcess::NotRunning || cli.bytesAvailable() > 0) {
-        cli.waitForReadyRead(100);
-        output += cli.readAll();
-    }
-    return {static_cast<std::size_t>(output.count('\n')),
-            std::chrono::duration<double>(Clock::now() - started).count()};
+    const CliOutput cli = RunCli(arguments);
+    return {static_cast<std::size_t>(cli.output.count('\n')), cli.seconds};
 }
 
 } // namespace
@@ -123,7 +112,8 @@ void RunLoss(const Testbed& testbed, Report& report)
             report.Add(Formatted("loss.%s.listed_at_%u", front.name, loss), Better::Higher,
                        static_cast<double>(inRounds.listed) / kDevices,
                        Formatted("%zu of %zu in %.3f s; one request %zu in %.3f s", inRounds.listed,
-                              kDevices, inRounds.seconds, oneRequest.listed, oneRequest.seconds));
+                                 kDevices, inRounds.seconds, oneRequest.listed,
+                                 oneRequest.seconds));
             report.Add(Formatted("loss.%s.time_at_%u_vs_one_request_lossfree", front.name, loss),
                        Better::Lower,
                        Ratio(inRounds.seconds * 1000, oneRequestLossFree.seconds * 1000,

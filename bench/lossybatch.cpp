@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A plan on a link that loses requests: netfindra-cli configure --from against devices that
 // each miss one request in ten; and how long asking the link who holds a range takes.
+#include "bench/clirun.h"
 #include "bench/probes.h"
 #include "bench/scenarios.h"
 #include "hostnet/neighbours.h"
@@ -55,35 +56,11 @@ BatchRun LossyBatch(const Testbed& testbed, unsigned seed)
         plan +=
             Mac(0x10, i) + ",10.202.1." + std::to_string(10 + i) + ",255.255.0.0,10.202.0.1,text\n";
     }
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("plan.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(plan.data(), static_cast<qint64>(plan.size())) !=
-            static_cast<qint64>(plan.size())) {
-        throw std::runtime_error("cannot write the plan");
-    }
-    file.close();
-    QProcess cli;
-    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const Clock::time_point started = Clock::now();
-    cli.start(QStringLiteral(NETFINDRA_BENCH_CLI_PATH),
-              {QStringLiteral("configure"), QStringLiteral("--adapter"),
-               QString::fromStdString(testbed.interface), QStringLiteral("--from"), path,
-               QStringLiteral("--force"), QStringLiteral("--verify"), QStringLiteral("10"),
-               QStringLiteral("--format"), QStringLiteral("jsonl")});
-    if (!cli.waitForStarted(10000)) {
-        throw std::runtime_error("netfindra-cli did not start");
-    }
-    QByteArray output;
-    while (cli.state() != QProcess::NotRunning || cli.bytesAvailable() > 0) {
-        cli.waitForReadyRead(100);
-        output += cli.readAll();
-    }
+    const CliOutput cli = ConfigureFromPlan(testbed.interface, plan, 10);
     BatchRun run;
-    run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    run.verified = static_cast<std::size_t>(output.count("\"result\":\"verified\""));
-    for (const QByteArray& line : output.split('\n')) {
+    run.seconds = cli.seconds;
+    run.verified = static_cast<std::size_t>(cli.output.count("\"result\":\"verified\""));
+    for (const QByteArray& line : cli.output.split('\n')) {
         const qsizetype at = line.indexOf("\"sends\":");
         if (at >= 0) {
             run.sends += static_cast<std::size_t>(line.mid(at + 8, 1).toInt());
@@ -108,8 +85,9 @@ void RunLossyBatch(const Testbed& testbed, Report& report)
     }
     report.Add("lossy.plan_verified", Better::Higher,
                static_cast<double>(worst.verified) / static_cast<double>(2 * kPerFamily),
-               Formatted("worst of %d: %zu of %zu verified in %.3f s, %zu requests", testbed.repeats,
-                      worst.verified, 2 * kPerFamily, worst.seconds, worst.sends));
+               Formatted("worst of %d: %zu of %zu verified in %.3f s, %zu requests",
+                         testbed.repeats, worst.verified, 2 * kPerFamily, worst.seconds,
+                         worst.sends));
 
     // The range Assign addresses asks after: every address of the link's /24 but its ends.
     const int adapter = static_cast<int>(if_nametoindex(testbed.interface.c_str()));
@@ -126,6 +104,7 @@ void RunLossyBatch(const Testbed& testbed, Report& report)
             worstMs, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     }
     std::printf("  the link asked about %zu addresses in %.1f ms (worst)\n", kRange, worstMs);
-    report.Add("lossy.free_address_check_ms", Better::Lower, worstMs,
-               Formatted("worst of %d: %zu addresses in %.1f ms", testbed.repeats, kRange, worstMs));
+    report.Add(
+        "lossy.free_address_check_ms", Better::Lower, worstMs,
+        Formatted("worst of %d: %zu addresses in %.1f ms", testbed.repeats, kRange, worstMs));
 }
