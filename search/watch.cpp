@@ -109,18 +109,17 @@ void DeviceWatch::Expect(Inventory expected)
 
 void DeviceWatch::TellMissing()
 {
-    std::array<std::set<std::string>, 2> heard;
+    // By MAC alone: an inventory holds a device once, whichever family it was heard in.
+    std::set<std::string> heard;
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         for (const Seen& device : Of(family)) {
-            heard[SlotOf(family)].insert(MacKey(device.device.mac));
+            heard.insert(MacKey(device.device.mac));
         }
     }
     const Inventory expected = std::move(m_expected);
     m_expected = {};
     for (const InventoryDevice& device : expected.devices) {
-        const DeviceFamily family =
-            device.family == "text" ? DeviceFamily::Text : DeviceFamily::Json;
-        if (!heard[SlotOf(family)].contains(MacKey(device.mac))) {
+        if (!heard.contains(MacKey(device.mac))) {
             emit Missing(device);
         }
     }

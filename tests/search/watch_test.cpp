@@ -163,6 +163,8 @@ TEST_F(WatchFixture, AFlagThatComesOrGoesIsToldForEveryRowItTouches)
         return rows;
     };
 
+    // Its replies keep their source, so only the address flag moves.
+    m_devices[0].source = "10.201.1.20";
     m_devices[0].ip = "10.201.1.77";
     ASSERT_TRUE(QTest::qWaitFor([&] { return flags.count() >= 2; }, 5000));
     EXPECT_EQ(told(AddressFlags::SameIp, 0), (std::vector<std::string>{"json0", "text0"}));
@@ -182,9 +184,9 @@ TEST_F(WatchFixture, ExpectedDevicesTheFirstRoundDidNotHearAreMissingOnce)
     m_search.Search({PlaceOf(FakeAdapter())}, Listening::Both);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_link.Waiting() == 0; }));
     DeviceWatch watch(m_search, {50, 2});
-    // Heard, though spelt otherwise; one of the other family; one never heard.
-    watch.Expect(ReadInventory("mac,family\n02:00:00:00:01:01,json\n02-00-00-00-02-01,text\n"
-                               "02-00-00-00-09-09,json\n02-00-00-00-01-01,text\n",
+    // Heard, though spelt otherwise; heard in the other family; never heard.
+    watch.Expect(ReadInventory("mac,family\n02:00:00:00:01:01,json\n02-00-00-00-02-01,json\n"
+                               "02-00-00-00-09-09,json\n02-00-00-00-09-0a,text\n",
                                QStringLiteral("expected.csv")));
     std::vector<std::string> macs;
     QObject::connect(&watch, &DeviceWatch::Missing, &watch, [&macs](const InventoryDevice& device) {
@@ -193,7 +195,7 @@ TEST_F(WatchFixture, ExpectedDevicesTheFirstRoundDidNotHearAreMissingOnce)
     const std::size_t sent = m_link.SentOf(cmdDiscover).size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_link.SentOf(cmdDiscover).size() > sent + 3; }));
     EXPECT_EQ(macs,
-              (std::vector<std::string>{"02-00-00-00-09-09 json", "02-00-00-00-01-01 text"}));
+              (std::vector<std::string>{"02-00-00-00-09-09 json", "02-00-00-00-09-0a text"}));
 }
 
 TEST(WatchRounds, ARoundWhoseDiscoveryCannotLeaveIsSaidAndTheNextTries)
