@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktopnotifier.h"
-
 #include "app/errorreport.h"
 
 #include <QDBusConnection>
@@ -31,12 +30,11 @@ void NotifyDesktop(const QString& summary, const QString& body)
     call << QStringLiteral("Netfindra") << 0u << QStringLiteral("org.netfindra.Netfindra")
          << summary << plain << QStringList() << QVariantMap() << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [](QDBusPendingCallWatcher* done) {
-                         if (const QDBusPendingReply<uint> reply = *done; reply.isError()) {
-                             qCDebug(lcWindow) << "the desktop took no notification:"
-                                               << reply.error().message();
-                         }
-                         done->deleteLater();
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* done) {
+            if (const QDBusPendingReply<uint> reply = *done; reply.isError()) {
+                qCDebug(lcWindow) << "the desktop took no notification:" << reply.error().message();
+            }
+            done->deleteLater();
+        });
 }

@@ -34,8 +34,7 @@ Watching::Watching(SearchController& search, std::array<DeviceListView*, 2> list
     // A burst of devices (a switch back on) is one notification, not a hundred.
     m_notifyLater.setSingleShot(true);
     m_notifyLater.setInterval(500);
-    QObject::connect(&m_notifyLater, &QTimer::timeout, &m_keepSearching,
-                     [this] { NotifyNoted(); });
+    QObject::connect(&m_notifyLater, &QTimer::timeout, &m_keepSearching, [this] { NotifyNoted(); });
 }
 
 Watching::~Watching()
@@ -74,9 +73,9 @@ void Watching::Start()
     const auto note = [this](const char* what) {
         return [this, what](RowId row) {
             const RowStore& rows = m_search.Rows(row.family);
-            Note(TForm1::tr(what).arg(
-                CellToQString(rows.Cell(row.row, KeyColumn(row.family))),
-                CellToQString(rows.Cell(row.row, SettingsOf(row.family).ip))));
+            Note(
+                TForm1::tr(what).arg(CellToQString(rows.Cell(row.row, KeyColumn(row.family))),
+                                     CellToQString(rows.Cell(row.row, SettingsOf(row.family).ip))));
         };
     };
     QObject::connect(watch, &DeviceWatch::Appeared, watch,

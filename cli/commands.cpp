@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 
 #include "cli/eventhooks.h"
-
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"
 #include "search/common/stopsignals.h"
@@ -438,16 +437,15 @@ Record ExpectedRecord(const InventoryDevice& device)
 {
     Record record;
     for (const char* name : DeviceFields()) {
-        const auto compared = std::find_if(ComparedFields().begin(), ComparedFields().end(),
-                                           [name](const char* field) {
-                                               return std::strcmp(field, name) == 0;
-                                           });
-        std::string text = std::strcmp(name, "mac") == 0      ? device.mac
-                           : std::strcmp(name, "family") == 0 ? device.family
-                           : compared != ComparedFields().end()
-                               ? device.values[static_cast<std::size_t>(
-                                     compared - ComparedFields().begin())]
-                               : std::string();
+        const auto compared =
+            std::find_if(ComparedFields().begin(), ComparedFields().end(),
+                         [name](const char* field) { return std::strcmp(field, name) == 0; });
+        std::string text =
+            std::strcmp(name, "mac") == 0      ? device.mac
+            : std::strcmp(name, "family") == 0 ? device.family
+            : compared != ComparedFields().end()
+                ? device.values[static_cast<std::size_t>(compared - ComparedFields().begin())]
+                : std::string();
         record.push_back({name, text.empty() ? Value{Null{}} : Value{std::move(text)}});
     }
     return record;
@@ -521,8 +519,8 @@ int RunWatch(const WatchCommand& command)
                         return std::strcmp(candidate.name, field) == 0;
                     })->value));
             };
-            hooks->Take({QLatin1String(name), value("mac"), value("ip"),
-                         QByteArray::fromStdString(text)});
+            hooks->Take(
+                {QLatin1String(name), value("mac"), value("ip"), QByteArray::fromStdString(text)});
         }
     };
     const auto heard = [&](const char* name) {

@@ -55,8 +55,8 @@ protected:
         m_service = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications")));
         ASSERT_TRUE(m_service->registerService(QStringLiteral("org.freedesktop.Notifications")));
-        ASSERT_TRUE(m_service->registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
-                                                     &m_notifications));
+        ASSERT_TRUE(m_service->registerVirtualObject(
+            QStringLiteral("/org/freedesktop/Notifications"), &m_notifications));
         ASSERT_TRUE(m_settingsDir.isValid());
         m_settings = std::make_unique<WindowSettings>(m_settingsDir.filePath("netfindra.conf"));
         Open([] { return std::vector<HostAdapter>{FakeAdapter()}; }, m_settings.get());
@@ -73,7 +73,10 @@ protected:
         m_bus.waitForFinished(10000);
     }
 
-    QAction& Entry() const { return *Find<QCheckBox>("KeepSearchingCheck").findChild<QAction*>("NotifyDesktop"); }
+    QAction& Entry() const
+    {
+        return *Find<QCheckBox>("KeepSearchingCheck").findChild<QAction*>("NotifyDesktop");
+    }
 
     FakeDevice& Add(const std::string& mac)
     {

@@ -51,9 +51,9 @@ TEST(CommandLine, TheDefaultsAreThoseAScriptExpects)
 
 TEST(CommandLine, AWatchHookIsAProgramFoundNowWithItsArgumentsInOrder)
 {
-    const auto watch = std::get<WatchCommand>(
-        Parse({"watch", "--adapter", "a", "--exec", "true", "--exec-arg", "-x", "--exec-arg",
-               "two words", "--exec-arg", "-x"}));
+    const auto watch =
+        std::get<WatchCommand>(Parse({"watch", "--adapter", "a", "--exec", "true", "--exec-arg",
+                                      "-x", "--exec-arg", "two words", "--exec-arg", "-x"}));
     ASSERT_TRUE(watch.hook.has_value());
     EXPECT_TRUE(watch.hook->program.endsWith("/true")) << watch.hook->program.toStdString();
     EXPECT_EQ(watch.hook->arguments, (QStringList{"-x", "two words", "-x"}));

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <QHostAddress>
 #include <fstream>
+#include <QHostAddress>
 #include <QProcess>
 #include <QUdpSocket>
 #include <regex>
@@ -217,8 +217,8 @@ TEST_F(HookTest, AHookGetsEveryEventInOrderWithItsRecordAndNoneIsLost)
     for (const std::string& line : watch.Lines()) {
         const rapidjson::Document record = Json(line);
         ASSERT_TRUE(record.IsObject()) << line;
-        told.push_back(std::string{record["event"].GetString()} + " " + Text(record["mac"]) +
-                       " " + Text(record["ip"]) + "|" + line);
+        told.push_back(std::string{record["event"].GetString()} + " " + Text(record["mac"]) + " " +
+                       Text(record["ip"]) + "|" + line);
     }
     EXPECT_EQ(FileLines(Log()), told) << watch.Err();
     EXPECT_EQ(Events(watch.Lines()),
@@ -252,8 +252,9 @@ TEST_F(HookTest, AFailingHookIsSaidForEachEventAndTheWatchGoesOn)
 TEST_F(HookTest, ASlowHookIsKilledInTimeWhileTheWatchGoesOnAndItsEventsWait)
 {
     // The first event's hook sleeps far longer than it may run; the others write at once.
-    const std::string hook = Hook(std::string{kWriteEvent} +
-                                  "\n[ -e \"$LOG.slept\" ] || { : > \"$LOG.slept\"; exec sleep 30; }");
+    const std::string hook =
+        Hook(std::string{kWriteEvent} +
+             "\n[ -e \"$LOG.slept\" ] || { : > \"$LOG.slept\"; exec sleep 30; }");
     auto devices = Devices(1, {"--family", "json"});
     Watch watch({"--every", "0.3", "--gone-after", "2", "--format", "jsonl", "--exec",
                  QString::fromStdString(hook), "--exec-timeout", "4"});
@@ -267,8 +268,7 @@ TEST_F(HookTest, ASlowHookIsKilledInTimeWhileTheWatchGoesOnAndItsEventsWait)
     if (std::chrono::steady_clock::now() - started < 3s) {
         EXPECT_EQ(FileLines(Log()).size(), 1u);
     }
-    ASSERT_TRUE(watch.WaitFor([&] { return FileLines(Log()).size() == 3; }, 15s))
-        << watch.Err();
+    ASSERT_TRUE(watch.WaitFor([&] { return FileLines(Log()).size() == 3; }, 15s)) << watch.Err();
     EXPECT_EQ(watch.Stop(SIGINT), 0);
     unlink((Log() + ".slept").c_str());
     std::vector<std::string> events;

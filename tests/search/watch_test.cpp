@@ -65,7 +65,8 @@ protected:
 };
 
 class WatchTest : public WatchFixture, public testing::WithParamInterface<WatchCase>
-{};
+{
+};
 
 TEST_P(WatchTest, SaysWhatBecomesOfEachDeviceBetweenRounds)
 {
@@ -194,8 +195,7 @@ TEST_F(WatchFixture, ExpectedDevicesTheFirstRoundDidNotHearAreMissingOnce)
     });
     const std::size_t sent = m_link.SentOf(cmdDiscover).size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_link.SentOf(cmdDiscover).size() > sent + 3; }));
-    EXPECT_EQ(macs,
-              (std::vector<std::string>{"02-00-00-00-09-09 json", "02-00-00-00-09-0a text"}));
+    EXPECT_EQ(macs, (std::vector<std::string>{"02-00-00-00-09-09 json", "02-00-00-00-09-0a text"}));
 }
 
 TEST(WatchRounds, ARoundWhoseDiscoveryCannotLeaveIsSaidAndTheNextTries)
