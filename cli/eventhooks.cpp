@@ -3,9 +3,11 @@
 
 #include "cli/commands.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
+#include <utility>
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QUdpSocket>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,41 @@ TEST_F(CliWatchTest, SaysWhatAppearsChangesGoesAndComesBackInOrderAndEndsWholeOn
                           "gone 02-00-00-00-00-02 10.201.1.42",
                           "back 02-00-00-00-00-01 10.201.1.100",
                       }));
+}
+
+TEST_F(CliWatchTest, ADeviceTakingAnothersAddressGivesBothAFlagsEventNamingTheChange)
+{
+    const auto devices = Devices(1, {"--family", "json", "--count", "2"});
+    Watch watch({"--every", "0.3", "--format", "jsonl"});
+    ASSERT_TRUE(watch.WaitForLines(2)) << watch.Out();
+    QUdpSocket other;
+    const std::string frame =
+        BuildFrame(cmdConfigure, 7,
+                   JsonConfigurePayload(false, "10.201.1.100", "255.255.255.0", "10.201.1.1",
+                                        "02-00-00-00-00-02"));
+    ASSERT_EQ(other.writeDatagram(frame.data(), static_cast<qint64>(frame.size()),
+                                  QHostAddress(QString::fromStdString(Env("NETFINDRA_DEV1_ADDR"))),
+                                  kDevicePort),
+              static_cast<qint64>(frame.size()));
+    ASSERT_TRUE(watch.WaitForLines(5)) << watch.Out();
+    EXPECT_EQ(watch.Stop(SIGINT), 0);
+    std::set<std::string> flags;
+    // No flags at all is null.
+    const auto text = [](const rapidjson::Value& value) {
+        return value.IsString() ? std::string{value.GetString()} : std::string{};
+    };
+    for (const std::string& line : watch.Lines()) {
+        const rapidjson::Document record = Json(line);
+        ASSERT_TRUE(record.IsObject()) << line;
+        if (std::string{record["event"].GetString()} == "flags") {
+            const rapidjson::Value& change = record["changes"]["flags"];
+            flags.insert(Text(record["mac"]) + " [" + text(change[0]) + "] > [" + text(change[1]) +
+                         "] " + Text(record["flags"][0]));
+        }
+    }
+    EXPECT_EQ(flags, (std::set<std::string>{"02-00-00-00-00-01 [] > [duplicate_ip] duplicate_ip",
+                                            "02-00-00-00-00-02 [] > [duplicate_ip] duplicate_ip"}))
+        << watch.Out();
 }
 
 TEST_F(CliWatchTest, ATableIsPrintedAsItGoesAndSigtermEndsItWhole)
