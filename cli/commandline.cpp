@@ -145,11 +145,11 @@ int ParseSeconds(const QString& option, const QString& text, double least, doubl
 // mistake is said before the watch begins rather than at its first event.
 QString ExecutableFile(const QString& program)
 {
-    const QString found =
-        program.contains(QLatin1Char('/'))
-            ? (QFileInfo(program).isFile() && QFileInfo(program).isExecutable() ? program
-                                                                                : QString())
-            : QStandardPaths::findExecutable(program);
+    // A name is looked up on PATH, as a shell would; a path is taken as it is.
+    const QFileInfo file(program);
+    const bool path = program.contains(QLatin1Char('/')) || file.isAbsolute();
+    const QString found = path ? (file.isFile() && file.isExecutable() ? program : QString())
+                               : QStandardPaths::findExecutable(program);
     if (found.isEmpty()) {
         Refuse(CommandLineTexts::tr("--exec wants a program that can be run, and '%1' is none")
                    .arg(program));
