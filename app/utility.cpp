@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -297,6 +298,9 @@ void TForm1::RestoreSettings()
     }
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this,
             [this](int tab) { m_settings->KeepTab(tab); });
+    QAction& notify = m_watching->NotifyEntry();
+    notify.setChecked(m_settings->Notifying());
+    connect(&notify, &QAction::toggled, this, [this](bool on) { m_settings->KeepNotifying(on); });
 }
 
 void TForm1::ChooseKeptAdapter()

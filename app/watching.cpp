@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/watching.h"
 
+#include "app/desktopnotifier.h"
 #include "app/devicelistview.h"
 #include "app/statusline.h"
 #include "app/utility.h"
@@ -13,6 +14,7 @@
 #include "search/searchcontroller.h"
 #include "search/watch.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QSignalBlocker>
 
@@ -20,8 +22,20 @@ Watching::Watching(SearchController& search, std::array<DeviceListView*, 2> list
                    std::array<DeviceListModel*, 2> rows, std::array<FlaggedRows*, 2> flagged,
                    StatusLine& status, QCheckBox& keepSearching)
     : m_search(search), m_lists(lists), m_rows(rows), m_flagged(flagged), m_status(status),
-      m_keepSearching(keepSearching)
-{}
+      m_keepSearching(keepSearching),
+      m_notify(new QAction(TForm1::tr("Notify through the desktop when devices appear or go"),
+                           &keepSearching))
+{
+    m_notify->setObjectName(QStringLiteral("NotifyDesktop"));
+    m_notify->setCheckable(true);
+    m_notify->setVisible(CanNotifyDesktop());
+    keepSearching.addAction(m_notify);
+    keepSearching.setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A burst of devices (a switch back on) is one notification, not a hundred.
+    m_notifyLater.setSingleShot(true);
+    m_notifyLater.setInterval(500);
+    QObject::connect(&m_notifyLater, &QTimer::timeout, &m_keepSearching, [this] { NotifyNoted(); });
+}
 
 Watching::~Watching()
 {
@@ -56,6 +70,20 @@ void Watching::Start()
     QObject::connect(watch, &DeviceWatch::Gone, watch, repaint);
     QObject::connect(watch, &DeviceWatch::Back, watch, repaint);
     QObject::connect(watch, &DeviceWatch::Appeared, watch, [this](RowId row) { Show(row.family); });
+    const auto note = [this](const char* what) {
+        return [this, what](RowId row) {
+            const RowStore& rows = m_search.Rows(row.family);
+            Note(
+                TForm1::tr(what).arg(CellToQString(rows.Cell(row.row, KeyColumn(row.family))),
+                                     CellToQString(rows.Cell(row.row, SettingsOf(row.family).ip))));
+        };
+    };
+    QObject::connect(watch, &DeviceWatch::Appeared, watch,
+                     note(QT_TRANSLATE_NOOP("TForm1", "%1 appeared (%2)")));
+    QObject::connect(watch, &DeviceWatch::Gone, watch,
+                     note(QT_TRANSLATE_NOOP("TForm1", "%1 is gone (%2)")));
+    QObject::connect(watch, &DeviceWatch::Back, watch,
+                     note(QT_TRANSLATE_NOOP("TForm1", "%1 is back (%2)")));
     QObject::connect(watch, &DeviceWatch::DiscoveryFailed, watch, [this](const QString& clause) {
         for (const DeviceFamily each : {DeviceFamily::Json, DeviceFamily::Text}) {
             m_status.SetWatching(each, TForm1::tr("Watching: a search was not sent, the next "
@@ -75,6 +103,7 @@ void Watching::Stop()
         m_status.SetWatching(family, {});
     }
     m_watch.reset();
+    NotifyNoted();
     if (m_search.Mode() == Listening::Both) {
         m_search.Router().SetMode(m_before);
     }
@@ -98,6 +127,36 @@ void Watching::Show(DeviceFamily family)
         text += TForm1::tr(" · %1 gone").arg(gone);
     }
     m_status.SetWatching(family, text);
+}
+
+void Watching::Note(const QString& what)
+{
+    if (!m_notify->isChecked()) {
+        return;
+    }
+    m_noted << what;
+    if (!m_notifyLater.isActive()) {
+        m_notifyLater.start();
+    }
+}
+
+void Watching::NotifyNoted()
+{
+    m_notifyLater.stop();
+    if (m_noted.isEmpty()) {
+        return;
+    }
+    // A handful of lines is what a notification can show.
+    constexpr qsizetype kMostLines = 8;
+    QStringList lines = m_noted.mid(0, kMostLines);
+    if (m_noted.size() > kMostLines) {
+        lines << TForm1::tr("and %n more", nullptr, static_cast<int>(m_noted.size() - kMostLines));
+    }
+    NotifyDesktop(m_noted.size() == 1 ? m_noted.front()
+                                      : TForm1::tr("%n device(s) appeared or went", nullptr,
+                                                   static_cast<int>(m_noted.size())),
+                  m_noted.size() == 1 ? QString() : lines.join(QLatin1Char('\n')));
+    m_noted.clear();
 }
 
 QString Watching::GoneReason(RowId row) const

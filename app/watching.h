@@ -7,19 +7,23 @@
 #include <array>
 #include <memory>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <string>
 
 class DeviceListModel;
 class DeviceListView;
 class DeviceWatch;
+class QAction;
 class FlaggedRows;
 class QCheckBox;
 struct RowId;
 class SearchController;
 class StatusLine;
 
-// Keep searching: a discovery every few seconds, the lists kept, devices not heard greyed; and
-// which devices must therefore not be sent anything.
+// Keep searching: a discovery every few seconds, the lists kept, devices not heard greyed, and,
+// when asked, the desktop told of devices that appear or go; and which devices must therefore
+// not be sent anything.
 class Watching final
 {
 public:
@@ -39,6 +43,10 @@ public:
     // Ends the watch, if any, and unticks its box.
     void Stop();
 
+    // The check entry (NotifyDesktop) in the box's context menu that has the desktop told of
+    // devices that appear, go or come back; off at first, hidden where the desktop cannot be.
+    QAction& NotifyEntry() const { return *m_notify; }
+
     // Why the device `mac`, or a selected row, must not be sent anything: a device not heard
     // for a while, or one that is only in a saved inventory. Empty when there is no reason.
     QString StaleTarget(DeviceFamily family, const std::string& mac) const;
@@ -48,6 +56,9 @@ public:
 
 private:
     void Show(DeviceFamily family);
+    // Gathers what a burst of events says into one notification.
+    void Note(const QString& what);
+    void NotifyNoted();
 
     SearchController& m_search;
     std::array<DeviceListView*, 2> m_lists;
@@ -59,4 +70,7 @@ private:
     int m_goneAfter = 3;
     std::unique_ptr<DeviceWatch> m_watch; // while Keep searching is on
     Listening m_before = Listening::None; // the search's, given back when the watch ends
+    QAction* m_notify;
+    QStringList m_noted; // not yet notified
+    QTimer m_notifyLater;
 };

@@ -183,3 +183,14 @@ void WindowSettings::KeepCommission(const QString& netmask, const QString& gatew
     m_settings.setValue(QStringLiteral("commission/netmask"), netmask);
     m_settings.setValue(QStringLiteral("commission/gateway"), gateway);
 }
+
+bool WindowSettings::Notifying() const
+{
+    // Only what was written counts: a hand-edited "yes" is no consent to be interrupted.
+    return m_settings.value(QStringLiteral("watch/notify")).toString() == QLatin1String("true");
+}
+
+void WindowSettings::KeepNotifying(bool on)
+{
+    m_settings.setValue(QStringLiteral("watch/notify"), on);
+}

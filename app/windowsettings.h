@@ -12,8 +12,8 @@
 
 // What the window keeps from one run to the next: the adapter chosen (by name), the tab shown,
 // each list's sorting and column widths, the window's place, and the commissioning dialog's
-// last netmask and gateway. Nothing about any device. A file that cannot be read, or a value
-// that makes no sense, reads as the default.
+// last netmask and gateway, whether Keep searching notifies the desktop. Nothing about any device.
+// A file that cannot be read, or a value that makes no sense, reads as the default.
 class WindowSettings final
 {
 public:
@@ -58,6 +58,10 @@ public:
     QString CommissionNetmask() const;
     QString CommissionGateway() const;
     void KeepCommission(const QString& netmask, const QString& gateway);
+
+    // Whether Keep searching notifies the desktop of devices that appear or go; off unless kept.
+    bool Notifying() const;
+    void KeepNotifying(bool on);
 
 private:
     QSettings m_settings;

@@ -10,6 +10,8 @@
 #include <map>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <utility>
 
 namespace {
@@ -139,6 +141,22 @@ int ParseSeconds(const QString& option, const QString& text, double least, doubl
     return static_cast<int>(std::lround(seconds * 1000));
 }
 
+// The program a name or path stands for, as it will be started: found now, so that a typing
+// mistake is said before the watch begins rather than at its first event.
+QString ExecutableFile(const QString& program)
+{
+    // A name is looked up on PATH, as a shell would; a path is taken as it is.
+    const QFileInfo file(program);
+    const bool path = program.contains(QLatin1Char('/')) || file.isAbsolute();
+    const QString found = path ? (file.isFile() && file.isExecutable() ? program : QString())
+                               : QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) {
+        Refuse(CommandLineTexts::tr("--exec wants a program that can be run, and '%1' is none")
+                   .arg(program));
+    }
+    return found;
+}
+
 QCommandLineOption FormatOption(bool recordsOnly)
 {
     return {QStringLiteral("format"),
@@ -161,7 +179,7 @@ QCommandLineOption AdapterOption()
 // Parses `arguments` with `parser`, which knows a command's options and its `positionals`
 // arguments; --help is handled.
 bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
-                  qsizetype positionals = 0)
+                  qsizetype positionals = 0, const QStringList& repeatable = {})
 {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   CommandLineTexts::tr("Show this help."));
@@ -186,7 +204,7 @@ bool ParseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
     }
     // A second value would silently win over the first.
     for (const QString& name : parser.optionNames()) {
-        if (parser.values(name).size() > 1) {
+        if (parser.values(name).size() > 1 && !repeatable.contains(name)) {
             Refuse(CommandLineTexts::tr("--%1 is given more than once").arg(name));
         }
     }
@@ -327,10 +345,33 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
         {QStringLiteral("format"),
          CommandLineTexts::tr("table, csv or jsonl (default: table on a terminal, else jsonl)."),
          QStringLiteral("format")});
-    if (!ParseCommand(
-            parser, arguments,
-            QStringLiteral("watch --adapter A [--family json|text|both] [--every SECONDS] "
-                           "[--gone-after ROUNDS] [--format table|csv|jsonl]"))) {
+    parser.addOption(
+        {QStringLiteral("expect"),
+         CommandLineTexts::tr("An inventory of the devices that ought to answer: those the first "
+                              "search does not hear are 'missing' events."),
+         QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("exec"),
+         CommandLineTexts::tr(
+             "A program to run for each event, without a shell: the event's record on its "
+             "standard input (CSV with --format csv, else a JSON line), NETFINDRA_EVENT, "
+             "NETFINDRA_MAC and NETFINDRA_IP in its environment; one at a time, in order."),
+         QStringLiteral("program")});
+    parser.addOption({QStringLiteral("exec-arg"),
+                      CommandLineTexts::tr("An argument for the --exec program; once for each, "
+                                           "in order."),
+                      QStringLiteral("argument")});
+    parser.addOption(
+        {QStringLiteral("exec-timeout"),
+         CommandLineTexts::tr("Seconds a hook may run before it is killed, 1 to 3600 (default "
+                              "60)."),
+         QStringLiteral("seconds")});
+    if (!ParseCommand(parser, arguments,
+                      QStringLiteral("watch --adapter A [--family json|text|both] [--every "
+                                     "SECONDS] [--gone-after ROUNDS] [--expect FILE] [--exec "
+                                     "PROGRAM [--exec-arg ARG]... [--exec-timeout SECONDS]] "
+                                     "[--format table|csv|jsonl]"),
+                      0, {QStringLiteral("exec-arg")})) {
         return std::nullopt;
     }
     WatchCommand command;
@@ -349,6 +390,24 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
     command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
     if (command.format == Format::Json) {
         Refuse(CommandLineTexts::tr("--format wants table, csv or jsonl for watch, not 'json'"));
+    }
+    if (parser.isSet(QStringLiteral("expect"))) {
+        command.expected = ReadInventoryFile(parser.value(QStringLiteral("expect")));
+    }
+    if (parser.isSet(QStringLiteral("exec"))) {
+        command.hook = HookCommand{ExecutableFile(Required(parser, QStringLiteral("exec"))),
+                                   parser.values(QStringLiteral("exec-arg"))};
+        if (parser.isSet(QStringLiteral("exec-timeout"))) {
+            command.hook->timeoutMs =
+                ParseSeconds(QStringLiteral("exec-timeout"),
+                             parser.value(QStringLiteral("exec-timeout")), 1, 3600);
+        }
+    } else {
+        for (const char* alone : {"exec-arg", "exec-timeout"}) {
+            if (parser.isSet(QLatin1String(alone))) {
+                Refuse(CommandLineTexts::tr("--%1 goes with --exec").arg(QLatin1String(alone)));
+            }
+        }
     }
     return command;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cli/eventhooks.h"
 #include "protocol/columns.h"
 #include "search/configuration/configuration.h"
 #include "search/records/inventory.h"
@@ -68,6 +69,8 @@ struct WatchCommand
     int everyMs = 5000;
     int goneAfter = 3; // rounds
     Format format = Format::Table;
+    std::optional<HookCommand> hook;   // run for each event
+    std::optional<Inventory> expected; // devices not heard in the first round are missing
 };
 
 using Command =

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include "cli/eventhooks.h"
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"
 #include "search/common/stopsignals.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -255,9 +257,9 @@ int RunDiff(const DiffCommand& command)
     return PrintChanges(Compare(command.was, command.now), command.format, command.all);
 }
 
-namespace {
+Q_LOGGING_CATEGORY(lcCli, "netfindra.cli", QtInfoMsg)
 
-Q_LOGGING_CATEGORY(lcCli, "netfindra.cli")
+namespace {
 
 // How wide a live table's result cells are at the least: an IPv4 address fits.
 constexpr std::size_t kResultCellWidth = 15;
@@ -387,6 +389,82 @@ int RunConfigure(const ConfigureCommand& command)
     return run.AllGood() ? 0 : 3;
 }
 
+namespace {
+
+// The columns of a watch's table, for a person at a terminal, each as wide as its usual cells;
+// a longer cell is cut, so that a line stays under 100 characters.
+struct TableColumn
+{
+    const char* field;
+    std::size_t width;
+};
+constexpr TableColumn kWatchColumns[] = {
+    {"time", 8}, {"event", 8}, {"mac", 17}, {"ip", 15}, {"changes", 40}};
+
+// `text` in at most `width` characters, a cut one ending in "…".
+std::string Cut(const std::string& text, std::size_t width)
+{
+    const QList<uint> characters = QString::fromStdString(text).toUcs4();
+    if (static_cast<std::size_t>(characters.size()) <= width) {
+        return text;
+    }
+    QList<uint> kept = characters.first(static_cast<qsizetype>(width - 1));
+    kept.push_back(0x2026);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size())
+        .toStdString();
+}
+
+// The table's row of an event's record.
+Record TableRecord(const Record& record, const QDateTime& time)
+{
+    Record row;
+    for (const TableColumn& column : kWatchColumns) {
+        const auto field =
+            std::find_if(record.begin(), record.end(), [&column](const Field& candidate) {
+                return std::strcmp(candidate.name, column.field) == 0;
+            });
+        const std::string text = std::strcmp(column.field, "time") == 0
+                                     ? time.toString(QStringLiteral("HH:mm:ss")).toStdString()
+                                     : ValueText(field->value);
+        row.push_back({column.field, Cut(text, column.width)});
+    }
+    return row;
+}
+
+// A device an inventory holds, as the record of a device not heard: what it said of itself
+// when the inventory was made, nothing of where it was heard.
+Record ExpectedRecord(const InventoryDevice& device)
+{
+    Record record;
+    for (const char* name : DeviceFields()) {
+        const auto compared =
+            std::find_if(ComparedFields().begin(), ComparedFields().end(),
+                         [name](const char* field) { return std::strcmp(field, name) == 0; });
+        std::string text =
+            std::strcmp(name, "mac") == 0      ? device.mac
+            : std::strcmp(name, "family") == 0 ? device.family
+            : compared != ComparedFields().end()
+                ? device.values[static_cast<std::size_t>(compared - ComparedFields().begin())]
+                : std::string();
+        record.push_back({name, text.empty() ? Value{Null{}} : Value{std::move(text)}});
+    }
+    return record;
+}
+
+TextPairs FlagChange(std::uint8_t was, std::uint8_t now)
+{
+    const auto joined = [](std::uint8_t flags) {
+        std::string text;
+        for (const std::string& name : FlagNames(flags)) {
+            text += (text.empty() ? "" : ";") + name;
+        }
+        return text;
+    };
+    return {{"flags", joined(was), joined(now)}};
+}
+
+} // namespace
+
 int RunWatch(const WatchCommand& command)
 {
     const std::vector<HostAdapter> host = TakeHostAdapters();
@@ -399,45 +477,93 @@ int RunWatch(const WatchCommand& command)
 
     std::vector<const char*> fields{"time", "event", "changes"};
     fields.insert(fields.end(), DeviceFields().begin(), DeviceFields().end());
-    RecordWriter writer(FileSink(stdout), command.format, fields);
+    const bool table = command.format == Format::Table;
+    std::vector<const char*> shown;
+    std::vector<std::size_t> widths;
+    for (const TableColumn& column : kWatchColumns) {
+        shown.push_back(column.field);
+        widths.push_back(column.width);
+    }
+    RecordWriter writer(FileSink(stdout), command.format, table ? shown : fields);
     std::exception_ptr failure;
-    // Wide enough for the usual cells: a table printed as it goes cannot measure them.
-    writer.GoLive({25, 8, 12, 6, 10, 9, 5, 15, 15, 15, 17, 9, 9, 10, 10, 8, 15});
-    const auto event = [&](const char* name, RowId row, TextPairs changes) {
+    // A table printed as it goes cannot measure its cells.
+    writer.GoLive(widths);
+    std::optional<EventHooks> hooks;
+    if (command.hook) {
+        hooks.emplace(*command.hook);
+    }
+    // A hook reads the record whole: CSV under its header, else a JSON line.
+    const Format hookFormat = command.format == Format::Csv ? Format::Csv : Format::Jsonl;
+    const auto event = [&](const char* name, Record device, TextPairs changes) {
         const QDateTime now = QDateTime::currentDateTime();
         Record record{
             {"time", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString()},
             {"event", std::string{name}},
             {"changes", std::move(changes)}};
-        for (Field& field : DeviceRecord(search.Router(), row)) {
+        for (Field& field : device) {
             record.push_back(std::move(field));
         }
         // Not through the event loop: the output that cannot be written ends the watch.
         try {
-            writer.Write(record);
+            writer.Write(table ? TableRecord(record, now) : record);
         } catch (const OutputError&) {
             failure = std::current_exception();
             loop.quit();
         }
+        if (hooks) {
+            std::string text;
+            WriteRecords(StringSink(text), hookFormat, fields, {record});
+            const auto value = [&record](const char* field) {
+                return QString::fromStdString(ValueText(
+                    std::find_if(record.begin(), record.end(), [field](const Field& candidate) {
+                        return std::strcmp(candidate.name, field) == 0;
+                    })->value));
+            };
+            hooks->Take(
+                {QLatin1String(name), value("mac"), value("ip"), QByteArray::fromStdString(text)});
+        }
+    };
+    const auto heard = [&](const char* name) {
+        return [&event, &search, name](RowId row) {
+            event(name, DeviceRecord(search.Router(), row), {});
+        };
     };
     search.Search(places, ListeningFor(command.family));
     DeviceWatch watch(search, {command.everyMs, command.goneAfter});
-    QObject::connect(&watch, &DeviceWatch::Appeared, &loop,
-                     [&](RowId row) { event("appeared", row, {}); });
+    if (command.expected) {
+        watch.Expect(*command.expected);
+    }
+    QObject::connect(&watch, &DeviceWatch::Appeared, &loop, heard("appeared"));
     QObject::connect(&watch, &DeviceWatch::Changed, &loop,
                      [&](RowId row, const std::vector<FieldChange>& changes) {
                          TextPairs pairs;
                          for (const FieldChange& change : changes) {
                              pairs.push_back({change.field, change.was, change.now});
                          }
-                         event("changed", row, std::move(pairs));
+                         event("changed", DeviceRecord(search.Router(), row), std::move(pairs));
                      });
-    QObject::connect(&watch, &DeviceWatch::Gone, &loop, [&](RowId row) { event("gone", row, {}); });
-    QObject::connect(&watch, &DeviceWatch::Back, &loop, [&](RowId row) { event("back", row, {}); });
+    QObject::connect(&watch, &DeviceWatch::FlagsChanged, &loop,
+                     [&](RowId row, std::uint8_t was, std::uint8_t now) {
+                         event("flags", DeviceRecord(search.Router(), row), FlagChange(was, now));
+                     });
+    QObject::connect(&watch, &DeviceWatch::Gone, &loop, heard("gone"));
+    QObject::connect(&watch, &DeviceWatch::Back, &loop, heard("back"));
+    QObject::connect(&watch, &DeviceWatch::Missing, &loop, [&](const InventoryDevice& device) {
+        event("missing", ExpectedRecord(device), {});
+    });
     QObject::connect(&watch, &DeviceWatch::DiscoveryFailed, &loop, [](const QString& clause) {
         Say(CommandsTexts::tr("this search was not sent, the next will be tried: %1").arg(clause));
     });
     loop.exec();
+    if (hooks && hooks->Pending() > 0) {
+        // The events printed are the hooks' too; a second stop gives up on them.
+        Say(CommandsTexts::tr("the hook is still to run for %n event(s); stop again to end it",
+                              nullptr, static_cast<int>(hooks->Pending())));
+        QEventLoop draining;
+        QObject::connect(&*hooks, &EventHooks::Idle, &draining, &QEventLoop::quit);
+        QObject::connect(&stop, &StopSignals::Stopped, &draining, [&hooks] { hooks->Abandon(); });
+        draining.exec();
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -3,6 +3,7 @@
 
 #include "cli/commandline.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <stdexcept>
 
@@ -12,6 +13,10 @@ class RunError final : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// What the command line catches and goes on from: off by default; on with
+// QT_LOGGING_RULES="netfindra.cli.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcCli)
 
 // One line for people on standard error, after whatever the records have put out so far, with
 // the program's name first.

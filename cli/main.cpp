@@ -7,14 +7,9 @@
 
 #include <exception>
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <variant>
 
 namespace {
-
-// What the command line catches: off by default; on with
-// QT_LOGGING_RULES="netfindra.cli.debug=true".
-Q_LOGGING_CATEGORY(lcCli, "netfindra.cli", QtInfoMsg)
 
 int Fail(int code, const QString& text)
 {

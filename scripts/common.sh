@@ -13,7 +13,7 @@ NETFINDRA_PACKAGES=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     rapidjson-dev libgtest-dev googletest
     iproute2 util-linux fonts-dejavu-core
-    xvfb xauth dbus-x11
+    xvfb xauth dbus-x11 dbus-daemon
     desktop-file-utils appstream groff-base
     clang clang-tidy-14 shellcheck
 )

@@ -2,8 +2,12 @@
 #include "search/watch.h"
 
 #include "search/common/logging.h"
+#include "search/common/macidentity.h"
 #include "search/records/devicerecord.h"
 #include "search/searchcontroller.h"
+
+#include <set>
+#include <string>
 
 DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* parent)
     : QObject(parent), m_search(search), m_timing(timing), m_holds(ComparedFields().size(), true)
@@ -11,8 +15,10 @@ DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* paren
     const QDateTime now = QDateTime::currentDateTime();
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         for (std::size_t row = 0; row < m_search.Rows(family).Size(); ++row) {
-            Of(family).push_back(
-                {0, false, now, InventoryDeviceOf(DeviceRecord(m_search.Router(), {family, row}))});
+            const RowId id{family, row};
+            Of(family).push_back({0, false, now,
+                                  InventoryDeviceOf(DeviceRecord(m_search.Router(), id)),
+                                  m_search.Router().Flags().FlagsOf(id)});
         }
     }
     m_search.Router().AddObserver(*this);
@@ -53,8 +59,11 @@ void DeviceWatch::Heard(const HeardReply& reply)
     InventoryDevice now = InventoryDeviceOf(DeviceRecord(m_search.Router(), row));
     if (reply.row >= seen.size()) {
         seen.resize(reply.row + 1);
-        seen[reply.row] = {m_round, false, QDateTime::currentDateTime(), std::move(now)};
+        seen[reply.row] = {m_round, false, QDateTime::currentDateTime(), std::move(now),
+                           m_search.Router().Flags().FlagsOf(row)};
         emit Appeared(row);
+        // A newcomer can give devices already known a flag: one more with the same address.
+        CompareFlags(reply.touched);
         return;
     }
     Seen& device = seen[reply.row];
@@ -69,6 +78,50 @@ void DeviceWatch::Heard(const HeardReply& reply)
     if (!changes.empty()) {
         device.device = std::move(now);
         emit Changed(row, changes);
+    }
+    CompareFlags(reply.touched);
+}
+
+void DeviceWatch::Retouched(std::span<const RowId> touched)
+{
+    CompareFlags(touched);
+}
+
+void DeviceWatch::CompareFlags(std::span<const RowId> touched)
+{
+    for (const RowId& row : touched) {
+        std::vector<Seen>& seen = Of(row.family);
+        if (row.row >= seen.size()) {
+            continue; // not heard yet: it appears with the flags it has then
+        }
+        const std::uint8_t now = m_search.Router().Flags().FlagsOf(row);
+        if (const std::uint8_t was = seen[row.row].flags; was != now) {
+            seen[row.row].flags = now;
+            emit FlagsChanged(row, was, now);
+        }
+    }
+}
+
+void DeviceWatch::Expect(Inventory expected)
+{
+    m_expected = std::move(expected);
+}
+
+void DeviceWatch::TellMissing()
+{
+    // By MAC alone: an inventory holds a device once, whichever family it was heard in.
+    std::set<std::string> heard;
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        for (const Seen& device : Of(family)) {
+            heard.insert(MacKey(device.device.mac));
+        }
+    }
+    const Inventory expected = std::move(m_expected);
+    m_expected = {};
+    for (const InventoryDevice& device : expected.devices) {
+        if (!heard.contains(MacKey(device.mac))) {
+            emit Missing(device);
+        }
     }
 }
 
@@ -91,6 +144,9 @@ void DeviceWatch::EndRound()
                 emit Gone({family, row});
             }
         }
+    }
+    if (m_round == 0) {
+        TellMissing();
     }
     ++m_round;
     try {

@@ -350,6 +350,30 @@ Exit-Codes:
         <source>Check everything, the link asked who holds each new address too, and find the devices, but send nothing: each record says would-send, already-set or not-found.</source>
         <translation>Alles prüfen, auch am Link fragen, wer jede neue Adresse hat, und die Geräte suchen, aber nichts senden: jeder Datensatz sagt would-send, already-set oder not-found.</translation>
     </message>
+    <message>
+        <source>--exec wants a program that can be run, and &apos;%1&apos; is none</source>
+        <translation>--exec braucht ein ausführbares Programm, und &apos;%1&apos; ist keins</translation>
+    </message>
+    <message>
+        <source>An inventory of the devices that ought to answer: those the first search does not hear are &apos;missing&apos; events.</source>
+        <translation>Ein Inventar der Geräte, die antworten sollten: die, die die erste Suche nicht hört, werden zu &apos;missing&apos;-Ereignissen.</translation>
+    </message>
+    <message>
+        <source>A program to run for each event, without a shell: the event&apos;s record on its standard input (CSV with --format csv, else a JSON line), NETFINDRA_EVENT, NETFINDRA_MAC and NETFINDRA_IP in its environment; one at a time, in order.</source>
+        <translation>Ein Programm, das für jedes Ereignis ausgeführt wird, ohne Shell: der Datensatz des Ereignisses auf seiner Standardeingabe (CSV mit --format csv, sonst eine JSON-Zeile), NETFINDRA_EVENT, NETFINDRA_MAC und NETFINDRA_IP in seiner Umgebung; eins nach dem anderen, in der Reihenfolge.</translation>
+    </message>
+    <message>
+        <source>An argument for the --exec program; once for each, in order.</source>
+        <translation>Ein Argument für das --exec-Programm; einmal für jedes, in der Reihenfolge.</translation>
+    </message>
+    <message>
+        <source>Seconds a hook may run before it is killed, 1 to 3600 (default 60).</source>
+        <translation>Sekunden, die ein Hook laufen darf, bevor er beendet wird, 1 bis 3600 (Standard 60).</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --exec</source>
+        <translation>--%1 gehört zu --exec</translation>
+    </message>
 </context>
 <context>
     <name>CommandsTexts</name>
@@ -401,6 +425,13 @@ Exit-Codes:
         <translation>
             <numerusform>%n Gerät von %1 erwarteten aufgelistet</numerusform>
             <numerusform>%n Geräte von %1 erwarteten aufgelistet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the hook is still to run for %n event(s); stop again to end it</source>
+        <translation>
+            <numerusform>der Hook muss noch für %n Ereignis laufen; erneut anhalten, um ihn zu beenden</numerusform>
+            <numerusform>der Hook muss noch für %n Ereignisse laufen; erneut anhalten, um ihn zu beenden</numerusform>
         </translation>
     </message>
 </context>
@@ -1004,6 +1035,40 @@ Nachher: %2</translation>
     <message>
         <source>not heard · in inventory of %1</source>
         <translation>nicht gehört · im Bestand vom %1</translation>
+    </message>
+</context>
+<context>
+    <name>HookTexts</name>
+    <message>
+        <source>the hook is %1 events behind, so it is not run for %2 of %3</source>
+        <translation>der Hook ist %1 Ereignisse im Rückstand, daher läuft er nicht für %2 von %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>the hook was not run, or not to its end, for %n event(s)</source>
+        <translation>
+            <numerusform>der Hook lief für %n Ereignis nicht oder nicht zu Ende</numerusform>
+            <numerusform>der Hook lief für %n Ereignisse nicht oder nicht zu Ende</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>the hook for %1 ran longer than %2 s and was killed</source>
+        <translation>der Hook für %1 lief länger als %2 s und wurde beendet</translation>
+    </message>
+    <message>
+        <source>the hook for %1 ended by a signal</source>
+        <translation>der Hook für %1 endete durch ein Signal</translation>
+    </message>
+    <message>
+        <source>the hook for %1 exited with status %2</source>
+        <translation>der Hook für %1 endete mit Status %2</translation>
+    </message>
+    <message>
+        <source>the hook %1 could not be started for %2: %3</source>
+        <translation>der Hook %1 konnte für %2 nicht gestartet werden: %3</translation>
     </message>
 </context>
 <context>
@@ -1752,6 +1817,36 @@ netfindra-cli (siehe netfindra-cli --help).
     <message>
         <source>not searched yet</source>
         <translation>noch nicht gesucht</translation>
+    </message>
+    <message>
+        <source>Notify through the desktop when devices appear or go</source>
+        <translation>Über den Desktop benachrichtigen, wenn Geräte erscheinen oder verschwinden</translation>
+    </message>
+    <message>
+        <source>%1 appeared (%2)</source>
+        <translation>%1 ist erschienen (%2)</translation>
+    </message>
+    <message>
+        <source>%1 is gone (%2)</source>
+        <translation>%1 ist verschwunden (%2)</translation>
+    </message>
+    <message>
+        <source>%1 is back (%2)</source>
+        <translation>%1 ist zurück (%2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weiteres</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) appeared or went</source>
+        <translation>
+            <numerusform>%n Gerät ist erschienen oder verschwunden</numerusform>
+            <numerusform>%n Geräte sind erschienen oder verschwunden</numerusform>
+        </translation>
     </message>
 </context>
 <context>

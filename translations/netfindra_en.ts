@@ -37,6 +37,13 @@
             <numerusform>%n devices listed of the %1 expected</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>the hook is still to run for %n event(s); stop again to end it</source>
+        <translation>
+            <numerusform>the hook is still to run for %n event; stop again to end it</numerusform>
+            <numerusform>the hook is still to run for %n events; stop again to end it</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommissionDialog</name>
@@ -115,6 +122,16 @@
     </message>
 </context>
 <context>
+    <name>HookTexts</name>
+    <message numerus="yes">
+        <source>the hook was not run, or not to its end, for %n event(s)</source>
+        <translation>
+            <numerusform>the hook was not run, or not to its end, for %n event</numerusform>
+            <numerusform>the hook was not run, or not to its end, for %n events</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ListActions</name>
     <message numerus="yes">
         <source>%n row(s) exported to %1</source>
@@ -179,6 +196,20 @@
         <translation>
             <numerusform>Watching %1 · %n device</numerusform>
             <numerusform>Watching %1 · %n devices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>and %n more</numerusform>
+            <numerusform>and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) appeared or went</source>
+        <translation>
+            <numerusform>%n device appeared or went</numerusform>
+            <numerusform>%n devices appeared or went</numerusform>
         </translation>
     </message>
 </context>

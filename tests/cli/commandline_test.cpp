@@ -49,6 +49,18 @@ TEST(CommandLine, TheDefaultsAreThoseAScriptExpects)
     EXPECT_FALSE(configure.devices[0].family.has_value());
 }
 
+TEST(CommandLine, AWatchHookIsAProgramFoundNowWithItsArgumentsInOrder)
+{
+    const auto watch =
+        std::get<WatchCommand>(Parse({"watch", "--adapter", "a", "--exec", "true", "--exec-arg",
+                                      "-x", "--exec-arg", "two words", "--exec-arg", "-x"}));
+    ASSERT_TRUE(watch.hook.has_value());
+    EXPECT_TRUE(watch.hook->program.endsWith("/true")) << watch.hook->program.toStdString();
+    EXPECT_EQ(watch.hook->arguments, (QStringList{"-x", "two words", "-x"}));
+    EXPECT_EQ(watch.hook->timeoutMs, 60000);
+    EXPECT_FALSE(std::get<WatchCommand>(Parse({"watch", "--adapter", "a"})).hook.has_value());
+}
+
 TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
 {
     const QStringList device{"--mac",     "00-11-22-33-44-55", "--ip",      "10.0.0.2",
@@ -66,6 +78,15 @@ TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
          "--gone-after wants a number of searches from 1 to 1000, not '0'"},
         {{"watch", "--adapter", "a", "--format", "json"},
          "--format wants table, csv or jsonl for watch, not 'json'"},
+        {{"watch", "--adapter", "a", "--exec", "no-such-hook-program"},
+         "--exec wants a program that can be run, and 'no-such-hook-program' is none"},
+        {{"watch", "--adapter", "a", "--exec", "/etc/passwd"},
+         "--exec wants a program that can be run, and '/etc/passwd' is none"},
+        {{"watch", "--adapter", "a", "--exec-arg", "x"}, "--exec-arg goes with --exec"},
+        {{"watch", "--adapter", "a", "--exec", "true", "--exec-timeout", "0"},
+         "--exec-timeout wants seconds from 1 to 3600, not '0'"},
+        {{"watch", "--adapter", "a", "--exec", "true", "--exec", "false"},
+         "--exec is given more than once"},
         {{"diff", "a.csv", "b.csv", "c.csv"}, "unexpected argument 'c.csv'"},
         {{"diff", "/nonexistent/a.csv", "b.csv"},
          "cannot read /nonexistent/a.csv: No such file or directory"},

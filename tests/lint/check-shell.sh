@@ -10,4 +10,5 @@ if ! command -v shellcheck >/dev/null 2>&1; then
 fi
 # scripts/ holds a few Python helpers too: only what a shell runs is given to shellcheck.
 mapfile -t shell < <(grep -l -E '^#!.*\b(ba|da|k)?sh\b|^# shellcheck shell=' scripts/*)
-shellcheck "${shell[@]}" .ci/run tests/support/e2e-launch tests/install/*.sh tests/lint/*.sh
+shellcheck "${shell[@]}" .ci/run tests/support/e2e-launch tests/install/*.sh tests/lint/*.sh \
+    tests/contrib/*.sh contrib/inventory-history/netfindra-inventory

@@ -7,6 +7,7 @@
 #include "tests/support/fakedevices.h"
 #include "tests/support/recordinglink.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -45,10 +46,11 @@ void PrintTo(const WatchCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class WatchTest : public testing::TestWithParam<WatchCase>
+// A search over a recording link with one device of each family, both at 10.201.1.20.
+class WatchFixture : public testing::Test
 {
 protected:
-    WatchTest()
+    WatchFixture()
         : m_search(m_link, [] { return std::vector<HostAdapter>{FakeAdapter()}; }),
           m_devices(m_link)
     {
@@ -60,6 +62,10 @@ protected:
     RecordingLink m_link;
     SearchController m_search;
     FakeDevices m_devices;
+};
+
+class WatchTest : public WatchFixture, public testing::WithParamInterface<WatchCase>
+{
 };
 
 TEST_P(WatchTest, SaysWhatBecomesOfEachDeviceBetweenRounds)
@@ -137,6 +143,60 @@ INSTANTIATE_TEST_SUITE_P(
                     "appeared",
                     {DeviceFamily::Text, 1}}}}),
     [](const testing::TestParamInfo<WatchCase>& run) { return std::string{run.param.name}; });
+
+TEST_F(WatchFixture, AFlagThatComesOrGoesIsToldForEveryRowItTouches)
+{
+    // Both devices show 10.201.1.20 on one adapter: each is a duplicate of the other.
+    m_search.Search({PlaceOf(FakeAdapter())}, Listening::Both);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_link.Waiting() == 0; }));
+    DeviceWatch watch(m_search, {50, 2});
+    QSignalSpy flags(&watch, &DeviceWatch::FlagsChanged);
+    const auto told = [&flags](std::uint8_t was, std::uint8_t now) {
+        std::vector<std::string> rows;
+        for (const QList<QVariant>& signal : flags) {
+            const RowId row = signal.at(0).value<RowId>();
+            EXPECT_EQ(signal.at(1).value<std::uint8_t>(), was);
+            EXPECT_EQ(signal.at(2).value<std::uint8_t>(), now);
+            rows.push_back(std::string{FamilyName(row.family)} + std::to_string(row.row));
+        }
+        std::sort(rows.begin(), rows.end());
+        flags.clear();
+        return rows;
+    };
+
+    // Its replies keep their source, so only the address flag moves.
+    m_devices[0].source = "10.201.1.20";
+    m_devices[0].ip = "10.201.1.77";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flags.count() >= 2; }, 5000));
+    EXPECT_EQ(told(AddressFlags::SameIp, 0), (std::vector<std::string>{"json0", "text0"}));
+
+    m_devices[0].ip = "10.201.1.20";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flags.count() >= 2; }, 5000));
+    EXPECT_EQ(told(0, AddressFlags::SameIp), (std::vector<std::string>{"json0", "text0"}));
+
+    // Rounds that change nothing tell nothing.
+    const std::size_t sent = m_link.SentOf(cmdDiscover).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_link.SentOf(cmdDiscover).size() > sent + 2; }));
+    EXPECT_EQ(flags.count(), 0);
+}
+
+TEST_F(WatchFixture, ExpectedDevicesTheFirstRoundDidNotHearAreMissingOnce)
+{
+    m_search.Search({PlaceOf(FakeAdapter())}, Listening::Both);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_link.Waiting() == 0; }));
+    DeviceWatch watch(m_search, {50, 2});
+    // Heard, though spelt otherwise; heard in the other family; never heard.
+    watch.Expect(ReadInventory("mac,family\n02:00:00:00:01:01,json\n02-00-00-00-02-01,json\n"
+                               "02-00-00-00-09-09,json\n02-00-00-00-09-0a,text\n",
+                               QStringLiteral("expected.csv")));
+    std::vector<std::string> macs;
+    QObject::connect(&watch, &DeviceWatch::Missing, &watch, [&macs](const InventoryDevice& device) {
+        macs.push_back(device.mac + " " + device.family);
+    });
+    const std::size_t sent = m_link.SentOf(cmdDiscover).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_link.SentOf(cmdDiscover).size() > sent + 3; }));
+    EXPECT_EQ(macs, (std::vector<std::string>{"02-00-00-00-09-09 json", "02-00-00-00-09-0a text"}));
+}
 
 TEST(WatchRounds, ARoundWhoseDiscoveryCannotLeaveIsSaidAndTheNextTries)
 {

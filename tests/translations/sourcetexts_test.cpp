@@ -36,7 +36,8 @@ const std::set<std::string> kMarkedCalls{"tr",
                                          "Q_LOGGING_CATEGORY",
                                          "setStyleSheet",
                                          "static_assert",
-                                         "ParseCommand" /* a command's synopsis is syntax */};
+                                         "ParseCommand" /* a command's synopsis is syntax */,
+                                         "createMethodCall" /* a D-Bus method's names */};
 // Wrappers that only make a QString of a literal: the call around them decides.
 const std::set<std::string> kWrappers{"QStringLiteral", "QLatin1String", "QLatin1StringView",
                                       "fromLatin1",     "fromUtf8",      "QString"};
