@@ -35,6 +35,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,24 @@ public:
         }
         return FlagTint();
     }
+};
+
+// Stands in for the link to tell whether a range needs it: counts the addresses it would be asked
+// about, answering for none.
+class NeedsTheLink final : public NeighbourProbe
+{
+public:
+    std::vector<HeldAddress> Held(int /*interfaceIndex*/,
+                                  const std::vector<std::uint32_t>& addresses,
+                                  std::chrono::milliseconds /*deadline*/) const override
+    {
+        m_asked += addresses.size();
+        return {};
+    }
+    std::size_t Asked() const { return m_asked; }
+
+private:
+    mutable std::size_t m_asked = 0;
 };
 
 QString KindText(Question::Kind kind)
@@ -377,11 +396,48 @@ void CommissionDialog::Propose()
         return;
     }
     const std::string first = QStringToCell(m_first->text().trimmed());
-    const AddressRange range =
-        first.empty()
-            ? AddressRange{}
-            : ProposeFreeAddresses(first, netmask, gateway, count, m_around, m_search.Neighbours());
-    m_proposed = !first.empty() && !range.problem;
+    // A range typed again supersedes the check of the last one, and a Send waiting for it.
+    m_check.Cancel();
+    m_checking = 0;
+    m_sendWhenChecked = false;
+    if (first.empty()) {
+        Preview(first, AddressRange{});
+        return;
+    }
+    // What the link was asked before is shown at once; anything new is asked in the background,
+    // as the link may take up to kLinkCheckTime to answer.
+    Surroundings known = m_around;
+    const NeedsTheLink before;
+    AddressRange range = ProposeFreeAddresses(first, netmask, gateway, count, known, before);
+    if (before.Asked() == 0) {
+        m_around = std::move(known);
+        Preview(first, range);
+        return;
+    }
+    m_checking = before.Asked();
+    m_check.Start([first, netmask, gateway, count, around = m_around,
+                   &probe = m_search.Neighbours(), this]() mutable -> BackgroundCheck::Result {
+        AddressRange checked = ProposeFreeAddresses(first, netmask, gateway, count, around, probe);
+        return [this, first, around = std::move(around), checked = std::move(checked)]() mutable {
+            m_around = std::move(around);
+            m_checking = 0;
+            Preview(first, checked);
+            if (std::exchange(m_sendWhenChecked, false) && m_proposed) {
+                SendPlan();
+            }
+        };
+    });
+    Preview(first, AddressRange{});
+}
+
+void CommissionDialog::Preview(const std::string& first, const AddressRange& range)
+{
+    const std::string netmask = QStringToCell(m_netmask->text().trimmed());
+    const std::string gateway = QStringToCell(m_gateway->text().trimmed());
+    const std::size_t count = m_rows.Rows().size();
+    const std::optional<bool> dhcp =
+        m_dhcp != nullptr ? std::optional<bool>(m_dhcp->isChecked()) : std::nullopt;
+    m_proposed = !first.empty() && m_checking == 0 && !range.problem;
     for (std::size_t row = 0; row < count; ++row) {
         WantedDevice wanted = m_rows.Row(row).wanted;
         wanted.ip = m_proposed ? range.addresses[row] : std::string{};
@@ -395,6 +451,8 @@ void CommissionDialog::Propose()
                "passing over those in use",
                nullptr, static_cast<int>(count)),
             false);
+    } else if (m_checking > 0) {
+        Say(CheckingText(), false);
     } else if (range.problem) {
         Say(Sentence(std::runtime_error(range.problem->toStdString())), true);
     } else {
@@ -413,6 +471,16 @@ void CommissionDialog::Propose()
         Say(text, false);
     }
     UpdateButtons();
+}
+
+QString CommissionDialog::CheckingText() const
+{
+    const QString checking = tr("Checking %n address(es) on the link of %1 for hosts already "
+                                "holding them…",
+                                nullptr, static_cast<int>(m_checking))
+                                 .arg(m_around.adapter);
+    return m_sendWhenChecked ? tr("%1 Sending goes on once the link has answered.").arg(checking)
+                             : checking;
 }
 
 void CommissionDialog::ProposeGateway(const std::string& first, const std::string& netmask)
@@ -447,6 +515,12 @@ void CommissionDialog::Refuse(const QStringList& problems)
 
 void CommissionDialog::SendPlan()
 {
+    // The addresses are not known until the link has answered: nothing is sent unchecked.
+    if (m_check.IsRunning()) {
+        m_sendWhenChecked = true;
+        Say(CheckingText(), false);
+        return;
+    }
     std::vector<std::size_t> rows;
     std::vector<WantedDevice> wanted;
     for (std::size_t row = 0; row < m_rows.Rows().size(); ++row) {
@@ -666,7 +740,7 @@ void CommissionDialog::UpdateButtons()
 {
     const bool running = m_run != nullptr && !m_run->IsOver();
     const bool ran = m_run != nullptr && m_run->IsOver();
-    m_send->setEnabled(!running && !ran && !m_refused && m_proposed);
+    m_send->setEnabled(!running && !ran && !m_refused && (m_proposed || m_check.IsRunning()));
     m_cancel->setEnabled(running);
     m_sendAgain->setEnabled(ran && !NotVerified().empty());
     m_restore->setEnabled(ran && !Restorable().empty());

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/backgroundcheck.h"
 #include "lists/commissionrows.h"
+#include "search/configuration/addressrange.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
 
@@ -74,6 +76,9 @@ protected:
 private:
     QWidget* RangeBox();
     void Propose();
+    // Shows `range` from `first` in the table and the message; while the link is asked, that.
+    void Preview(const std::string& first, const AddressRange& range);
+    QString CheckingText() const;
     // The gateway proposed for a range from `first`: the first device's (or the last range's)
     // when it lies in the new network, else none; a gateway the user typed stays.
     void ProposeGateway(const std::string& first, const std::string& netmask);
@@ -121,4 +126,10 @@ private:
     QPushButton* m_restore;
     QPushButton* m_export;
     QPushButton* m_close;
+
+    // How many addresses the link is being asked about; 0 when it is not.
+    std::size_t m_checking = 0;
+    bool m_sendWhenChecked = false; // Send was pressed while the link was asked
+    // Last, so that a check under way is waited for before anything it hands back is gone.
+    BackgroundCheck m_check;
 };

@@ -635,6 +635,17 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
         <source>, passing over %1</source>
         <translation>, ausgelassen: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>Checking %n address(es) on the link of %1 for hosts already holding them…</source>
+        <translation>
+            <numerusform>Auf dem Netz von %1 wird %n Adresse auf Hosts geprüft, die sie schon belegen…</numerusform>
+            <numerusform>Auf dem Netz von %1 werden %n Adressen auf Hosts geprüft, die sie schon belegen…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 Sending goes on once the link has answered.</source>
+        <translation>%1 Gesendet wird, sobald das Netz geantwortet hat.</translation>
+    </message>
 </context>
 <context>
     <name>CommissionRows</name>
