@@ -231,10 +231,6 @@
         <translation>Sekunden, die vor dem Senden auf die Geräte gelauscht wird, 0.1 bis 60 (Vorgabe 2; endet, sobald jedes Gerät gehört wurde).</translation>
     </message>
     <message>
-        <source>Seconds, for the whole run, to wait for the devices to answer with their new settings (default 5; 0: do not verify).</source>
-        <translation>Sekunden für den ganzen Lauf, die auf Antworten der Geräte mit ihren neuen Einstellungen gewartet wird (Vorgabe 5; 0: nicht prüfen).</translation>
-    </message>
-    <message>
         <source>With --from a file of configure&apos;s results: send each device the settings it had before (its previous_* columns).</source>
         <translation>Mit --from und einer Ergebnisdatei von configure: jedem Gerät die Einstellungen senden, die es vorher hatte (seine Spalten previous_*).</translation>
     </message>
@@ -349,6 +345,10 @@ Exit-Codes:
     <message>
         <source>Check everything, the link asked who holds each new address too, and find the devices, but send nothing: each record says would-send, already-set or not-found.</source>
         <translation>Alles prüfen, auch am Link fragen, wer jede neue Adresse hat, und die Geräte suchen, aber nichts senden: jeder Datensatz sagt would-send, already-set oder not-found.</translation>
+    </message>
+    <message>
+        <source>Seconds, for the whole run, to wait for the devices to answer with their new settings (default 5; 0: do not verify); a device heard without them is sent them again, four requests at most.</source>
+        <translation>Sekunden für den ganzen Lauf, die auf Antworten der Geräte mit ihren neuen Einstellungen gewartet wird (Vorgabe 5; 0: nicht prüfen); ein Gerät, das ohne sie gehört wird, bekommt sie erneut, höchstens vier Anfragen.</translation>
     </message>
 </context>
 <context>
@@ -638,13 +638,13 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
     <message numerus="yes">
         <source>Checking %n address(es) on the link of %1 for hosts already holding them…</source>
         <translation>
-            <numerusform>Auf dem Netz von %1 wird %n Adresse auf Hosts geprüft, die sie schon belegen…</numerusform>
-            <numerusform>Auf dem Netz von %1 werden %n Adressen auf Hosts geprüft, die sie schon belegen…</numerusform>
+            <numerusform>Am Link von %1 wird %n Adresse geprüft, ob ein Host sie schon belegt…</numerusform>
+            <numerusform>Am Link von %1 werden %n Adressen geprüft, ob ein Host sie schon belegt…</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 Sending goes on once the link has answered.</source>
-        <translation>%1 Gesendet wird, sobald das Netz geantwortet hat.</translation>
+        <translation>%1 Gesendet wird, sobald der Link geantwortet hat.</translation>
     </message>
 </context>
 <context>
