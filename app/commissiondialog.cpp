@@ -96,10 +96,19 @@ QString KindText(Question::Kind kind)
         return CommissionDialog::tr("the IP is held by another device heard in the last search");
     case Question::Kind::GatewayOutside:
         return CommissionDialog::tr("the gateway is outside the device's network");
-    default:
+    case Question::Kind::OutsideAdapter:
         return CommissionDialog::tr("the IP is outside the adapter's network: the device will "
                                     "not be reachable from here");
+    case Question::Kind::AmbiguousMac:
+        return CommissionDialog::tr("devices heard answer as the MAC in two spellings, neither "
+                                    "as typed");
+    case Question::Kind::SharedBefore:
+        return CommissionDialog::tr("the devices go back to an address they shared before");
+    case Question::Kind::AnsweredFor:
+        return CommissionDialog::tr("another host on the link, which is no device of this list, "
+                                    "answers for the IP");
     }
+    return {};
 }
 
 } // namespace
@@ -399,6 +408,7 @@ void CommissionDialog::Propose()
     // A range typed again supersedes the check of the last one, and a Send waiting for it.
     m_check.Cancel();
     m_checking = 0;
+    m_confirming = false;
     m_sendWhenChecked = false;
     if (first.empty()) {
         Preview(first, AddressRange{});
@@ -603,9 +613,34 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         Say(tr("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
         return;
     }
-    // Asked now, for a host may have come since the range was proposed.
+    // Asked now, for a host may have come since the range was proposed: in the background when
+    // there is anything the link has not been asked yet.
     Surroundings around = m_around;
-    AskTheLink(wanted, around, m_search.Neighbours());
+    const NeedsTheLink before;
+    AskTheLink(wanted, around, before);
+    if (before.Asked() == 0) {
+        Confirm(rows, wanted, summary, around);
+        return;
+    }
+    m_checking = before.Asked();
+    m_confirming = true;
+    m_check.Start([rows, wanted, summary, around = m_around, &probe = m_search.Neighbours(),
+                   this]() mutable -> BackgroundCheck::Result {
+        AskTheLink(wanted, around, probe);
+        return [this, rows, wanted, summary, around = std::move(around)] {
+            m_checking = 0;
+            m_confirming = false;
+            Confirm(rows, wanted, summary, around);
+        };
+    });
+    Say(CheckingText(), false);
+    UpdateButtons();
+}
+
+void CommissionDialog::Confirm(const std::vector<std::size_t>& rows,
+                               const std::vector<WantedDevice>& wanted, const QString& summary,
+                               const Surroundings& around)
+{
     Asked asked = Summarised(wanted, around);
     if (const QString unchecked = UncheckedText(around); !unchecked.isEmpty()) {
         asked.lines << unchecked;
@@ -617,6 +652,7 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
                                    .arg(summary, asked.lines.join(QStringLiteral("\n• ")));
     if (!AskToConfirm(this, text, asked.details)) {
         Say(tr("Nothing was sent"), false);
+        UpdateButtons();
         return;
     }
     for (std::size_t device = 0; device < rows.size(); ++device) {
@@ -649,7 +685,6 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         m_run = nullptr;
         m_bar->setVisible(false);
         Say(tr("Nothing was sent: %1").arg(Sentence(error)), true);
-        return;
     }
     UpdateButtons();
 }
@@ -740,10 +775,11 @@ void CommissionDialog::UpdateButtons()
 {
     const bool running = m_run != nullptr && !m_run->IsOver();
     const bool ran = m_run != nullptr && m_run->IsOver();
-    m_send->setEnabled(!running && !ran && !m_refused && (m_proposed || m_check.IsRunning()));
+    m_send->setEnabled(!running && !ran && !m_refused && !m_confirming &&
+                       (m_proposed || m_check.IsRunning()));
     m_cancel->setEnabled(running);
-    m_sendAgain->setEnabled(ran && !NotVerified().empty());
-    m_restore->setEnabled(ran && !Restorable().empty());
+    m_sendAgain->setEnabled(ran && !m_confirming && !NotVerified().empty());
+    m_restore->setEnabled(ran && !m_confirming && !Restorable().empty());
     m_export->setEnabled(ran);
     m_close->setEnabled(!running);
     if (m_netmask != nullptr) {

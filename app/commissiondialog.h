@@ -86,9 +86,12 @@ private:
     void SendAgain();
     void Restore();
     void ExportResults();
-    // Checks `wanted` (for rows `rows`), asks with `summary`, then runs.
+    // Checks `wanted` (for rows `rows`), asks the link about their addresses, then Confirm.
     void Start(const std::vector<std::size_t>& rows, const std::vector<WantedDevice>& wanted,
                const QString& summary);
+    // Asks with `summary` and what `around` says of `wanted`, then runs.
+    void Confirm(const std::vector<std::size_t>& rows, const std::vector<WantedDevice>& wanted,
+                 const QString& summary, const Surroundings& around);
     void Ended();
     void Say(const QString& text, bool problem);
     void UpdateButtons();
@@ -130,6 +133,7 @@ private:
     // How many addresses the link is being asked about; 0 when it is not.
     std::size_t m_checking = 0;
     bool m_sendWhenChecked = false; // Send was pressed while the link was asked
+    bool m_confirming = false;      // the link is asked about what is to be sent
     // Last, so that a check under way is waited for before anything it hands back is gone.
     BackgroundCheck m_check;
 };

@@ -646,6 +646,18 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
         <source>%1 Sending goes on once the link has answered.</source>
         <translation>%1 Gesendet wird, sobald der Link geantwortet hat.</translation>
     </message>
+    <message>
+        <source>devices heard answer as the MAC in two spellings, neither as typed</source>
+        <translation>gehörte Geräte antworten mit der MAC in zwei Schreibweisen, keine wie eingegeben</translation>
+    </message>
+    <message>
+        <source>the devices go back to an address they shared before</source>
+        <translation>die Geräte kehren zu einer Adresse zurück, die sie vorher teilten</translation>
+    </message>
+    <message>
+        <source>another host on the link, which is no device of this list, answers for the IP</source>
+        <translation>ein anderer Host am Link, der kein Gerät dieser Liste ist, antwortet für die IP</translation>
+    </message>
 </context>
 <context>
     <name>CommissionRows</name>

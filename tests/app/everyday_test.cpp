@@ -35,10 +35,12 @@ protected:
     void SetUp() override
     {
         Open([] { return std::vector<HostAdapter>{FakeAdapter()}; });
-        m_confirm = SetConfirmQuestion([this](QWidget*, const QString& text, const QString&) {
-            m_asked << text;
-            return m_answer;
-        });
+        m_confirm =
+            SetConfirmQuestion([this](QWidget*, const QString& text, const QString& details) {
+                m_asked << text;
+                m_details = details;
+                return m_answer;
+            });
         m_devices = std::make_unique<FakeDevices>(Recording());
     }
     void TearDown() override
@@ -105,6 +107,7 @@ protected:
 
     std::unique_ptr<FakeDevices> m_devices;
     QStringList m_asked;
+    QString m_details; // of the last question
     bool m_answer = true;
 
 private:
@@ -216,6 +219,48 @@ TEST_F(EverydayTest, TheRangeIsCheckedOnTheLinkAndOnlyTheLatestAnswerCounts)
         EXPECT_EQ(sent.payload.find("10.201.1.6"), std::string::npos) << sent.payload;
     }
     EXPECT_EQ(addresses(), (std::vector<std::string>{"10.201.1.70", "10.201.1.71"}));
+}
+
+// A plan's addresses are asked after on the link once Send is pressed, in the background: the
+// question comes with the link's answer, and nothing is sent before it.
+TEST_F(EverydayTest, APlanIsAskedAfterOnTheLinkBeforeTheQuestion)
+{
+    AddJson("02-00-00-00-00-01", "10.201.1.108");
+    Refresh("Refresh", "Production_List", 1);
+    QTemporaryDir folder;
+    const QString plan = folder.filePath(QStringLiteral("plan.csv"));
+    QFile file(plan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mac,ip,netmask,gateway\n02-00-00-00-00-01,10.201.1.77,255.255.255.0,10.201.1.1\n");
+    file.close();
+    const OpenPathQuestion opening =
+        SetOpenPathQuestion([&plan](QWidget*, const QString&) { return plan; });
+    List("Production_List").findChild<QAction*>("ImportPlan")->trigger();
+    SetOpenPathQuestion(opening);
+    CommissionDialog& dialog = Dialog();
+    FakeNeighbours& link = Recording().Hosts();
+    link.Answer(*DottedQuadValue("10.201.1.77"), "52:54:00:12:34:56");
+    link.Hold();
+    const std::unique_ptr<FakeNeighbours, void (*)(FakeNeighbours*)> answered(
+        &link, [](FakeNeighbours* held) { held->Release(); });
+    auto& send = *dialog.findChild<QPushButton*>("SendButton");
+    send.click();
+    EXPECT_EQ(dialog.findChild<QLabel*>("MessageLabel")->text(),
+              "Checking 1 address on the link of nfeth0 for hosts already holding it…");
+    EXPECT_FALSE(send.isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_asked.isEmpty());
+    m_answer = false;
+    link.Let(1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_asked.isEmpty(); }));
+    EXPECT_TRUE(m_asked.front().contains("1 device: another host on the link, which is no device "
+                                         "of this list, answers for the IP (02-00-00-00-00-01)"))
+        << m_asked.front().toStdString();
+    EXPECT_EQ(m_details.toStdString(), "02-00-00-00-00-01: line 2: 10.201.1.77 is answered for by "
+                                       "52:54:00:12:34:56, which is no device of this list");
+    EXPECT_EQ(dialog.Run(), nullptr);
+    EXPECT_TRUE(Configures().empty());
+    EXPECT_TRUE(send.isEnabled());
 }
 
 TEST_F(EverydayTest, ADeviceMovedByAnotherHostWhileWatchedIsFollowedUnlessTheBoxIsEdited)
