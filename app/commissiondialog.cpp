@@ -35,6 +35,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,24 @@ public:
     }
 };
 
+// Stands in for the link to tell whether a range needs it: counts the addresses it would be asked
+// about, answering for none.
+class NeedsTheLink final : public NeighbourProbe
+{
+public:
+    std::vector<HeldAddress> Held(int /*interfaceIndex*/,
+                                  const std::vector<std::uint32_t>& addresses,
+                                  std::chrono::milliseconds /*deadline*/) const override
+    {
+        m_asked += addresses.size();
+        return {};
+    }
+    std::size_t Asked() const { return m_asked; }
+
+private:
+    mutable std::size_t m_asked = 0;
+};
+
 QString KindText(Question::Kind kind)
 {
     switch (kind) {
@@ -77,10 +96,19 @@ QString KindText(Question::Kind kind)
         return CommissionDialog::tr("the IP is held by another device heard in the last search");
     case Question::Kind::GatewayOutside:
         return CommissionDialog::tr("the gateway is outside the device's network");
-    default:
+    case Question::Kind::OutsideAdapter:
         return CommissionDialog::tr("the IP is outside the adapter's network: the device will "
                                     "not be reachable from here");
+    case Question::Kind::AmbiguousMac:
+        return CommissionDialog::tr("devices heard answer as the MAC in two spellings, neither "
+                                    "as typed");
+    case Question::Kind::SharedBefore:
+        return CommissionDialog::tr("the devices go back to an address they shared before");
+    case Question::Kind::AnsweredFor:
+        return CommissionDialog::tr("another host on the link, which is no device of this list, "
+                                    "answers for the IP");
     }
+    return {};
 }
 
 } // namespace
@@ -377,11 +405,49 @@ void CommissionDialog::Propose()
         return;
     }
     const std::string first = QStringToCell(m_first->text().trimmed());
-    const AddressRange range =
-        first.empty()
-            ? AddressRange{}
-            : ProposeFreeAddresses(first, netmask, gateway, count, m_around, m_search.Neighbours());
-    m_proposed = !first.empty() && !range.problem;
+    // A range typed again supersedes the check of the last one, and a Send waiting for it.
+    m_check.Cancel();
+    m_checking = 0;
+    m_confirming = false;
+    m_sendWhenChecked = false;
+    if (first.empty()) {
+        Preview(first, AddressRange{});
+        return;
+    }
+    // What the link was asked before is shown at once; anything new is asked in the background,
+    // as the link may take up to kLinkCheckTime to answer.
+    Surroundings known = m_around;
+    const NeedsTheLink before;
+    AddressRange range = ProposeFreeAddresses(first, netmask, gateway, count, known, before);
+    if (before.Asked() == 0) {
+        m_around = std::move(known);
+        Preview(first, range);
+        return;
+    }
+    m_checking = before.Asked();
+    m_check.Start([first, netmask, gateway, count, around = m_around,
+                   &probe = m_search.Neighbours(), this]() mutable -> BackgroundCheck::Result {
+        AddressRange checked = ProposeFreeAddresses(first, netmask, gateway, count, around, probe);
+        return [this, first, around = std::move(around), checked = std::move(checked)]() mutable {
+            m_around = std::move(around);
+            m_checking = 0;
+            Preview(first, checked);
+            if (std::exchange(m_sendWhenChecked, false) && m_proposed) {
+                SendPlan();
+            }
+        };
+    });
+    Preview(first, AddressRange{});
+}
+
+void CommissionDialog::Preview(const std::string& first, const AddressRange& range)
+{
+    const std::string netmask = QStringToCell(m_netmask->text().trimmed());
+    const std::string gateway = QStringToCell(m_gateway->text().trimmed());
+    const std::size_t count = m_rows.Rows().size();
+    const std::optional<bool> dhcp =
+        m_dhcp != nullptr ? std::optional<bool>(m_dhcp->isChecked()) : std::nullopt;
+    m_proposed = !first.empty() && m_checking == 0 && !range.problem;
     for (std::size_t row = 0; row < count; ++row) {
         WantedDevice wanted = m_rows.Row(row).wanted;
         wanted.ip = m_proposed ? range.addresses[row] : std::string{};
@@ -395,6 +461,8 @@ void CommissionDialog::Propose()
                "passing over those in use",
                nullptr, static_cast<int>(count)),
             false);
+    } else if (m_checking > 0) {
+        Say(CheckingText(), false);
     } else if (range.problem) {
         Say(Sentence(std::runtime_error(range.problem->toStdString())), true);
     } else {
@@ -413,6 +481,16 @@ void CommissionDialog::Propose()
         Say(text, false);
     }
     UpdateButtons();
+}
+
+QString CommissionDialog::CheckingText() const
+{
+    const QString checking = tr("Checking %n address(es) on the link of %1 for hosts already "
+                                "holding them…",
+                                nullptr, static_cast<int>(m_checking))
+                                 .arg(m_around.adapter);
+    return m_sendWhenChecked ? tr("%1 Sending goes on once the link has answered.").arg(checking)
+                             : checking;
 }
 
 void CommissionDialog::ProposeGateway(const std::string& first, const std::string& netmask)
@@ -447,6 +525,12 @@ void CommissionDialog::Refuse(const QStringList& problems)
 
 void CommissionDialog::SendPlan()
 {
+    // The addresses are not known until the link has answered: nothing is sent unchecked.
+    if (m_check.IsRunning()) {
+        m_sendWhenChecked = true;
+        Say(CheckingText(), false);
+        return;
+    }
     std::vector<std::size_t> rows;
     std::vector<WantedDevice> wanted;
     for (std::size_t row = 0; row < m_rows.Rows().size(); ++row) {
@@ -529,9 +613,34 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         Say(tr("Nothing was sent: %1").arg(refusals.join(QStringLiteral("; "))), true);
         return;
     }
-    // Asked now, for a host may have come since the range was proposed.
+    // Asked now, for a host may have come since the range was proposed: in the background when
+    // there is anything the link has not been asked yet.
     Surroundings around = m_around;
-    AskTheLink(wanted, around, m_search.Neighbours());
+    const NeedsTheLink before;
+    AskTheLink(wanted, around, before);
+    if (before.Asked() == 0) {
+        Confirm(rows, wanted, summary, around);
+        return;
+    }
+    m_checking = before.Asked();
+    m_confirming = true;
+    m_check.Start([rows, wanted, summary, around = m_around, &probe = m_search.Neighbours(),
+                   this]() mutable -> BackgroundCheck::Result {
+        AskTheLink(wanted, around, probe);
+        return [this, rows, wanted, summary, around = std::move(around)] {
+            m_checking = 0;
+            m_confirming = false;
+            Confirm(rows, wanted, summary, around);
+        };
+    });
+    Say(CheckingText(), false);
+    UpdateButtons();
+}
+
+void CommissionDialog::Confirm(const std::vector<std::size_t>& rows,
+                               const std::vector<WantedDevice>& wanted, const QString& summary,
+                               const Surroundings& around)
+{
     Asked asked = Summarised(wanted, around);
     if (const QString unchecked = UncheckedText(around); !unchecked.isEmpty()) {
         asked.lines << unchecked;
@@ -543,6 +652,7 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
                                    .arg(summary, asked.lines.join(QStringLiteral("\n• ")));
     if (!AskToConfirm(this, text, asked.details)) {
         Say(tr("Nothing was sent"), false);
+        UpdateButtons();
         return;
     }
     for (std::size_t device = 0; device < rows.size(); ++device) {
@@ -575,7 +685,6 @@ void CommissionDialog::Start(const std::vector<std::size_t>& rows,
         m_run = nullptr;
         m_bar->setVisible(false);
         Say(tr("Nothing was sent: %1").arg(Sentence(error)), true);
-        return;
     }
     UpdateButtons();
 }
@@ -666,10 +775,11 @@ void CommissionDialog::UpdateButtons()
 {
     const bool running = m_run != nullptr && !m_run->IsOver();
     const bool ran = m_run != nullptr && m_run->IsOver();
-    m_send->setEnabled(!running && !ran && !m_refused && m_proposed);
+    m_send->setEnabled(!running && !ran && !m_refused && !m_confirming &&
+                       (m_proposed || m_check.IsRunning()));
     m_cancel->setEnabled(running);
-    m_sendAgain->setEnabled(ran && !NotVerified().empty());
-    m_restore->setEnabled(ran && !Restorable().empty());
+    m_sendAgain->setEnabled(ran && !m_confirming && !NotVerified().empty());
+    m_restore->setEnabled(ran && !m_confirming && !Restorable().empty());
     m_export->setEnabled(ran);
     m_close->setEnabled(!running);
     if (m_netmask != nullptr) {

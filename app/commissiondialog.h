@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/backgroundcheck.h"
 #include "lists/commissionrows.h"
+#include "search/configuration/addressrange.h"
 #include "search/configuration/configuration.h"
 #include "search/configuration/configurationrun.h"
 
@@ -74,6 +76,9 @@ protected:
 private:
     QWidget* RangeBox();
     void Propose();
+    // Shows `range` from `first` in the table and the message; while the link is asked, that.
+    void Preview(const std::string& first, const AddressRange& range);
+    QString CheckingText() const;
     // The gateway proposed for a range from `first`: the first device's (or the last range's)
     // when it lies in the new network, else none; a gateway the user typed stays.
     void ProposeGateway(const std::string& first, const std::string& netmask);
@@ -81,9 +86,12 @@ private:
     void SendAgain();
     void Restore();
     void ExportResults();
-    // Checks `wanted` (for rows `rows`), asks with `summary`, then runs.
+    // Checks `wanted` (for rows `rows`), asks the link about their addresses, then Confirm.
     void Start(const std::vector<std::size_t>& rows, const std::vector<WantedDevice>& wanted,
                const QString& summary);
+    // Asks with `summary` and what `around` says of `wanted`, then runs.
+    void Confirm(const std::vector<std::size_t>& rows, const std::vector<WantedDevice>& wanted,
+                 const QString& summary, const Surroundings& around);
     void Ended();
     void Say(const QString& text, bool problem);
     void UpdateButtons();
@@ -121,4 +129,11 @@ private:
     QPushButton* m_restore;
     QPushButton* m_export;
     QPushButton* m_close;
+
+    // How many addresses the link is being asked about; 0 when it is not.
+    std::size_t m_checking = 0;
+    bool m_sendWhenChecked = false; // Send was pressed while the link was asked
+    bool m_confirming = false;      // the link is asked about what is to be sent
+    // Last, so that a check under way is waited for before anything it hands back is gone.
+    BackgroundCheck m_check;
 };

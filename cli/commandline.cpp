@@ -447,7 +447,8 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
         {QStringLiteral("verify"),
          CommandLineTexts::tr(
              "Seconds, for the whole run, to wait for the devices to answer with their "
-             "new settings (default 5; 0: do not verify)."),
+             "new settings (default 5; 0: do not verify); a device heard without them is "
+             "sent them again, four requests at most."),
          QStringLiteral("seconds")});
     parser.addOption(
         {QStringLiteral("force"),

@@ -231,10 +231,6 @@
         <translation>Sekunden, die vor dem Senden auf die Geräte gelauscht wird, 0.1 bis 60 (Vorgabe 2; endet, sobald jedes Gerät gehört wurde).</translation>
     </message>
     <message>
-        <source>Seconds, for the whole run, to wait for the devices to answer with their new settings (default 5; 0: do not verify).</source>
-        <translation>Sekunden für den ganzen Lauf, die auf Antworten der Geräte mit ihren neuen Einstellungen gewartet wird (Vorgabe 5; 0: nicht prüfen).</translation>
-    </message>
-    <message>
         <source>With --from a file of configure&apos;s results: send each device the settings it had before (its previous_* columns).</source>
         <translation>Mit --from und einer Ergebnisdatei von configure: jedem Gerät die Einstellungen senden, die es vorher hatte (seine Spalten previous_*).</translation>
     </message>
@@ -373,6 +369,10 @@ Exit-Codes:
     <message>
         <source>--%1 goes with --exec</source>
         <translation>--%1 gehört zu --exec</translation>
+    </message>
+    <message>
+        <source>Seconds, for the whole run, to wait for the devices to answer with their new settings (default 5; 0: do not verify); a device heard without them is sent them again, four requests at most.</source>
+        <translation>Sekunden für den ganzen Lauf, die auf Antworten der Geräte mit ihren neuen Einstellungen gewartet wird (Vorgabe 5; 0: nicht prüfen); ein Gerät, das ohne sie gehört wird, bekommt sie erneut, höchstens vier Anfragen.</translation>
     </message>
 </context>
 <context>
@@ -665,6 +665,29 @@ Mit diesen Einstellungen sind Geräte womöglich nicht mehr erreichbar:
     <message>
         <source>, passing over %1</source>
         <translation>, ausgelassen: %1</translation>
+    </message>
+    <message>
+        <source>devices heard answer as the MAC in two spellings, neither as typed</source>
+        <translation>gehörte Geräte antworten mit der MAC in zwei Schreibweisen, keine wie eingegeben</translation>
+    </message>
+    <message>
+        <source>the devices go back to an address they shared before</source>
+        <translation>die Geräte kehren zu einer Adresse zurück, die sie vorher teilten</translation>
+    </message>
+    <message>
+        <source>another host on the link, which is no device of this list, answers for the IP</source>
+        <translation>ein anderer Host am Link, der kein Gerät dieser Liste ist, antwortet für die IP</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checking %n address(es) on the link of %1 for hosts already holding them…</source>
+        <translation>
+            <numerusform>Am Link von %1 wird %n Adresse geprüft, ob ein Host sie schon belegt…</numerusform>
+            <numerusform>Am Link von %1 werden %n Adressen geprüft, ob ein Host sie schon belegt…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 Sending goes on once the link has answered.</source>
+        <translation>%1 Gesendet wird, sobald der Link geantwortet hat.</translation>
     </message>
 </context>
 <context>

@@ -96,6 +96,13 @@
             <numerusform>%n results exported to %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Checking %n address(es) on the link of %1 for hosts already holding them…</source>
+        <translation>
+            <numerusform>Checking %n address on the link of %1 for hosts already holding it…</numerusform>
+            <numerusform>Checking %n addresses on the link of %1 for hosts already holding them…</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationTexts</name>

@@ -7,12 +7,15 @@
 #include "app/sendquestion.h"
 #include "app/viewrows.h"
 #include "lists/devicelistmodel.h"
+#include "protocol/dottedquad.h"
 #include "protocol/frame.h"
 #include "tests/app/formfixture.h"
 #include "tests/support/fakedevices.h"
 
+#include <memory>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +35,12 @@ protected:
     void SetUp() override
     {
         Open([] { return std::vector<HostAdapter>{FakeAdapter()}; });
-        m_confirm = SetConfirmQuestion([this](QWidget*, const QString& text, const QString&) {
-            m_asked << text;
-            return m_answer;
-        });
+        m_confirm =
+            SetConfirmQuestion([this](QWidget*, const QString& text, const QString& details) {
+                m_asked << text;
+                m_details = details;
+                return m_answer;
+            });
         m_devices = std::make_unique<FakeDevices>(Recording());
     }
     void TearDown() override
@@ -102,6 +107,7 @@ protected:
 
     std::unique_ptr<FakeDevices> m_devices;
     QStringList m_asked;
+    QString m_details; // of the last question
     bool m_answer = true;
 
 private:
@@ -144,6 +150,117 @@ TEST_F(EverydayTest, AnAssignedRangeIsNotUndoneByTheNextConfigure)
     EXPECT_FALSE(Find<QLabel>("StatusIcon").isVisible());
     EXPECT_TRUE(status.toolTip().contains(verdict)) << status.toolTip().toStdString();
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
+// The link takes a while to say who holds addresses: the dialog asks it in the background, shows
+// only the answer for the range typed last, and a Send pressed before the answer waits for it.
+TEST_F(EverydayTest, TheRangeIsCheckedOnTheLinkAndOnlyTheLatestAnswerCounts)
+{
+    AddJson("02-00-00-00-00-01", "10.201.1.108");
+    AddJson("02-00-00-00-00-02", "10.201.1.109");
+    Refresh("Refresh", "Production_List", 2);
+    List("Production_List").selectAll();
+    List("Production_List").findChild<QAction*>("AssignAddresses")->trigger();
+    CommissionDialog& dialog = Dialog();
+    dialog.SetTiming({0, 2000, 100});
+    dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.1.1");
+    FakeNeighbours& link = Recording().Hosts();
+    link.Answer(*DottedQuadValue("10.201.1.61"), "52:54:00:12:34:56");
+    link.Hold();
+    // A failure part way lets the link answer, so that closing the dialog does not wait forever.
+    const std::unique_ptr<FakeNeighbours, void (*)(FakeNeighbours*)> answered(
+        &link, [](FakeNeighbours* held) { held->Release(); });
+    auto& first = *dialog.findChild<QLineEdit*>("FirstAddressEdit");
+    auto& send = *dialog.findChild<QPushButton*>("SendButton");
+    const auto message = [&dialog] {
+        return dialog.findChild<QLabel*>("MessageLabel")->text().toStdString();
+    };
+    const auto addresses = [&dialog] {
+        std::vector<std::string> ips;
+        for (const CommissionRow& row : dialog.Rows().Rows()) {
+            ips.push_back(row.wanted.ip);
+        }
+        return ips;
+    };
+
+    first.setText("10.201.1.40");
+    EXPECT_EQ(message(),
+              "Checking 2 addresses on the link of nfeth0 for hosts already holding them…");
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"", ""}));
+    first.setText("10.201.1.60"); // while .40 is still being asked after
+    link.Let(1);
+    // The link has answered for .40 once it is asked for .60; what it said about .40 is dropped.
+    ASSERT_TRUE(QTest::qWaitFor([&link] { return link.AskedSoFar().size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(message().starts_with("Checking 2 addresses")) << message();
+    link.Let(2); // .60 and .61, then .62 past the host at .61
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !addresses().front().empty(); }));
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.201.1.60", "10.201.1.62"}));
+    EXPECT_EQ(message(), "2 devices get 10.201.1.60 to 10.201.1.62, passing over 10.201.1.61 "
+                         "(answered for by 52:54:00:12:34:56)");
+
+    // Send pressed while a new range is asked after: nothing asked or sent until the link
+    // answers, then the range it answered for.
+    first.setText("10.201.1.70");
+    ASSERT_TRUE(send.isEnabled());
+    send.click();
+    EXPECT_EQ(message(), "Checking 2 addresses on the link of nfeth0 for hosts already holding "
+                         "them… Sending goes on once the link has answered.");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_asked.isEmpty()) << m_asked.join('\n').toStdString();
+    EXPECT_TRUE(Configures().empty());
+    EXPECT_EQ(dialog.Run(), nullptr);
+    link.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Run() != nullptr && dialog.Run()->IsOver(); }));
+    EXPECT_EQ(m_asked.size(), 1);
+    ASSERT_EQ(Configures().size(), 2u);
+    for (const RecordingLink::Request& sent : Configures()) {
+        EXPECT_EQ(sent.payload.find("10.201.1.6"), std::string::npos) << sent.payload;
+    }
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.201.1.70", "10.201.1.71"}));
+}
+
+// A plan's addresses are asked after on the link once Send is pressed, in the background: the
+// question comes with the link's answer, and nothing is sent before it.
+TEST_F(EverydayTest, APlanIsAskedAfterOnTheLinkBeforeTheQuestion)
+{
+    AddJson("02-00-00-00-00-01", "10.201.1.108");
+    Refresh("Refresh", "Production_List", 1);
+    QTemporaryDir folder;
+    const QString plan = folder.filePath(QStringLiteral("plan.csv"));
+    QFile file(plan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mac,ip,netmask,gateway\n02-00-00-00-00-01,10.201.1.77,255.255.255.0,10.201.1.1\n");
+    file.close();
+    const OpenPathQuestion opening =
+        SetOpenPathQuestion([&plan](QWidget*, const QString&) { return plan; });
+    List("Production_List").findChild<QAction*>("ImportPlan")->trigger();
+    SetOpenPathQuestion(opening);
+    CommissionDialog& dialog = Dialog();
+    FakeNeighbours& link = Recording().Hosts();
+    link.Answer(*DottedQuadValue("10.201.1.77"), "52:54:00:12:34:56");
+    link.Hold();
+    const std::unique_ptr<FakeNeighbours, void (*)(FakeNeighbours*)> answered(
+        &link, [](FakeNeighbours* held) { held->Release(); });
+    auto& send = *dialog.findChild<QPushButton*>("SendButton");
+    send.click();
+    EXPECT_EQ(dialog.findChild<QLabel*>("MessageLabel")->text(),
+              "Checking 1 address on the link of nfeth0 for hosts already holding it…");
+    EXPECT_FALSE(send.isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_asked.isEmpty());
+    m_answer = false;
+    link.Let(1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_asked.isEmpty(); }));
+    EXPECT_TRUE(m_asked.front().contains("1 device: another host on the link, which is no device "
+                                         "of this list, answers for the IP (02-00-00-00-00-01)"))
+        << m_asked.front().toStdString();
+    EXPECT_EQ(m_details.toStdString(), "02-00-00-00-00-01: line 2: 10.201.1.77 is answered for by "
+                                       "52:54:00:12:34:56, which is no device of this list");
+    EXPECT_EQ(dialog.Run(), nullptr);
+    EXPECT_TRUE(Configures().empty());
+    EXPECT_TRUE(send.isEnabled());
 }
 
 TEST_F(EverydayTest, ADeviceMovedByAnotherHostWhileWatchedIsFollowedUnlessTheBoxIsEdited)
@@ -276,8 +393,10 @@ TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
         EXPECT_EQ(focused(), stop);
     }
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
-    ASSERT_EQ(m_asked.size(), 1);
+    // Asked once the link has said the range is free.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_asked.size() == 1; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Run() != nullptr && dialog.Run()->IsOver(); }));
+    EXPECT_EQ(m_asked.size(), 1);
     EXPECT_EQ(Configures().size(), 2u);
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }));

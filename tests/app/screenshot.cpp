@@ -149,7 +149,8 @@ int main(int argc, char** argv)
         dialog->findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.20");
         auto* gateway = dialog->findChild<QLineEdit*>("RangeGatewayEdit");
         gateway->setText("10.201.1.1");
-        Wait(200);
+        // The preview is drawn once the link has answered who holds the range's addresses.
+        Wait(2 * static_cast<int>(kLinkCheckTime.count()) + 200);
         if (!dialog->grab().save(QString::fromLocal8Bit(argv[1]))) {
             return 1;
         }

@@ -408,13 +408,7 @@ TEST_F(CliConfigureTest, WhatCannotWorkOrIsLikelyAMistakeIsRefusedBeforeAnything
 // planned: refused naming its hardware address, dry run or not, and sent only when forced.
 TEST_F(CliConfigureTest, AnAddressAHostOnTheLinkAnswersForIsRefusedUnlessForced)
 {
-    const std::string add =
-        "ip -n " + Env("NETFINDRA_DEV1_NS") + " addr add 10.201.1.42/24 dev eth0";
-    ASSERT_EQ(std::system(add.c_str()), 0);
-    std::string hardware = Env("NETFINDRA_DEV1_MAC");
-    std::transform(hardware.begin(), hardware.end(), hardware.begin(), [](char c) {
-        return c == ':' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
+    const std::string hardware = AddHostOnTheLink("10.201.1.42");
     for (const char* family : {"json", "text"}) {
         SCOPED_TRACE(family);
         const auto devices = Devices(1, {"--family", family});
@@ -539,6 +533,43 @@ TEST_F(CliConfigureTest, ABatchOfFiftyIsVerifiedDeviceByDeviceInFileOrder)
         EXPECT_EQ(Text(record["ip"]), "10.201.1." + std::to_string(10 + i));
         EXPECT_EQ(Text(record["family"]), i < 25 ? "json" : "text");
     }
+}
+
+// On a link that loses a tenth of the frames (each device and frame drawn apart, seeded), a plan
+// of both families ends with every device verified, some after more than one request; a device
+// that ignores its settings ends answered-unchanged once the tries are spent.
+TEST_F(CliConfigureTest, APlanOnALossyLinkIsVerifiedAndADeviceThatIgnoresItIsSaidSo)
+{
+    const auto json =
+        Devices(1, {"--family", "json", "--count", "25", "--loss", "10", "--seed", "21"});
+    const auto text =
+        Devices(1, {"--family", "text", "--count", "25", "--first-mac", "02-00-00-00-09-01",
+                    "--first-ip", "10.201.1.150", "--loss", "10", "--seed", "22"});
+    const auto stubborn =
+        Devices(1, {"--family", "json", "--first-mac", "02-00-00-00-05-01", "--first-ip",
+                    "10.201.1.200", "--ignore-configure", "--loss", "10", "--seed", "23"});
+    const std::string file =
+        File(Batch([](int i) { return "10.201.1." + std::to_string(10 + i); }) +
+             "02-00-00-00-05-01,10.201.1.90,255.255.255.0,10.201.1.1\n");
+    const Run run = Cli({"configure", "--adapter", "nfeth0", "--from", QString::fromStdString(file),
+                         "--verify", "5.5", "--format", "jsonl"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(lines.size(), 51u) << run.out;
+    int resent = 0;
+    for (const std::string& line : lines) {
+        const rapidjson::Document record = Json(line);
+        const bool ignores = Text(record["mac"]) == "02-00-00-00-05-01";
+        EXPECT_EQ(Text(record["result"]), ignores ? "answered-unchanged" : "verified") << line;
+        const std::int64_t sends = record["sends"].GetInt64();
+        if (ignores) {
+            EXPECT_EQ(sends, 4) << line;
+        } else if (sends > 1) {
+            ++resent;
+        }
+    }
+    EXPECT_GT(resent, 0) << run.out;
+    EXPECT_EQ(run.err, "netfindra-cli: 50 verified, 1 answered-unchanged\n");
 }
 
 // Every device hears every request of a batch: sent all at once, hundreds would overflow the

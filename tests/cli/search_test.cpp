@@ -225,6 +225,20 @@ TEST_F(CliSearchTest, ASearchOnALossyLinkListsTheDevicesOneRequestMisses)
     EXPECT_LE(ByMac(once).size(), 390u);
 }
 
+// Forty devices of both families at a tenth lost: the rounds list every one.
+TEST_F(CliSearchTest, BothFamiliesOnALossyLinkAreAllListed)
+{
+    const auto json =
+        Devices(1, {"--family", "json", "--count", "20", "--loss", "10", "--seed", "31"});
+    const auto text =
+        Devices(1, {"--family", "text", "--count", "20", "--first-mac", "02-00-00-00-09-01",
+                    "--first-ip", "10.201.1.150", "--loss", "10", "--seed", "32"});
+    const Run run = Cli({"search", "--adapter", "nfeth0", "--family", "both", "--wait", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Lines().size(), 40u) << run.out;
+    EXPECT_EQ(ByMac(run).size(), 40u);
+}
+
 TEST_F(CliSearchTest, ExpectEndsOnceThatManyAreListedAndFewerIsExitThree)
 {
     const auto devices = Devices(1, {"--family", "json", "--count", "20"});

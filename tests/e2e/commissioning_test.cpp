@@ -12,6 +12,7 @@
 #include <map>
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -74,6 +75,17 @@ protected:
             }
         }
         FAIL() << "no action " << action;
+    }
+
+    // Waits until the link has answered for the range typed last and the preview shows it.
+    static bool WaitForPreview(CommissionDialog& dialog)
+    {
+        return WaitFor([&] { return !Message(dialog).startsWith("Checking "); });
+    }
+
+    static QString Message(CommissionDialog& dialog)
+    {
+        return dialog.findChild<QLabel*>("MessageLabel")->text();
     }
 
     static bool WaitForRun(CommissionDialog& dialog)
@@ -143,6 +155,7 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     EXPECT_FALSE(ButtonOf(dialog, "SendButton").isEnabled());
     QTest::keyClicks(&first, "10.201.1.20");
     dialog.findChild<QComboBox*>("OrderBox")->setCurrentIndex(1); // by MAC
+    ASSERT_TRUE(WaitForPreview(dialog));
 
     // The preview: consecutive addresses from .20, passing over .21 to .23 of the other family.
     std::vector<WantedDevice> preview;
@@ -245,7 +258,7 @@ TEST_P(CommissioningTest, CancelStopsTheWaitingAndSaysWhatWasSent)
     dialog.SetTiming({2000, 60000, 500});
     QTest::keyClicks(dialog.findChild<QLineEdit*>("FirstAddressEdit"), "10.201.1.30");
     QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
-    ASSERT_NE(dialog.Run(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return dialog.Run() != nullptr; }));
     EXPECT_FALSE(ButtonOf(dialog, "CloseButton").isEnabled());
     // Waiting: every device was sent its settings, none verified.
     ASSERT_TRUE(WaitFor([&] { return StatusText().startsWith("Verified 0 of 5"); }))
@@ -422,6 +435,67 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
     EXPECT_EQ(assign(false),
               std::pair(QStringLiteral("255.255.0.0"), QStringLiteral("10.201.0.1")));
     Close();
+}
+
+// A host on the devices' segment that is no device (a PC, say) answers ARP for the address
+// typed: the window asks, naming the host's hardware address, and No sends nothing.
+TEST_P(CommissioningTest, ConfigureToAnAddressAHostHoldsAsksNamingItAndNoSendsNothing)
+{
+    const std::string hardware = AddHostOnTheLink("10.201.1.42");
+    const auto devices = Devices(1, {"--family", ThisTab().simulated});
+    SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 1);
+    ASSERT_TRUE(WaitForSearchOver());
+    ClickRow(ThisTab().list, 0);
+    Edit(ThisTab().family == DeviceFamily::Json ? "IPEdit" : "SPIPEdit").setText("10.201.1.42");
+    QStringList asked;
+    const SendQuestion previous = SetSendQuestion([&asked](QWidget*, const QStringList& reasons) {
+        asked = reasons;
+        return false;
+    });
+    Click(ThisTab().configure);
+    SetSendQuestion(previous);
+    EXPECT_EQ(asked,
+              QStringList{QString::fromStdString("10.201.1.42 is answered for by " + hardware +
+                                                 ", which is no device of this list")});
+    EXPECT_TRUE(ConfigurationsReceived(*devices).empty());
+    // Searched again, the device is where it was.
+    Click(ThisTab().refresh);
+    ASSERT_TRUE(WaitFor([this] { return StatusText().startsWith("1 device on nfeth0"); }))
+        << StatusText().toStdString();
+    const std::string_view ip = ThisTab().family == DeviceFamily::Json
+                                    ? Rows(ThisTab().list).Cell(0, JsonColumn::IpAddress)
+                                    : Rows(ThisTab().list).Cell(0, TextColumn::IpAddress);
+    EXPECT_EQ(ip, "10.201.1.100");
+}
+
+// Assign addresses… over a range holding an address a host answers for: the preview passes over
+// it and says whose it is, and the batch gives it to nobody.
+TEST_P(CommissioningTest, ARangePassesOverAnAddressAHostHoldsAndGivesItToNobody)
+{
+    const std::string hardware = AddHostOnTheLink("10.201.1.42");
+    const auto devices = Devices(1, {"--family", ThisTab().simulated, "--count", "3"});
+    SearchFor(ThisTab().index, ThisTab().refresh, ThisTab().list, 3);
+    ASSERT_TRUE(WaitForSearchOver());
+    Find<DeviceListView>(ThisTab().list).selectAll();
+    Trigger("AssignAddresses");
+    CommissionDialog& dialog = Dialog();
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("FirstAddressEdit"), "10.201.1.40");
+    ASSERT_TRUE(WaitForPreview(dialog));
+    EXPECT_EQ(Message(dialog).toStdString(),
+              "3 devices get 10.201.1.40 to 10.201.1.43, passing over 10.201.1.42 (answered for "
+              "by " +
+                  hardware + ")");
+    QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForRun(dialog));
+    std::set<std::string> given;
+    std::set<std::string> sent;
+    for (const CommissionRow& row : dialog.Rows().Rows()) {
+        EXPECT_EQ(row.verdict, Verdict::Verified) << row.wanted.mac;
+        given.insert(row.wanted.ip);
+        sent.insert(ConfigurationHex(row.wanted));
+    }
+    EXPECT_EQ(given, (std::set<std::string>{"10.201.1.40", "10.201.1.41", "10.201.1.43"}));
+    EXPECT_EQ(ConfigurationsReceived(*devices), sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, CommissioningTest, testing::Values(kJsonTab, kTextTab),

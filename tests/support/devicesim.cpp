@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/devicesim.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -229,6 +231,16 @@ void MakeFirstLinkAgain()
     RunIp("link set nfeth0 up");
     RunIp("-n " + dev1 + " link set eth0 up");
     RunIp("route replace default via 10.201.1.2 dev nfeth0");
+}
+
+std::string AddHostOnTheLink(const std::string& ip)
+{
+    RunIp("-n " + TestNetVariable("NETFINDRA_DEV1_NS") + " addr add " + ip + "/24 dev eth0");
+    std::string hardware = TestNetVariable("NETFINDRA_DEV1_MAC");
+    std::transform(hardware.begin(), hardware.end(), hardware.begin(), [](char c) {
+        return c == ':' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    return hardware;
 }
 
 std::unique_ptr<DeviceSim> SimulatedDevices(int network, std::vector<std::string> options)

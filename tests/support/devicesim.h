@@ -51,5 +51,11 @@ std::string TestNetVariable(const char* name);
 void DeleteFirstLink();
 void MakeFirstLinkAgain();
 
+// A host on the first link that answers ARP for `ip` (in 10.201.1.0/24) and is no device, as
+// scripts/testnet's NETFINDRA_TESTNET_HOSTS adds: device namespace 1 takes the address too.
+// Returns that host's hardware address as the programs write it (upper case, dashes). Throws
+// std::runtime_error when the `ip` command fails.
+std::string AddHostOnTheLink(const std::string& ip);
+
 // A simulator in device namespace 1 or 2 of the test network.
 std::unique_ptr<DeviceSim> SimulatedDevices(int network, std::vector<std::string> options);
