@@ -47,12 +47,15 @@ std::optional<std::optional<bool>> SwitchWord(const QString& text)
     if (word.isEmpty()) {
         return std::optional<std::optional<bool>>{std::in_place, std::nullopt};
     }
+    // German spreadsheets write their truth values as WAHR and FALSCH.
     if (word == QLatin1String("on") || word == QLatin1String("true") ||
-        word == QLatin1String("yes") || word == QLatin1String("1")) {
+        word == QLatin1String("yes") || word == QLatin1String("1") ||
+        word == QLatin1String("wahr") || word == QLatin1String("ja")) {
         return std::optional<bool>{true};
     }
     if (word == QLatin1String("off") || word == QLatin1String("false") ||
-        word == QLatin1String("no") || word == QLatin1String("0")) {
+        word == QLatin1String("no") || word == QLatin1String("0") ||
+        word == QLatin1String("falsch") || word == QLatin1String("nein")) {
         return std::optional<bool>{false};
     }
     return std::nullopt;
@@ -251,7 +254,9 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
         } else if (field) {
             isRecord = true;
         } else {
-            if (std::find(keptNames->begin(), keptNames->end(), name) != keptNames->end()) {
+            if (std::any_of(keptNames->begin(), keptNames->end(), [&](const std::string& other) {
+                    return Normalised(other) == Normalised(name);
+                })) {
                 Refuse(Kind::ColumnTwice, PlanTexts::tr("%1: column '%2' twice: rename one")
                                               .arg(atHeader, Echoed(name)));
             }
@@ -280,11 +285,13 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
             names << QStringLiteral("'%1'").arg(Echoed(name));
         }
         const QString alias = AliasesOf(needed);
+        const QString column = QString::fromStdString(needed);
+        const QString has = names.join(QStringLiteral(", "));
         Refuse(Kind::MissingColumn,
-               (alias.isEmpty() ? PlanTexts::tr("%1: no column '%2'; the header has %4")
-                                : PlanTexts::tr("%1: no column '%2' (or '%3'); the header has %4"))
-                   .arg(atHeader, QString::fromStdString(needed), alias,
-                        names.join(QStringLiteral(", "))));
+               alias.isEmpty()
+                   ? PlanTexts::tr("%1: no column '%2'; the header has %3").arg(atHeader, column, has)
+                   : PlanTexts::tr("%1: no column '%2' (or '%3'); the header has %4")
+                         .arg(atHeader, column, alias, has));
     }
     if (records->size() == 1) {
         Refuse(Kind::NoDevice, PlanTexts::tr("%1 lists no device").arg(source));

@@ -54,7 +54,8 @@ private:
 std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
                                    bool restore = false, QStringList* skipped = nullptr);
 
-// A switch: on, true, yes, 1 or off, false, no, 0, any case; unset when empty. Throws PlanError
+// A switch: on, true, yes, 1 (wahr, ja) or off, false, no, 0 (falsch, nein), any case; unset
+// when empty. Throws PlanError
 // (BadValue) naming `name`.
 std::optional<bool> SwitchValue(const QString& name, const QString& text);
 
