@@ -150,7 +150,7 @@ struct Question
         // Several devices restored to the address they shared before: asked in the window,
         // only told on the command line, for undoing a batch is no mistake.
         SharedBefore,
-        AnsweredFor,    // a host on the link that is no device heard answers for the IP
+        AnsweredFor, // a host on the link that is no device heard answers for the IP
     };
 
     Kind kind;

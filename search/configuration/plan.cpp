@@ -116,9 +116,8 @@ std::string Normalised(std::string_view header)
 {
     QString name = QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()));
     name = name.toCaseFolded();
-    name.removeIf([](QChar c) {
-        return c == u' ' || c == u'-' || c == u'_' || c == u'.' || c == u'\t';
-    });
+    name.removeIf(
+        [](QChar c) { return c == u' ' || c == u'-' || c == u'_' || c == u'.' || c == u'\t'; });
     return name.toStdString();
 }
 
@@ -128,21 +127,34 @@ std::string Normalised(std::string_view header)
 const std::map<std::string, std::string, std::less<>>& Aliases()
 {
     static const std::map<std::string, std::string, std::less<>> aliases = [] {
-        std::map<std::string, std::string, std::less<>> table{
-            {"macaddress", "mac"},       {"macadresse", "mac"},
-            {"hardwareaddress", "mac"},  {"physicaladdress", "mac"},
-            {"physischeadresse", "mac"}, {"ipaddress", "ip"},
-            {"ipadresse", "ip"},         {"ipaddr", "ip"},
-            {"ipv4", "ip"},              {"ipv4address", "ip"},
-            {"ipv4adresse", "ip"},       {"subnetmask", "netmask"},
-            {"subnet", "netmask"},       {"mask", "netmask"},
-            {"netzmaske", "netmask"},    {"subnetzmaske", "netmask"},
-            {"subnetmaske", "netmask"},  {"maske", "netmask"},
-            {"defaultgateway", "gateway"}, {"standardgateway", "gateway"},
-            {"router", "gateway"},       {"gw", "gateway"},
-            {"familie", "family"},       {"production", "product"},
-            {"produkt", "product"},      {"version", "firmware"},
-            {"httpoffen", "http_open"},  {"httpsoffen", "https_open"}};
+        std::map<std::string, std::string, std::less<>> table{{"macaddress", "mac"},
+                                                              {"macadresse", "mac"},
+                                                              {"hardwareaddress", "mac"},
+                                                              {"physicaladdress", "mac"},
+                                                              {"physischeadresse", "mac"},
+                                                              {"ipaddress", "ip"},
+                                                              {"ipadresse", "ip"},
+                                                              {"ipaddr", "ip"},
+                                                              {"ipv4", "ip"},
+                                                              {"ipv4address", "ip"},
+                                                              {"ipv4adresse", "ip"},
+                                                              {"subnetmask", "netmask"},
+                                                              {"subnet", "netmask"},
+                                                              {"mask", "netmask"},
+                                                              {"netzmaske", "netmask"},
+                                                              {"subnetzmaske", "netmask"},
+                                                              {"subnetmaske", "netmask"},
+                                                              {"maske", "netmask"},
+                                                              {"defaultgateway", "gateway"},
+                                                              {"standardgateway", "gateway"},
+                                                              {"router", "gateway"},
+                                                              {"gw", "gateway"},
+                                                              {"familie", "family"},
+                                                              {"production", "product"},
+                                                              {"produkt", "product"},
+                                                              {"version", "firmware"},
+                                                              {"httpoffen", "http_open"},
+                                                              {"httpsoffen", "https_open"}};
         // The records' own names, which the window's other captions (HttpPort…) are spelt like.
         for (const std::vector<const char*>* fields : {&DeviceFields(), &ResultFields()}) {
             for (const char* field : *fields) {
@@ -167,18 +179,18 @@ std::optional<std::string> FieldOf(std::string_view header)
 // Other headers a column is found by, for a refusal that says what would be read.
 QString AliasesOf(const std::string& column)
 {
-    static const std::map<std::string, const char*> kShown{
-        {"mac", "MAC Address"},
-        {"ip", "IP Address"},
-        {"netmask", "Subnet Mask"},
-        {"gateway", "Default Gateway"}};
+    static const std::map<std::string, const char*> kShown{{"mac", "MAC Address"},
+                                                           {"ip", "IP Address"},
+                                                           {"netmask", "Subnet Mask"},
+                                                           {"gateway", "Default Gateway"}};
     const auto shown = kShown.find(column);
     return shown == kShown.end() ? QString() : QString::fromUtf8(shown->second);
 }
 
 QString SeparatorName(char separator)
 {
-    return separator == '\t' ? PlanTexts::tr("a tab") : QStringLiteral("'%1'").arg(QLatin1Char(separator));
+    return separator == '\t' ? PlanTexts::tr("a tab")
+                             : QStringLiteral("'%1'").arg(QLatin1Char(separator));
 }
 
 // A header read as one field: the character that most likely separates its columns instead.
@@ -191,9 +203,9 @@ std::optional<char> LikelySeparator(std::string_view header)
             ++counts[c];
         }
     }
-    const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-        return a.second < b.second;
-    });
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
     return most == counts.end() ? std::nullopt : std::optional<char>(most->first);
 }
 
@@ -257,8 +269,9 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
             if (std::any_of(keptNames->begin(), keptNames->end(), [&](const std::string& other) {
                     return Normalised(other) == Normalised(name);
                 })) {
-                Refuse(Kind::ColumnTwice, PlanTexts::tr("%1: column '%2' twice: rename one")
-                                              .arg(atHeader, Echoed(name)));
+                Refuse(
+                    Kind::ColumnTwice,
+                    PlanTexts::tr("%1: column '%2' twice: rename one").arg(atHeader, Echoed(name)));
             }
             keptNames->push_back(name);
             kept.push_back(i);
@@ -280,18 +293,24 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
                                           "',', ';' or a tab")
                                 .arg(atHeader));
         }
+        // The first few: a message the size of a 64-column header helps nobody.
+        constexpr std::size_t kNamesShown = 8;
         QStringList names;
-        for (const std::string& name : header.fields) {
-            names << QStringLiteral("'%1'").arg(Echoed(name));
+        for (std::size_t i = 0; i < std::min(header.fields.size(), kNamesShown); ++i) {
+            names << QStringLiteral("'%1'").arg(Echoed(header.fields[i]));
+        }
+        if (header.fields.size() > kNamesShown) {
+            names << QStringLiteral("…");
         }
         const QString alias = AliasesOf(needed);
         const QString column = QString::fromStdString(needed);
         const QString has = names.join(QStringLiteral(", "));
-        Refuse(Kind::MissingColumn,
-               alias.isEmpty()
-                   ? PlanTexts::tr("%1: no column '%2'; the header has %3").arg(atHeader, column, has)
-                   : PlanTexts::tr("%1: no column '%2' (or '%3'); the header has %4")
-                         .arg(atHeader, column, alias, has));
+        Refuse(
+            Kind::MissingColumn,
+            alias.isEmpty()
+                ? PlanTexts::tr("%1: no column '%2'; the header has %3").arg(atHeader, column, has)
+                : PlanTexts::tr("%1: no column '%2' (or '%3'); the header has %4")
+                      .arg(atHeader, column, alias, has));
     }
     if (records->size() == 1) {
         Refuse(Kind::NoDevice, PlanTexts::tr("%1 lists no device").arg(source));
@@ -310,10 +329,10 @@ std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
             return column == columns.end() ? std::string{} : at(column->second);
         };
         // Cells beyond the header's are the formatted range's, as long as they are empty.
-        const bool beyond = record.fields.size() > width &&
-                            std::any_of(record.fields.begin() + static_cast<std::ptrdiff_t>(width),
-                                        record.fields.end(),
-                                        [](const std::string& cell) { return !cell.empty(); });
+        const bool beyond =
+            record.fields.size() > width &&
+            std::any_of(record.fields.begin() + static_cast<std::ptrdiff_t>(width),
+                        record.fields.end(), [](const std::string& cell) { return !cell.empty(); });
         if (record.fields.size() < width || beyond) {
             problems.Add([&] {
                 return PlanTexts::tr("line %1: %2 fields, the header has %3 separated by %4")

@@ -321,8 +321,8 @@ TEST_F(CliConfigureTest, AnExportedInventoryEditedInASpreadsheetIsThePlan)
         const auto json = Devices(1, {"--family", "json", "--count", "2"});
         const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01",
                                       "--first-ip", "10.201.1.150"});
-        const Run search = Cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1",
-                                "--expect", "3"});
+        const Run search = Cli(
+            {"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1", "--expect", "3"});
         ASSERT_EQ(search.exitCode, 0) << search.err;
         // Cell by cell, as a spreadsheet reads and writes the file back: the first JSON device
         // and the text device get new addresses.
@@ -341,10 +341,10 @@ TEST_F(CliConfigureTest, AnExportedInventoryEditedInASpreadsheetIsThePlan)
             }
             cells.push_back(cell);
             if (edited.empty()) {
-                ipColumn = static_cast<std::size_t>(
-                    std::find(cells.begin(), cells.end(), "ip") - cells.begin());
-                macColumn = static_cast<std::size_t>(
-                    std::find(cells.begin(), cells.end(), "mac") - cells.begin());
+                ipColumn = static_cast<std::size_t>(std::find(cells.begin(), cells.end(), "ip") -
+                                                    cells.begin());
+                macColumn = static_cast<std::size_t>(std::find(cells.begin(), cells.end(), "mac") -
+                                                     cells.begin());
                 ASSERT_LT(ipColumn, cells.size()) << line;
             } else if (cells[macColumn] == "02-00-00-00-00-01") {
                 cells[ipColumn] = "10.201.1.71";
@@ -359,8 +359,13 @@ TEST_F(CliConfigureTest, AnExportedInventoryEditedInASpreadsheetIsThePlan)
             }
             edited += c.lineEnd;
         }
-        const QStringList from{"configure", "--adapter", "nfeth0", "--format", "csv",
-                               "--from", QString::fromStdString(File(edited))};
+        const QStringList from{"configure",
+                               "--adapter",
+                               "nfeth0",
+                               "--format",
+                               "csv",
+                               "--from",
+                               QString::fromStdString(File(edited))};
         const Run run = Cli(from);
         EXPECT_EQ(run.exitCode, 0) << run.err << edited;
         std::vector<std::string> results;
@@ -378,8 +383,8 @@ TEST_F(CliConfigureTest, AnExportedInventoryEditedInASpreadsheetIsThePlan)
         const Run again = Cli(from);
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(again.err, "netfindra-cli: 3 already-set\n");
-        const Run now = Cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1",
-                             "--expect", "3"});
+        const Run now = Cli(
+            {"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1", "--expect", "3"});
         for (const char* moved : {",10.201.1.71,", ",10.201.1.101,", ",10.201.1.72,"}) {
             EXPECT_NE(now.out.find(moved), std::string::npos) << moved << now.out;
         }

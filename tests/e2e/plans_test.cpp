@@ -47,8 +47,7 @@ std::string Separated(std::string text, char separator)
 }
 
 // The search's CSV with the IP address of one device changed, as a spreadsheet would edit it.
-std::string WithAddress(const std::string& inventory, const std::string& mac,
-                        const std::string& ip)
+std::string WithAddress(const std::string& inventory, const std::string& mac, const std::string& ip)
 {
     std::string problem;
     const auto records = ParseCsv(inventory, problem);
@@ -150,15 +149,15 @@ std::vector<std::string> DryRunResults(const ProgramRun& run)
 
 TEST_F(PlansTest, WhatSpreadsheetsWriteIsAPlanForTheCommandLineAndTheWindow)
 {
-    const auto devices = Devices(1, {"--family", "json", "--count", "2", "--first-mac",
-                                     "02-00-00-00-0A-0A"});
+    const auto devices =
+        Devices(1, {"--family", "json", "--count", "2", "--first-mac", "02-00-00-00-0A-0A"});
     Close(); // the reply port is the command line's for now
     const auto cli = [](const QStringList& arguments) {
         return RunProgram(QStringLiteral(NETFINDRA_CLI_PATH), arguments,
                           QProcessEnvironment::systemEnvironment(), 30000);
     };
-    const ProgramRun search = cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait",
-                                   "1", "--expect", "2"});
+    const ProgramRun search =
+        cli({"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1", "--expect", "2"});
     ASSERT_EQ(search.exitCode, 0) << search.err;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("plan.csv"));
@@ -172,8 +171,8 @@ TEST_F(PlansTest, WhatSpreadsheetsWriteIsAPlanForTheCommandLineAndTheWindow)
     for (const PlanCase& c : kCases) {
         SCOPED_TRACE(std::string{"the command line: "} + c.name);
         write(c);
-        const ProgramRun run = cli({"configure", "--adapter", "nfeth0", "--from", path,
-                                    "--dry-run", "--format", "csv", "--wait", "1"});
+        const ProgramRun run = cli({"configure", "--adapter", "nfeth0", "--from", path, "--dry-run",
+                                    "--format", "csv", "--wait", "1"});
         if (c.refused != nullptr) {
             EXPECT_EQ(run.exitCode, 2) << run.out;
             EXPECT_EQ(run.err, "netfindra-cli: " + path.toStdString() + c.refused + "\n");
@@ -218,12 +217,12 @@ TEST_F(PlansTest, WhatSpreadsheetsWriteIsAPlanForTheCommandLineAndTheWindow)
                 return rows.index(row, column).data().toString().toStdString();
             };
             // A dry run's would-send or already-set, from the address now and to be.
-            std::string result = cell(CommissionRows::Mac) + " " +
-                                 (cell(CommissionRows::AddressNow) ==
-                                          cell(CommissionRows::AddressToBe)
-                                      ? "already-set"
-                                      : "would-send") +
-                                 " " + cell(CommissionRows::AddressToBe);
+            std::string result =
+                cell(CommissionRows::Mac) + " " +
+                (cell(CommissionRows::AddressNow) == cell(CommissionRows::AddressToBe)
+                     ? "already-set"
+                     : "would-send") +
+                " " + cell(CommissionRows::AddressToBe);
             for (int kept = CommissionRows::Columns; kept < rows.columnCount(); ++kept) {
                 EXPECT_EQ(rows.headerData(kept, Qt::Horizontal).toString(), "location");
                 result += " " + cell(kept);

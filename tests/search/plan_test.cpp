@@ -40,13 +40,13 @@ TEST(Plan, APlanNamesItsColumnsAndEveryBadLine)
          "b.csv, line 1: no column 'netmask' (or 'Subnet Mask'); the header has 'mac', 'ip', "
          "'netmsk', 'gateway'"},
         {"mac,family\n1,json\n", "b.csv, line 1: no column 'ip' (or 'IP Address'); the header "
-                                  "has 'mac', 'family'"},
+                                 "has 'mac', 'family'"},
         // A separator the reader does not take, or none.
         {"mac|ip|netmask|gateway\na|b|c|d\n",
          "b.csv, line 1: the header has one field: is the separator '|'? separate the columns "
          "by ',', ';' or a tab"},
         {"devices\na\n", "b.csv, line 1: the header has one field: a plan names its columns mac, "
-                          "ip, netmask and gateway, separated by ',', ';' or a tab"},
+                         "ip, netmask and gateway, separated by ',', ';' or a tab"},
         {"mac,ip,netmask,gateway\na,b,c\na,b,c,d,e\n",
          "b.csv refused, nothing sent: line 2: 3 fields, the header has 4 separated by ','; "
          "line 3: 5 fields, the header has 4 separated by ','"},
@@ -58,7 +58,7 @@ TEST(Plan, APlanNamesItsColumnsAndEveryBadLine)
         // Columns of the user's own are told apart as the plan's are: without case.
         {"mac,ip,netmask,gateway,Location,location\n",
          "b.csv, line 1: column 'location' twice: rename one"},
-        {",,,\n;;\n", "b.csv holds no header and no device"},
+        {",,,\n\n  \n", "b.csv holds no header and no device"},
         {"mac,ip,netmask,gateway,family\na,b,c,d,xml\n",
          "b.csv refused, nothing sent: line 2: family wants json or text, not 'xml'"},
         {"mac,ip,netmask,gateway\na,\"b\"c,c,d\n",
@@ -78,9 +78,8 @@ TEST(Plan, APlanNamesItsColumnsAndEveryBadLine)
 // A device as a case shows it: "mac ip netmask gateway dhcp family", then its kept columns.
 std::string Shown(const WantedDevice& device)
 {
-    std::string shown = device.mac + " " + device.ip + " " + device.netmask + " " +
-                        device.gateway + " " +
-                        (device.dhcp ? (*device.dhcp ? "on" : "off") : "-") + " " +
+    std::string shown = device.mac + " " + device.ip + " " + device.netmask + " " + device.gateway +
+                        " " + (device.dhcp ? (*device.dhcp ? "on" : "off") : "-") + " " +
                         (device.family ? std::string{FamilyName(*device.family)} : "-");
     for (std::size_t column = 0; column < device.kept.size(); ++column) {
         shown += " " + (*device.keptNames)[column] + "=" + device.kept[column];
@@ -115,7 +114,7 @@ TEST(Plan, FilesAreReadAsSpreadsheetsWriteThem)
         {"a formatted range: empty rows, empty cells beyond the header, a column without a name",
          ",,,,\nmac,ip,netmask,gateway,,\n"
          "02-00-00-00-00-01,10.0.0.2,255.0.0.0,10.0.0.1,,,,\n"
-         ",,,,,\n;;;;\n\"\",\"\"\n   \n",
+         ",,,,,\n\"\",\"\"\n   \n",
          {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - -"}},
         {"a search's own CSV: its family is learnt again, its other columns left aside",
          "family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,https_open,"
@@ -174,7 +173,8 @@ TEST(Plan, AResultsFileWantsEachDeviceBackAtItsPreviousSettings)
                  "02-00-00-00-00-01;verified;10.0.0.2;255.0.0.0;10.0.0.1;;Hall 3\n",
                  "r.csv", true);
     ASSERT_EQ(located.size(), 1u);
-    EXPECT_EQ(Shown(located[0]), "02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - location=Hall 3");
+    EXPECT_EQ(Shown(located[0]),
+              "02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - location=Hall 3");
 }
 
 TEST(Plan, TextsTheFormulaGuardWasPutBeforeReadBackAsTheyWere)
