@@ -3,6 +3,7 @@
 // batch and the window's commissioning share.
 #include "protocol/dottedquad.h"
 #include "search/configuration/addressrange.h"
+#include "search/configuration/configurationrun.h"
 #include "search/configuration/plan.h"
 #include "search/records/csv.h"
 
@@ -148,6 +149,35 @@ TEST(Plan, FilesAreReadAsSpreadsheetsWriteThem)
         }
         EXPECT_EQ(shown, c.devices);
     }
+}
+
+// The plan's own columns come back after the result's fields, under the header's names, guarded
+// in every format as the device's own texts are.
+TEST(Plan, ThePlansOwnColumnsComeBackInEveryFormatOfTheResults)
+{
+    const std::vector<WantedDevice> plan = ReadPlan(
+        "mac,ip,netmask,gateway,location,\"note\x1b[2J\"\n"
+        "02-00-00-00-00-01,10.0.0.2,255.0.0.0,10.0.0.1,\"=HYPERLINK(\"\"x\"\")\",\"a,b\"\n",
+        "p.csv");
+    ASSERT_EQ(plan.size(), 1u);
+    const std::vector<const char*> names = ResultFields(plan.front());
+    ASSERT_EQ(names.size(), ResultFields().size() + 2);
+    const auto written = [&](Format format) {
+        std::string text;
+        WriteRecords(StringSink(text), format, names, {NotFoundRecord(plan.front())});
+        return text;
+    };
+    const std::string csv = written(Format::Csv);
+    EXPECT_TRUE(csv.starts_with("mac,family,result,")) << csv;
+    EXPECT_NE(csv.find(",product,location,note\x1b[2J\r\n"), std::string::npos) << csv;
+    EXPECT_TRUE(csv.ends_with(",,\"'=HYPERLINK(\"\"x\"\")\",\"a,b\"\r\n")) << csv;
+    const std::string jsonl = written(Format::Jsonl);
+    EXPECT_NE(jsonl.find(R"j("location":"=HYPERLINK(\"x\")","note\u001B[2J":"a,b"})j"),
+              std::string::npos)
+        << jsonl;
+    const std::string table = written(Format::Table);
+    EXPECT_NE(table.find("note?[2J"), std::string::npos) << table;
+    EXPECT_EQ(table.find('\x1b'), std::string::npos) << table;
 }
 
 TEST(Plan, AResultsFileWantsEachDeviceBackAtItsPreviousSettings)
