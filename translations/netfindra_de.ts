@@ -1243,6 +1243,22 @@ Nachher: %2</translation>
         <source>%1: no column &apos;%2&apos;; the header has %3</source>
         <translation>%1: keine Spalte „%2“; die Kopfzeile hat %3</translation>
     </message>
+    <message>
+        <source>MAC Address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>Subnetzmaske</translation>
+    </message>
+    <message>
+        <source>Default Gateway</source>
+        <translation>Standardgateway</translation>
+    </message>
 </context>
 <context>
     <name>RecordsTexts</name>

@@ -176,15 +176,17 @@ std::optional<std::string> FieldOf(std::string_view header)
     return found->second;
 }
 
-// Other headers a column is found by, for a refusal that says what would be read.
+// Another header a column is found by, for a refusal that says what would be read; each
+// language names one that Aliases() takes in it.
 QString AliasesOf(const std::string& column)
 {
-    static const std::map<std::string, const char*> kShown{{"mac", "MAC Address"},
-                                                           {"ip", "IP Address"},
-                                                           {"netmask", "Subnet Mask"},
-                                                           {"gateway", "Default Gateway"}};
+    static const std::map<std::string, const char*> kShown{
+        {"mac", QT_TRANSLATE_NOOP("PlanTexts", "MAC Address")},
+        {"ip", QT_TRANSLATE_NOOP("PlanTexts", "IP Address")},
+        {"netmask", QT_TRANSLATE_NOOP("PlanTexts", "Subnet Mask")},
+        {"gateway", QT_TRANSLATE_NOOP("PlanTexts", "Default Gateway")}};
     const auto shown = kShown.find(column);
-    return shown == kShown.end() ? QString() : QString::fromUtf8(shown->second);
+    return shown == kShown.end() ? QString() : PlanTexts::tr(shown->second);
 }
 
 QString SeparatorName(char separator)
