@@ -745,7 +745,10 @@ void CommissionDialog::ExportResults()
         }
     }
     std::string bytes;
-    WriteRecords(StringSink(bytes), *format, ResultFields(), records);
+    // A plan's own columns follow the result's; its rows share them.
+    WriteRecords(StringSink(bytes), *format,
+                 m_rows.Rows().empty() ? ResultFields() : ResultFields(m_rows.Row(0).wanted),
+                 records);
     if (const std::optional<QString> problem = SaveText(path, bytes)) {
         ReportError(tr("The results were not exported to %1: %2").arg(path, *problem));
         return;

@@ -267,12 +267,12 @@ constexpr std::size_t kResultCellWidth = 15;
 // Results the output could not take, on standard error in the output's format: the undo
 // information of devices already sent their settings is never lost.
 void SpillResults(const std::vector<Record>& results, Format format,
-                  const std::vector<std::size_t>& widths)
+                  const std::vector<const char*>& names, const std::vector<std::size_t>& widths)
 {
     Say(CommandsTexts::tr("the output could not take %n result(s); they follow here", nullptr,
                           static_cast<int>(results.size())));
     try {
-        RecordWriter spill(FileSink(stderr), format, ResultFields());
+        RecordWriter spill(FileSink(stderr), format, names);
         spill.GoLive(widths);
         for (const Record& record : results) {
             spill.Write(record);
@@ -317,11 +317,13 @@ int RunConfigure(const ConfigureCommand& command)
     // Each device's result goes out as soon as it is known, whole: stopped or cut off part way,
     // what was sent is still told, for it cannot be taken back. The opening goes out before
     // anything is sent, so an output that takes nothing fails the run before it starts.
+    // A plan's own columns follow the result's; its devices share them.
+    const std::vector<const char*> names = ResultFields(command.devices.front());
     std::vector<std::size_t> widths;
-    for (const char* name : ResultFields()) {
+    for (const char* name : names) {
         widths.push_back(std::max<std::size_t>(std::strlen(name), kResultCellWidth));
     }
-    RecordWriter writer(FileSink(stdout), command.format, ResultFields());
+    RecordWriter writer(FileSink(stdout), command.format, names);
     writer.GoLive(widths);
     std::vector<Record> results;
     std::size_t delivered = 0; // of results, out whole
@@ -376,7 +378,7 @@ int RunConfigure(const ConfigureCommand& command)
     Say(VerdictSummary(run));
     if (failure && delivered < results.size()) {
         SpillResults({results.begin() + static_cast<std::ptrdiff_t>(delivered), results.end()},
-                     command.format, widths);
+                     command.format, names, widths);
     }
     if (failure) {
         std::rethrow_exception(failure);

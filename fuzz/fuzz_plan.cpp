@@ -42,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CheckText(*text);
             }
             FUZZ_CHECK(!kRestore || !device.family);
+            // The plan's own columns: a name and a text each, within the bounds.
+            FUZZ_CHECK(device.kept.size() == (device.keptNames ? device.keptNames->size() : 0));
+            FUZZ_CHECK(device.kept.size() <= kMostFields);
+            for (std::size_t column = 0; column < device.kept.size(); ++column) {
+                CheckText(device.kept[column]);
+                CheckText((*device.keptNames)[column]);
+                FUZZ_CHECK(!(*device.keptNames)[column].empty());
+            }
         }
     } catch (const PlanError& error) {
         const std::string what = error.what();

@@ -85,7 +85,14 @@ int CommissionRows::rowCount(const QModelIndex& parent) const
 
 int CommissionRows::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : Columns;
+    return parent.isValid() ? 0 : Columns + static_cast<int>(KeptNames().size());
+}
+
+const std::vector<std::string>& CommissionRows::KeptNames() const
+{
+    static const std::vector<std::string> none;
+    return m_rows.empty() || !m_rows.front().wanted.keptNames ? none
+                                                              : *m_rows.front().wanted.keptNames;
 }
 
 QVariant CommissionRows::data(const QModelIndex& index, int role) const
@@ -132,8 +139,11 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
         }
         return VerdictText(*row.verdict);
     }
-    default:
-        return {};
+    default: {
+        const auto kept = static_cast<std::size_t>(index.column() - Columns);
+        return kept < row.wanted.kept.size() ? QString::fromStdString(row.wanted.kept[kept])
+                                             : QVariant();
+    }
     }
 }
 
@@ -153,8 +163,10 @@ QVariant CommissionRows::headerData(int section, Qt::Orientation orientation, in
         return CommissionRows::tr("Address to be");
     case Result:
         return CommissionRows::tr("Result");
-    default:
-        return {};
+    default: {
+        const auto kept = static_cast<std::size_t>(section - Columns);
+        return kept < KeptNames().size() ? QString::fromStdString(KeptNames()[kept]) : QVariant();
+    }
     }
 }
 

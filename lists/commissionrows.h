@@ -26,8 +26,8 @@ struct CommissionRow
 };
 
 // The rows of a commissioning as its table shows them: MAC, product, address now (as the device
-// last answered), address to be, result. The result's tool tip gives the settings before and
-// after and the clash.
+// last answered), address to be, result, then the plan's own columns (a location). The result's
+// tool tip gives the settings before and after and the clash.
 class CommissionRows final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -66,6 +66,8 @@ public:
 
 private:
     void Changed(std::size_t row);
+    // The plan's own columns, which its rows share; none for a range.
+    const std::vector<std::string>& KeptNames() const;
 
     std::vector<CommissionRow> m_rows;
 };

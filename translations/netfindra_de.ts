@@ -1276,24 +1276,8 @@ Nachher: %2</translation>
         <translation>%1 enthält weder Kopfzeile noch Gerät</translation>
     </message>
     <message>
-        <source>%1, line 1: unknown column &apos;%2&apos; (%3)</source>
-        <translation>%1, Zeile 1: unbekannte Spalte „%2“ (%3)</translation>
-    </message>
-    <message>
-        <source>%1, line 1: column &apos;%2&apos; twice</source>
-        <translation>%1, Zeile 1: Spalte „%2“ doppelt</translation>
-    </message>
-    <message>
-        <source>%1, line 1: no column &apos;%2&apos;</source>
-        <translation>%1, Zeile 1: keine Spalte „%2“</translation>
-    </message>
-    <message>
         <source>%1 lists no device</source>
         <translation>%1 nennt kein Gerät</translation>
-    </message>
-    <message>
-        <source>line %1: %2 fields, the header has %3</source>
-        <translation>Zeile %1: %2 Felder, die Kopfzeile hat %3</translation>
     </message>
     <message>
         <source>line %1: %2 has no previous settings, left out</source>
@@ -1310,6 +1294,58 @@ Nachher: %2</translation>
     <message>
         <source>%1 lists no device with previous settings</source>
         <translation>%1 nennt kein Gerät mit vorherigen Einstellungen</translation>
+    </message>
+    <message>
+        <source>a tab</source>
+        <translation>einen Tabulator</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; and &apos;%3&apos; are both the column &apos;%4&apos;: keep one</source>
+        <translation>%1: „%2“ und „%3“ sind beide die Spalte „%4“: behalten Sie eine</translation>
+    </message>
+    <message>
+        <source>%1: column &apos;%2&apos; twice: rename one</source>
+        <translation>%1: Spalte „%2“ doppelt: benennen Sie eine um</translation>
+    </message>
+    <message>
+        <source>%1: the header has one field: is the separator &apos;%2&apos;? separate the columns by &apos;,&apos;, &apos;;&apos; or a tab</source>
+        <translation>%1: die Kopfzeile hat ein Feld: ist „%2“ das Trennzeichen? Trennen Sie die Spalten durch „,“, „;“ oder einen Tabulator</translation>
+    </message>
+    <message>
+        <source>%1: the header has one field: a plan names its columns mac, ip, netmask and gateway, separated by &apos;,&apos;, &apos;;&apos; or a tab</source>
+        <translation>%1: die Kopfzeile hat ein Feld: ein Plan nennt seine Spalten mac, ip, netmask und gateway, getrennt durch „,“, „;“ oder einen Tabulator</translation>
+    </message>
+    <message>
+        <source>%1: no column &apos;%2&apos; (or &apos;%3&apos;); the header has %4</source>
+        <translation>%1: keine Spalte „%2“ (oder „%3“); die Kopfzeile hat %4</translation>
+    </message>
+    <message>
+        <source>line %1: %2 fields, the header has %3 separated by %4</source>
+        <translation>Zeile %1: %2 Felder, die Kopfzeile hat %3, getrennt durch %4</translation>
+    </message>
+    <message>
+        <source>%1: no column &apos;%2&apos;; the header has %3</source>
+        <translation>%1: keine Spalte „%2“; die Kopfzeile hat %3</translation>
+    </message>
+    <message>
+        <source>MAC Address</source>
+        <translation>MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP-Adresse</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>Subnetzmaske</translation>
+    </message>
+    <message>
+        <source>Default Gateway</source>
+        <translation>Standardgateway</translation>
     </message>
 </context>
 <context>

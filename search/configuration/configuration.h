@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QString>
 #include <string>
@@ -32,6 +33,10 @@ struct WantedDevice
     // The settings are those it had before: an address it shared then with others of the batch
     // (a factory address) may be shared again.
     bool restoring = false;
+    // The batch file's own columns that hold no setting (a location, a note), carried beside the
+    // verdict: their names, shared by every device of the file, and this device's texts.
+    std::shared_ptr<const std::vector<std::string>> keptNames{};
+    std::vector<std::string> kept{};
 };
 
 // The boxes, options and batch columns a refusal is about.
@@ -145,7 +150,7 @@ struct Question
         // Several devices restored to the address they shared before: asked in the window,
         // only told on the command line, for undoing a batch is no mistake.
         SharedBefore,
-        AnsweredFor,    // a host on the link that is no device heard answers for the IP
+        AnsweredFor, // a host on the link that is no device heard answers for the IP
     };
 
     Kind kind;

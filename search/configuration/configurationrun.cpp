@@ -598,6 +598,28 @@ const std::vector<const char*>& ResultFields()
     return fields;
 }
 
+std::vector<const char*> ResultFields(const WantedDevice& wanted)
+{
+    std::vector<const char*> fields = ResultFields();
+    if (wanted.keptNames) {
+        for (const std::string& name : *wanted.keptNames) {
+            fields.push_back(KeptFieldName(name));
+        }
+    }
+    return fields;
+}
+
+namespace {
+
+void AddKept(Record& record, const WantedDevice& wanted)
+{
+    for (std::size_t column = 0; column < wanted.kept.size(); ++column) {
+        record.push_back({KeptFieldName((*wanted.keptNames)[column]), wanted.kept[column]});
+    }
+}
+
+} // namespace
+
 Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device)
 {
     const WantedDevice& wanted = device.wanted;
@@ -657,6 +679,7 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
         }
         record.push_back({name, std::move(value)});
     }
+    AddKept(record, wanted);
     return record;
 }
 
@@ -669,6 +692,7 @@ Record NotFoundRecord(const WantedDevice& wanted)
     for (std::size_t field = record.size(); field < ResultFields().size(); ++field) {
         record.push_back({ResultFields()[field], Null{}});
     }
+    AddKept(record, wanted);
     return record;
 }
 

@@ -238,9 +238,12 @@ void AddHeard(Surroundings& around, const ReplyRouter& router);
 
 // The fields of a configuration result record, in order.
 const std::vector<const char*>& ResultFields();
+// Those of the results of `wanted`'s plan: ResultFields, then the plan's own columns it kept.
+std::vector<const char*> ResultFields(const WantedDevice& wanted);
 // mac, family, result, the settings the device last answered with (null when it did not; in a
 // dry run those it would be sent), those it answered with before (previous_*, null when not
-// known), then when the verdict was reached, the adapter and the product.
+// known), then when the verdict was reached, the adapter and the product; last, the texts of
+// the plan's own columns, as read.
 Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);
 // The result record of a device that no run took: not listed, so never sent.
 Record NotFoundRecord(const WantedDevice& wanted);

@@ -24,7 +24,6 @@ public:
     {
         Unreadable,    // not CSV: a quotation mark out of place
         Empty,         // no header and no device
-        UnknownColumn, // a header names a column the plan has no use for
         ColumnTwice,   // a header names a column twice
         MissingColumn, // a column the plan needs is not there
         NoDevice,      // a header and nothing else
@@ -43,14 +42,20 @@ private:
 
 // The devices of a plan's CSV text (`mac,ip,netmask,gateway[,dhcp,family]`, any order, a header
 // first), UTF-8 within the bounds of search/common/filetext.h; `source` names the file in
-// messages. Throws PlanError. `restore`: the text is a file
+// messages. Throws PlanError. Read as spreadsheets write it: separated by ",", ";" or tabs as
+// the header is, headers in any case and by their usual names (the window's captions in English
+// and German too), fields trimmed, rows of empty cells skipped. A file of device records (an
+// inventory, an export) is a plan of the settings its rows have; the other columns of the
+// program's records are left aside, and the user's own (a location) are kept on each device
+// (WantedDevice::kept) for its result. `restore`: the text is a file
 // of configuration results, and each device is wanted back at its previous settings; devices
 // without any are left out, each said in `skipped`. The settings themselves are the
 // configuration road's to judge (RefusalsOf).
 std::vector<WantedDevice> ReadPlan(std::string_view text, const QString& source,
                                    bool restore = false, QStringList* skipped = nullptr);
 
-// A switch: on, true, yes, 1 or off, false, no, 0, any case; unset when empty. Throws PlanError
+// A switch: on, true, yes, 1 (wahr, ja) or off, false, no, 0 (falsch, nein), any case; unset
+// when empty. Throws PlanError
 // (BadValue) naming `name`.
 std::optional<bool> SwitchValue(const QString& name, const QString& text);
 

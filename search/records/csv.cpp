@@ -3,6 +3,8 @@
 
 #include "search/common/filetext.h"
 
+#include <algorithm>
+#include <iterator>
 #include <QCoreApplication>
 
 namespace {
@@ -75,8 +77,42 @@ std::string CsvLine(std::span<const std::string> fields)
     return line;
 }
 
-std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem)
+char CsvSeparatorOf(std::string_view text)
 {
+    constexpr std::string_view kSeparators = ",;\t";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t counts[3] = {};
+        bool quoted = false;
+        bool content = false;
+        std::size_t i = start;
+        for (; i < text.size() && (quoted || (text[i] != '\n' && text[i] != '\r')); ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                quoted = !quoted;
+                content = true;
+            } else if (const std::size_t which = kSeparators.find(c);
+                       !quoted && which != std::string_view::npos) {
+                ++counts[which];
+            } else if (c != ' ') {
+                content = true;
+            }
+        }
+        if (content) {
+            const std::size_t* most = std::max_element(std::begin(counts), std::end(counts));
+            return *most == 0 ? ',' : kSeparators[static_cast<std::size_t>(most - counts)];
+        }
+        start = i + 1;
+    }
+    return ',';
+}
+
+std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem,
+                                               CsvDialect dialect)
+{
+    const char separator = dialect.separator;
+    const auto blank = [&](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
+    const std::string specials = std::string{separator} + "\"\r\n";
     std::vector<CsvRecord> records;
     CsvRecord record;
     std::string field;
@@ -106,6 +142,11 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
         return !problem.empty();
     };
     const auto endField = [&] {
+        if (dialect.trimmed && !wasQuoted) {
+            while (!field.empty() && blank(field.back())) {
+                field.pop_back();
+            }
+        }
         record.fields.push_back(std::move(field));
         field.clear();
         wasQuoted = false;
@@ -158,7 +199,10 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
             continue;
         }
         hasContent = true;
-        if (c == ',') {
+        if (dialect.trimmed && blank(c) && (field.empty() || wasQuoted)) {
+            continue;
+        }
+        if (c == separator) {
             if (tooMany()) {
                 return std::nullopt;
             }
@@ -171,7 +215,7 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
             return std::nullopt;
         } else {
             // The plain characters up to the next that means something, at once.
-            const std::size_t end = std::min(text.find_first_of(",\"\r\n", i), text.size());
+            const std::size_t end = std::min(text.find_first_of(specials, i), text.size());
             field.append(text.substr(i, end - i));
             i = end - 1;
             if (field.size() > kMostFieldBytes && tooMany()) {

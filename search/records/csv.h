@@ -30,6 +30,21 @@ struct CsvRecord
     int line = 0; // where the record begins, counting from 1
 };
 
+// How a CSV text is read: our own files take the defaults; files a spreadsheet wrote may be
+// separated by ";" (German locales) or tabs, with spaces around the fields.
+struct CsvDialect
+{
+    char separator = ',';
+    // Spaces (and tabs, when they do not separate) around a field are no part of it; inside
+    // quotes they are.
+    bool trimmed = false;
+};
+
+// The separator of a file by its first line that holds more than separators and spaces: the one
+// of ",", ";" and tab found most often outside quotes there, "," when none is.
+char CsvSeparatorOf(std::string_view text);
+
 // The records of a CSV text; an empty line is no record. Nothing when a quoted field is not
 // closed or a quotation mark stands inside an unquoted field; `problem` then says where.
-std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem);
+std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& problem,
+                                               CsvDialect dialect = {});

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <QCoreApplication>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <set>
 #include <utility>
 
 namespace {
@@ -95,6 +97,14 @@ template <typename Writer> void WriteObject(Writer& writer, const Record& record
 }
 
 } // namespace
+
+const char* KeptFieldName(const std::string& name)
+{
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> names;
+    const std::lock_guard lock(guard);
+    return names.insert(name).first->c_str();
+}
 
 std::optional<Format> FileFormatOf(const QString& name)
 {
@@ -231,6 +241,16 @@ RecordWriter::RecordWriter(TextSink out, Format format, std::vector<const char*>
 
 RecordWriter::~RecordWriter() = default;
 
+std::vector<std::string> RecordWriter::Header() const
+{
+    // A name may come from a file (a plan's own column), and a terminal takes no orders from it.
+    std::vector<std::string> header;
+    for (const char* name : m_names) {
+        header.push_back(Printable(name));
+    }
+    return header;
+}
+
 void RecordWriter::GoLive(std::vector<std::size_t> tableWidths)
 {
     m_live = true;
@@ -240,7 +260,7 @@ void RecordWriter::GoLive(std::vector<std::size_t> tableWidths)
     if (m_format == Format::Table) {
         m_liveWidths = std::move(tableWidths);
         m_liveWidths.resize(m_names.size());
-        TableLine(std::vector<std::string>(m_names.begin(), m_names.end()), m_liveWidths);
+        TableLine(Header(), m_liveWidths);
     }
     Flush(true);
 }
@@ -299,7 +319,7 @@ void RecordWriter::Finish()
         m_json->MoveTo(m_text);
     }
     if (m_format == Format::Table && !m_live) {
-        const std::vector<std::string> header(m_names.begin(), m_names.end());
+        const std::vector<std::string> header = Header();
         std::vector<std::size_t> widths;
         widths.reserve(header.size());
         for (const std::string& name : header) {

@@ -60,6 +60,10 @@ struct Field
 
 using Record = std::vector<Field>;
 
+// A field's name read from a file (a plan's own column), kept for the program's life so that a
+// record names it as it names its literals; each name is kept once.
+const char* KeptFieldName(const std::string& name);
+
 // Output that could not be written: a full disk, a closed pipe, /dev/full. What was written
 // before stays; the text says why, in the system's words.
 class OutputError final : public ClauseError
@@ -99,6 +103,7 @@ private:
     class Json;
 
     void Flush(bool always);
+    std::vector<std::string> Header() const; // of a table
     void TableLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths);
 
     TextSink m_out;

@@ -256,15 +256,17 @@ TEST_F(FleetTest, TheInventoryHoldsEveryDeviceOfEverySiteAndSaysWhatIsHeardTwice
 
 TEST_F(FleetTest, CommissioningSetsEveryPlannedDeviceOnceAndRestoreTakesThemBack)
 {
+    // As a German spreadsheet writes them, with a column of the admin's own that the results
+    // carry home.
     for (const char* site : {"site1", "site2"}) {
-        std::string plan = "mac,ip,netmask,gateway\n";
+        std::string plan = "MAC Address;IP Address;Subnet Mask;Default Gateway;location\r\n";
         for (const auto& [device, ip] : kPlanned) {
             if (device.ends_with(site)) {
-                plan +=
-                    device.substr(0, device.find(' ')) + "," + ip + ",255.255.255.0,10.201.1.1\n";
+                plan += device.substr(0, device.find(' ')) + "; " + ip +
+                        ";255.255.255.0;10.201.1.1;Hall " + site + "\r\n";
             }
         }
-        Write(QStringLiteral("plans/%1.csv").arg(QLatin1String(site)), plan);
+        Write(QStringLiteral("plans/%1.csv").arg(QLatin1String(site)), plan + ";;;;\r\n");
     }
     QDir().mkpath(Path(QStringLiteral("results")));
     const std::map<std::string, std::string> before = Inventory();
@@ -284,6 +286,17 @@ TEST_F(FleetTest, CommissioningSetsEveryPlannedDeviceOnceAndRestoreTakesThemBack
     for (const auto& [device, ip] : kPlanned) {
         EXPECT_EQ(now[device], ip) << device;
     }
+
+    QFile results(Path(QStringLiteral("results/site1.csv")));
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    const QList<QByteArray> resultLines = results.readAll().trimmed().split('\n');
+    ASSERT_EQ(resultLines.size(), 6) << first.out; // the header and five devices
+    for (const QByteArray& line : resultLines) {
+        EXPECT_TRUE(line.trimmed().endsWith(",product,location") ||
+                    line.trimmed().endsWith(",Hall site1"))
+            << line.toStdString();
+    }
+    results.close();
 
     const ProgramRun again = Playbook(QStringLiteral("commission.yml"), {"-l", "sites"});
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <QDateTime>
+#include <utility>
 
 namespace {
 
@@ -295,6 +296,98 @@ TEST_F(CliConfigureTest, APlanCanBeTriedRunAgainAndUndone)
         });
         ASSERT_NE(line, now.end()) << mac;
         EXPECT_NE(line->find("," + ip + ","), std::string::npos) << *line;
+    }
+}
+
+// The loop every admin tries first: the inventory exported, its addresses edited in a
+// spreadsheet, imported as the plan. What the spreadsheet leaves as it was is already set.
+TEST_F(CliConfigureTest, AnExportedInventoryEditedInASpreadsheetIsThePlan)
+{
+    struct Case
+    {
+        const char* name;
+        char separator;
+        const char* lineEnd;
+        const char* truth;   // how the spreadsheet writes a truth value back
+        const char* untruth; // and its opposite
+    };
+    const Case cases[] = {
+        {"as exported", ',', "\r\n", "true", "false"},
+        {"German Excel", ';', "\r\n", "WAHR", "FALSCH"},
+        {"LibreOffice", ',', "\n", "TRUE", "FALSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto json = Devices(1, {"--family", "json", "--count", "2"});
+        const auto text = Devices(1, {"--family", "text", "--first-mac", "02-00-00-00-09-01",
+                                      "--first-ip", "10.201.1.150"});
+        const Run search = Cli(
+            {"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1", "--expect", "3"});
+        ASSERT_EQ(search.exitCode, 0) << search.err;
+        // Cell by cell, as a spreadsheet reads and writes the file back: the first JSON device
+        // and the text device get new addresses.
+        std::string edited;
+        std::size_t ipColumn = 0;
+        std::size_t macColumn = 0;
+        for (const std::string& line : search.Lines()) {
+            std::vector<std::string> cells;
+            std::string cell;
+            for (const char ch : line.substr(0, line.size() - 1)) { // without its CR
+                if (ch == ',') {
+                    cells.push_back(std::exchange(cell, {}));
+                } else {
+                    cell += ch;
+                }
+            }
+            cells.push_back(cell);
+            if (edited.empty()) {
+                ipColumn = static_cast<std::size_t>(std::find(cells.begin(), cells.end(), "ip") -
+                                                    cells.begin());
+                macColumn = static_cast<std::size_t>(std::find(cells.begin(), cells.end(), "mac") -
+                                                     cells.begin());
+                ASSERT_LT(ipColumn, cells.size()) << line;
+            } else if (cells[macColumn] == "02-00-00-00-00-01") {
+                cells[ipColumn] = "10.201.1.71";
+            } else if (cells[macColumn] == "02-00-00-00-09-01") {
+                cells[ipColumn] = "10.201.1.72";
+            }
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i] == "true" || cells[i] == "false") {
+                    cells[i] = cells[i] == "true" ? c.truth : c.untruth;
+                }
+                edited += (i > 0 ? std::string(1, c.separator) : std::string()) + cells[i];
+            }
+            edited += c.lineEnd;
+        }
+        const QStringList from{"configure",
+                               "--adapter",
+                               "nfeth0",
+                               "--format",
+                               "csv",
+                               "--from",
+                               QString::fromStdString(File(edited))};
+        const Run run = Cli(from);
+        EXPECT_EQ(run.exitCode, 0) << run.err << edited;
+        std::vector<std::string> results;
+        for (const std::string& line : run.Lines()) {
+            const std::size_t second = line.find(',', line.find(',') + 1);
+            results.push_back(line.substr(0, line.find(',', second + 1)));
+        }
+        std::sort(results.begin(), results.end());
+        EXPECT_EQ(results, (std::vector<std::string>{"02-00-00-00-00-01,json,verified",
+                                                     "02-00-00-00-00-02,json,already-set",
+                                                     "02-00-00-00-09-01,text,verified",
+                                                     "mac,family,result"}))
+            << run.out;
+        // The devices answer at their new addresses: the plan run again sends nothing.
+        const Run again = Cli(from);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(again.err, "netfindra-cli: 3 already-set\n");
+        const Run now = Cli(
+            {"search", "--adapter", "nfeth0", "--format", "csv", "--wait", "1", "--expect", "3"});
+        for (const char* moved : {",10.201.1.71,", ",10.201.1.101,", ",10.201.1.72,"}) {
+            EXPECT_NE(now.out.find(moved), std::string::npos) << moved << now.out;
+        }
     }
 }
 

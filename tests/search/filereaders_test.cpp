@@ -181,7 +181,7 @@ TEST(FileReaders, ALongListOfRefusalsShowsItsFirstAndCountsTheRest)
         std::string expected = "f refused, nothing sent: ";
         for (int line = 2; line < 12; ++line) {
             expected += "line " + std::to_string(line) + ": 1 fields, the header has " +
-                        std::to_string(restore ? 6 : 4) + "; ";
+                        std::to_string(restore ? 6 : 4) + " separated by ','; ";
         }
         expected += "… and " + Localized(990) + " more";
         EXPECT_EQ(Outcome(restore ? Reader::Results : Reader::Plan,
@@ -196,9 +196,18 @@ TEST(FileReaders, AValueInARefusalShowsItsControlBytesAndIsCut)
                                         ",family\n02-00-00-00-00-01,1,2,3,js" +
                                         std::string(1, '\0') + "n\x1b\n"),
               "f refused, nothing sent: line 2: family wants json or text, not 'js\\x00n\\x1b'");
-    EXPECT_EQ(Outcome(Reader::Plan, "mac,ip,netmask,gateway," + std::string(200, 'c') + "\n"),
-              "f, line 1: unknown column '" + std::string(80, 'c') +
-                  "… (200 bytes)' (mac, ip, netmask, gateway, dhcp, family)");
+    EXPECT_EQ(Outcome(Reader::Plan, "mac,ip,netmask," + std::string(200, 'c') + "\n"),
+              "f, line 1: no column 'gateway' (or 'Default Gateway'); the header has 'mac', 'ip', "
+              "'netmask', '" +
+                  std::string(80, 'c') + "… (200 bytes)'");
+    // A wide header is named by its first columns.
+    std::string wide = "mac";
+    for (int column = 0; column < 60; ++column) {
+        wide += ",c" + std::to_string(column);
+    }
+    EXPECT_EQ(Outcome(Reader::Plan, wide + "\n"),
+              "f, line 1: no column 'ip' (or 'IP Address'); the header has 'mac', 'c0', 'c1', "
+              "'c2', 'c3', 'c4', 'c5', 'c6', …");
 }
 
 // A file of `size` bytes, made without writing them.

@@ -3,6 +3,7 @@
 // batch and the window's commissioning share.
 #include "protocol/dottedquad.h"
 #include "search/configuration/addressrange.h"
+#include "search/configuration/configurationrun.h"
 #include "search/configuration/plan.h"
 #include "search/records/csv.h"
 
@@ -36,12 +37,29 @@ TEST(Plan, APlanNamesItsColumnsAndEveryBadLine)
     const Case cases[] = {
         {"", "b.csv holds no header and no device"},
         {"mac,ip,netmask,gateway\n", "b.csv lists no device"},
-        {"mac,ip,netmask\n1,2,3\n", "b.csv, line 1: no column 'gateway'"},
-        {"mac,ip,netmask,gateway,colour\n", "b.csv, line 1: unknown column 'colour' (mac, ip, "
-                                            "netmask, gateway, dhcp, family)"},
+        {"mac,ip,netmsk,gateway\n1,2,3,4\n",
+         "b.csv, line 1: no column 'netmask' (or 'Subnet Mask'); the header has 'mac', 'ip', "
+         "'netmsk', 'gateway'"},
+        {"mac,family\n1,json\n", "b.csv, line 1: no column 'ip' (or 'IP Address'); the header "
+                                 "has 'mac', 'family'"},
+        // A separator the reader does not take, or none.
+        {"mac|ip|netmask|gateway\na|b|c|d\n",
+         "b.csv, line 1: the header has one field: is the separator '|'? separate the columns "
+         "by ',', ';' or a tab"},
+        {"devices\na\n", "b.csv, line 1: the header has one field: a plan names its columns mac, "
+                         "ip, netmask and gateway, separated by ',', ';' or a tab"},
         {"mac,ip,netmask,gateway\na,b,c\na,b,c,d,e\n",
-         "b.csv refused, nothing sent: line 2: 3 fields, the header has 4; line 3: 5 fields, the "
-         "header has 4"},
+         "b.csv refused, nothing sent: line 2: 3 fields, the header has 4 separated by ','; "
+         "line 3: 5 fields, the header has 4 separated by ','"},
+        // Rows separated otherwise than the header.
+        {"mac;ip;netmask;gateway\na,b,c,d\n",
+         "b.csv refused, nothing sent: line 2: 1 fields, the header has 4 separated by ';'"},
+        {"MAC,MAC Address,ip,netmask,gateway\n",
+         "b.csv, line 1: 'MAC' and 'MAC Address' are both the column 'mac': keep one"},
+        // Columns of the user's own are told apart as the plan's are: without case.
+        {"mac,ip,netmask,gateway,Location,location\n",
+         "b.csv, line 1: column 'location' twice: rename one"},
+        {",,,\n\n  \n", "b.csv holds no header and no device"},
         {"mac,ip,netmask,gateway,family\na,b,c,d,xml\n",
          "b.csv refused, nothing sent: line 2: family wants json or text, not 'xml'"},
         {"mac,ip,netmask,gateway\na,\"b\"c,c,d\n",
@@ -56,6 +74,110 @@ TEST(Plan, APlanNamesItsColumnsAndEveryBadLine)
             EXPECT_EQ(error.what(), c.refusal);
         }
     }
+}
+
+// A device as a case shows it: "mac ip netmask gateway dhcp family", then its kept columns.
+std::string Shown(const WantedDevice& device)
+{
+    std::string shown = device.mac + " " + device.ip + " " + device.netmask + " " + device.gateway +
+                        " " + (device.dhcp ? (*device.dhcp ? "on" : "off") : "-") + " " +
+                        (device.family ? std::string{FamilyName(*device.family)} : "-");
+    for (std::size_t column = 0; column < device.kept.size(); ++column) {
+        shown += " " + (*device.keptNames)[column] + "=" + device.kept[column];
+    }
+    return shown;
+}
+
+TEST(Plan, FilesAreReadAsSpreadsheetsWriteThem)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> devices;
+    } cases[] = {
+        {"separated by ';', a quoted field holding both separators",
+         "mac;ip;netmask;gateway;note\n"
+         "02-00-00-00-00-01;10.0.0.2;255.0.0.0;10.0.0.1;\"a;b,c\"\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - note=a;b,c"}},
+        {"a header's quoted commas are no separators",
+         "\"MAC\";\"IP Address\";\"Netmask\";\"Gateway\";\"Notes, misc\"\r\n"
+         "02-00-00-00-00-01;10.0.0.2;255.0.0.0;10.0.0.1;x\r\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - Notes, misc=x"}},
+        {"separated by tabs, spaces around the fields",
+         "MAC Address\tIP Address\tSubnet Mask\tDefault Gateway\n"
+         " 02-00-00-00-00-01\t 10.0.0.2 \t255.0.0.0\t10.0.0.1 \n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - -"}},
+        {"spaces outside quotes go, inside they stay",
+         "mac, ip, netmask, gateway, location\n"
+         "02-00-00-00-00-01, 10.0.0.2 , \"255.0.0.0\" ,10.0.0.1, \" Hall 3 \"\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - location= Hall 3 "}},
+        {"a formatted range: empty rows, empty cells beyond the header, a column without a name",
+         ",,,,\nmac,ip,netmask,gateway,,\n"
+         "02-00-00-00-00-01,10.0.0.2,255.0.0.0,10.0.0.1,,,,\n"
+         ",,,,,\n\"\",\"\"\n   \n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - -"}},
+        {"a search's own CSV: its family is learnt again, its other columns left aside",
+         "family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,https_open,"
+         "https_port,adapter,source,flags\r\n"
+         "json,QM7093E,1.0,true,10.0.0.2,255.0.0.0,10.0.0.1,02-00-00-00-00-01,true,80,false,443,"
+         "eth1,10.0.0.2,duplicate_ip\r\n"
+         "text,QM7093,2.0,,10.0.0.3,255.0.0.0,10.0.0.1,02-00-00-00-00-02,,,,,eth1,10.0.0.3,\r\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 on -",
+          "02-00-00-00-00-02 10.0.0.3 255.0.0.0 10.0.0.1 - -"}},
+        {"the window's captions in German, with a column of the user's",
+         "Produkt;Firmware;DHCP;IP-Adresse;Netzmaske;Gateway;MAC;HTTP offen;HTTPS-Port;Standort\n"
+         "QM7093E;1.0;False;10.0.0.2;255.0.0.0;10.0.0.1;02-00-00-00-00-01;True;443;Halle 3\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 off - Standort=Halle 3"}},
+        {"a plan's own family is taken as given, in any case",
+         "MAC,IP,NETMASK,GATEWAY,Family\n02-00-00-00-00-01,10.0.0.2,255.0.0.0,10.0.0.1,JSON\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - json"}},
+        {"a kept text guarded as a formula reads back as it was",
+         "mac,ip,netmask,gateway,=note\n02-00-00-00-00-01,10.0.0.2,255.0.0.0,10.0.0.1," +
+             CsvField("=1+2") + "\n",
+         {"02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - =note==1+2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> shown;
+        try {
+            for (const WantedDevice& device : ReadPlan(c.text, "p.csv")) {
+                shown.push_back(Shown(device));
+            }
+        } catch (const PlanError& error) {
+            shown.push_back(std::string{"refused: "} + error.what());
+        }
+        EXPECT_EQ(shown, c.devices);
+    }
+}
+
+// The plan's own columns come back after the result's fields, under the header's names, guarded
+// in every format as the device's own texts are.
+TEST(Plan, ThePlansOwnColumnsComeBackInEveryFormatOfTheResults)
+{
+    const std::vector<WantedDevice> plan = ReadPlan(
+        "mac,ip,netmask,gateway,location,\"note\x1b[2J\"\n"
+        "02-00-00-00-00-01,10.0.0.2,255.0.0.0,10.0.0.1,\"=HYPERLINK(\"\"x\"\")\",\"a,b\"\n",
+        "p.csv");
+    ASSERT_EQ(plan.size(), 1u);
+    const std::vector<const char*> names = ResultFields(plan.front());
+    ASSERT_EQ(names.size(), ResultFields().size() + 2);
+    const auto written = [&](Format format) {
+        std::string text;
+        WriteRecords(StringSink(text), format, names, {NotFoundRecord(plan.front())});
+        return text;
+    };
+    const std::string csv = written(Format::Csv);
+    EXPECT_TRUE(csv.starts_with("mac,family,result,")) << csv;
+    EXPECT_NE(csv.find(",product,location,note\x1b[2J\r\n"), std::string::npos) << csv;
+    EXPECT_TRUE(csv.ends_with(",,\"'=HYPERLINK(\"\"x\"\")\",\"a,b\"\r\n")) << csv;
+    const std::string jsonl = written(Format::Jsonl);
+    EXPECT_NE(jsonl.find(R"j("location":"=HYPERLINK(\"x\")","note\u001B[2J":"a,b"})j"),
+              std::string::npos)
+        << jsonl;
+    const std::string table = written(Format::Table);
+    EXPECT_NE(table.find("note?[2J"), std::string::npos) << table;
+    EXPECT_EQ(table.find('\x1b'), std::string::npos) << table;
 }
 
 TEST(Plan, AResultsFileWantsEachDeviceBackAtItsPreviousSettings)
@@ -74,6 +196,15 @@ TEST(Plan, AResultsFileWantsEachDeviceBackAtItsPreviousSettings)
     // The discovery learns the family again.
     EXPECT_FALSE(devices[0].family.has_value());
     EXPECT_EQ(skipped, QStringList{"line 3: 02-00-00-00-00-02 has no previous settings, left out"});
+
+    // What the plan kept comes back from its results, and goes on into the restore's.
+    const auto located =
+        ReadPlan("mac;result;previous_ip;previous_netmask;previous_gateway;time;location\n"
+                 "02-00-00-00-00-01;verified;10.0.0.2;255.0.0.0;10.0.0.1;;Hall 3\n",
+                 "r.csv", true);
+    ASSERT_EQ(located.size(), 1u);
+    EXPECT_EQ(Shown(located[0]),
+              "02-00-00-00-00-01 10.0.0.2 255.0.0.0 10.0.0.1 - - location=Hall 3");
 }
 
 TEST(Plan, TextsTheFormulaGuardWasPutBeforeReadBackAsTheyWere)

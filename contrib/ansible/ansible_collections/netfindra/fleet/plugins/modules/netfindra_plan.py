@@ -11,7 +11,11 @@ module: netfindra_plan
 short_description: Gives every device of a plan file its IPv4 settings
 description:
   - Runs C(netfindra-cli configure --from) on the managed host with a plan file already on it
-    (the command line's batch CSV C(mac,ip,netmask,gateway[,dhcp][,family])).
+    (the command line's batch CSV C(mac,ip,netmask,gateway[,dhcp][,family])), read as
+    spreadsheets write it; an inventory, such as a search's CSV or the merged inventory of
+    C(inventory.yml), is a plan of the settings its rows have.
+  - Columns of the plan's own (such as C(location)) come back in each of I(results), after
+    C(product).
   - The plan is checked whole before anything is sent; one bad row refuses it all and the task
     fails saying which row and why.
   - Devices that already answer with their planned settings are sent nothing.
