@@ -4,6 +4,7 @@
 #include "protocol/columns.h"
 #include "search/configuration/configuration.h"
 #include "search/records/inventory.h"
+#include "search/records/labels.h"
 #include "search/records/records.h"
 
 #include <optional>
@@ -38,6 +39,7 @@ struct SearchCommand
     std::optional<std::size_t> expect;  // devices: the search ends once they are listed
     Format format = Format::Table;
     std::optional<Inventory> compare; // print the changes against it rather than the devices
+    Labels labels;
 };
 
 struct DiffCommand
@@ -46,6 +48,7 @@ struct DiffCommand
     Inventory now;
     bool all = false; // the devices that did not change too
     Format format = Format::Table;
+    Labels labels;
 };
 
 struct ConfigureCommand
@@ -59,6 +62,7 @@ struct ConfigureCommand
     bool dryRun = false; // check and find the devices, send nothing
     QStringList leftOut; // rows of a results file without previous settings, each said
     Format format = Format::Table;
+    Labels labels;
 };
 
 struct WatchCommand
@@ -68,6 +72,7 @@ struct WatchCommand
     int everyMs = 5000;
     int goneAfter = 3; // rounds
     Format format = Format::Table;
+    Labels labels;
 };
 
 using Command =

@@ -141,13 +141,14 @@ QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<H
 }
 
 // Prints the changes, with the devices that did not change when `all`; 3 when any changed.
-int PrintChanges(const std::vector<InventoryChange>& changes, Format format, bool all)
+int PrintChanges(const std::vector<InventoryChange>& changes, Format format, bool all,
+                 const Labels& labels)
 {
     const bool perField = format == Format::Csv || format == Format::Table;
     RecordWriter writer(FileSink(stdout), format, ChangeRecordFields(perField));
     for (const InventoryChange& change : changes) {
         if (all || change.kind != InventoryChange::Kind::Same) {
-            for (const Record& record : ChangeRecords(change, perField)) {
+            for (const Record& record : ChangeRecords(change, perField, labels)) {
                 writer.Write(record);
             }
         }
@@ -235,12 +236,12 @@ int RunSearch(const SearchCommand& command)
     if (command.compare) {
         const int changed =
             PrintChanges(Compare(*command.compare, InventoryOf(search.Router(), hearing.Order())),
-                         command.format, false);
+                         command.format, false, command.labels);
         code = hearing.Order().empty() || fewer ? 3 : changed;
     } else {
         RecordWriter writer(FileSink(stdout), command.format, DeviceFields());
         for (const RowId& row : hearing.Order()) {
-            writer.Write(DeviceRecord(search.Router(), row));
+            writer.Write(DeviceRecord(search.Router(), row, command.labels));
         }
         writer.Finish();
     }
@@ -252,7 +253,8 @@ int RunSearch(const SearchCommand& command)
 
 int RunDiff(const DiffCommand& command)
 {
-    return PrintChanges(Compare(command.was, command.now), command.format, command.all);
+    return PrintChanges(Compare(command.was, command.now), command.format, command.all,
+                        command.labels);
 }
 
 namespace {
@@ -328,7 +330,7 @@ int RunConfigure(const ConfigureCommand& command)
         if (run.VerdictOf(run.Devices()[device]) == Verdict::Conflict) {
             Say(ConflictText(run.Devices()[device]));
         }
-        results.push_back(ResultRecord(run, run.Devices()[device]));
+        results.push_back(ResultRecord(run, run.Devices()[device], command.labels));
         if (failure) {
             return;
         }
@@ -402,14 +404,14 @@ int RunWatch(const WatchCommand& command)
     RecordWriter writer(FileSink(stdout), command.format, fields);
     std::exception_ptr failure;
     // Wide enough for the usual cells: a table printed as it goes cannot measure them.
-    writer.GoLive({25, 8, 12, 6, 10, 9, 5, 15, 15, 15, 17, 9, 9, 10, 10, 8, 15});
+    writer.GoLive({25, 8, 12, 6, 10, 9, 5, 15, 15, 15, 17, 9, 9, 10, 10, 8, 15, 15, 12});
     const auto event = [&](const char* name, RowId row, TextPairs changes) {
         const QDateTime now = QDateTime::currentDateTime();
         Record record{
             {"time", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString()},
             {"event", std::string{name}},
             {"changes", std::move(changes)}};
-        for (Field& field : DeviceRecord(search.Router(), row)) {
+        for (Field& field : DeviceRecord(search.Router(), row, command.labels)) {
             record.push_back(std::move(field));
         }
         // Not through the event loop: the output that cannot be written ends the watch.

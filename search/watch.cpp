@@ -12,7 +12,7 @@ DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* paren
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         for (std::size_t row = 0; row < m_search.Rows(family).Size(); ++row) {
             Of(family).push_back(
-                {0, false, now, InventoryDeviceOf(DeviceRecord(m_search.Router(), {family, row}))});
+                {0, false, now, InventoryDeviceOf(DeviceRecord(m_search.Router(), {family, row}, {}))});
         }
     }
     m_search.Router().AddObserver(*this);
@@ -50,7 +50,7 @@ void DeviceWatch::Heard(const HeardReply& reply)
 {
     std::vector<Seen>& seen = Of(reply.family);
     const RowId row{reply.family, reply.row};
-    InventoryDevice now = InventoryDeviceOf(DeviceRecord(m_search.Router(), row));
+    InventoryDevice now = InventoryDeviceOf(DeviceRecord(m_search.Router(), row, {}));
     if (reply.row >= seen.size()) {
         seen.resize(reply.row + 1);
         seen[reply.row] = {m_round, false, QDateTime::currentDateTime(), std::move(now)};
