@@ -95,9 +95,10 @@ Labels Labels::Parse(std::string_view text, const QString& source)
         const CsvRecord& record = (*records)[i];
         const QString where = Line(source, record.line);
         if (record.fields.size() != 2) {
-            Refuse(Kind::BadRecord, LabelsTexts::tr("%1: %2 fields where the header has 2")
+            Refuse(Kind::BadRecord, LabelsTexts::tr("%1: %2 fields where the header has %3")
                                         .arg(where)
-                                        .arg(record.fields.size()));
+                                        .arg(record.fields.size())
+                                        .arg(header.size()));
         }
         const std::string_view macText = Unguarded(record.fields[*mac]);
         std::string named{Unguarded(record.fields[*label])};
