@@ -29,9 +29,9 @@ std::optional<QString> ShowNameDialog(QWidget* parent, const QString& mac, const
 std::optional<int> ShowColumnDialog(QWidget* parent, const QStringList& columns)
 {
     bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(parent, Labelling::tr("Names from a file"),
-                              Labelling::tr("The column the labels are in:"), columns, 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(parent, Labelling::tr("Names from a file"),
+                                                 Labelling::tr("The column the labels are in:"),
+                                                 columns, 0, false, &ok);
     return ok ? std::optional<int>(static_cast<int>(columns.indexOf(chosen))) : std::nullopt;
 }
 
@@ -80,9 +80,8 @@ void Labelling::NameDevice(const QAbstractItemView& view, DeviceFamily family)
         return;
     }
     const std::string mac{rows.CellAt(static_cast<std::size_t>(row), KeyColumn(family))};
-    const std::optional<QString> label =
-        NameAnswer()(&m_window, CellToQString(mac),
-                     CellToQString(rows.LabelAt(static_cast<std::size_t>(row))));
+    const std::optional<QString> label = NameAnswer()(
+        &m_window, CellToQString(mac), CellToQString(rows.LabelAt(static_cast<std::size_t>(row))));
     if (!label) {
         return;
     }
@@ -131,8 +130,8 @@ void Labelling::NamesFromFile(const QAbstractItemView& view, DeviceFamily family
             continue;
         }
         preview << tr("%1: %2 → %3")
-                       .arg(CellToQString(mac),
-                            was.empty() ? tr("(none)") : OneLine(was), OneLine(*found->second));
+                       .arg(CellToQString(mac), was.empty() ? tr("(none)") : OneLine(was),
+                            OneLine(*found->second));
         changes.push_back({mac, *found->second});
     }
     if (changes.empty()) {
@@ -140,11 +139,11 @@ void Labelling::NamesFromFile(const QAbstractItemView& view, DeviceFamily family
         return;
     }
     const int count = static_cast<int>(changes.size());
-    if (!AskToConfirm(&m_window,
-                      tr("Change the label of %n device(s) to the column \"%1\" of %2?", nullptr,
-                         count)
-                          .arg(names.at(*column), path),
-                      preview.join(QLatin1Char('\n')))) {
+    if (!AskToConfirm(
+            &m_window,
+            tr("Change the label of %n device(s) to the column \"%1\" of %2?", nullptr, count)
+                .arg(names.at(*column), path),
+            preview.join(QLatin1Char('\n')))) {
         return;
     }
     m_labels.Change(changes);

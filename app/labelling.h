@@ -37,8 +37,8 @@ private:
 
 // A device's label as the user types it: a small dialog unless tests have set an answer.
 // Nothing when the user cancelled.
-using NameQuestion =
-    std::function<std::optional<QString>(QWidget* parent, const QString& mac, const QString& label)>;
+using NameQuestion = std::function<std::optional<QString>(QWidget* parent, const QString& mac,
+                                                          const QString& label)>;
 NameQuestion SetNameQuestion(NameQuestion question);
 
 // Which of a file's columns the labels are taken from: the index in `columns`, or nothing when

@@ -206,7 +206,8 @@ struct SettingBoxes
 };
 
 TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_search(&search), m_settings(settings),
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_search(&search),
+      m_settings(settings),
       m_labels(new KeptLabels(settings != nullptr ? settings->LabelsFile() : QString(), this))
 {
     m_ui->setupUi(this);
@@ -236,10 +237,10 @@ TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* pare
     }
     m_search->Router().AddObserver(*this);
     // The lists are the views' children, gone before the search core.
-    m_rows = {new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List,
-                                  m_labels),
-              new DeviceListModel(m_search->Router(), DeviceFamily::Text, m_ui->SPListView,
-                                  m_labels)};
+    m_rows = {
+        new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List,
+                            m_labels),
+        new DeviceListModel(m_search->Router(), DeviceFamily::Text, m_ui->SPListView, m_labels)};
     m_shown = {&AttachRows(m_ui->Production_List, *m_rows[0], m_fits[0]),
                &AttachRows(m_ui->SPListView, *m_rows[1], m_fits[1])};
     KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);

@@ -380,6 +380,7 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
     if (command.format == Format::Json) {
         Refuse(CommandLineTexts::tr("--format wants table, csv or jsonl for watch, not 'json'"));
     }
+    command.labels = ReadLabelsFile(parser);
     return command;
 }
 

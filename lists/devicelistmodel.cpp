@@ -38,8 +38,8 @@ DeviceListModel::DeviceListModel(ReplyRouter& router, DeviceFamily family, QObje
         m_captions << tr("Label");
         connect(m_labels, &KeptLabels::Changed, this, [this] {
             if (m_shownRows > 0) {
-                emit dataChanged(index(0, 0), index(static_cast<int>(m_shownRows) - 1,
-                                                    columnCount() - 1));
+                emit dataChanged(index(0, 0),
+                                 index(static_cast<int>(m_shownRows) - 1, columnCount() - 1));
             }
         });
     }

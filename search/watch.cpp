@@ -12,7 +12,8 @@ DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* paren
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         for (std::size_t row = 0; row < m_search.Rows(family).Size(); ++row) {
             Of(family).push_back(
-                {0, false, now, InventoryDeviceOf(DeviceRecord(m_search.Router(), {family, row}, {}))});
+                {0, false, now,
+                 InventoryDeviceOf(DeviceRecord(m_search.Router(), {family, row}, {}))});
         }
     }
     m_search.Router().AddObserver(*this);

@@ -27,10 +27,9 @@ Value PortValue(std::string_view cell)
 const std::vector<const char*>& DeviceFields()
 {
     static const std::vector<const char*> fields{
-        "family",     "product",    "firmware", "dhcp",      "ip",
-        "netmask",    "gateway",    "mac",      "http_open", "http_port",
-        "https_open", "https_port", "adapter",  "source",    "flags",
-        "label"};
+        "family",  "product", "firmware",  "dhcp",      "ip",         "netmask",
+        "gateway", "mac",     "http_open", "http_port", "https_open", "https_port",
+        "adapter", "source",  "flags",     "label"};
     return fields;
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/rows/addressflags.h"
 #include "search/records/labels.h"
 #include "search/records/records.h"
+#include "search/rows/addressflags.h"
 
 #include <cstdint>
 #include <string>

@@ -474,7 +474,7 @@ std::string_view ChangeName(InventoryChange::Kind kind)
 const std::vector<const char*>& ChangeRecordFields(bool perField)
 {
     static const std::vector<const char*> perFieldNames{"change", "mac", "family", "ip",
-                                                        "field",  "old", "new", "label"};
+                                                        "field",  "old", "new",    "label"};
     static const std::vector<const char*> names{"change", "mac",     "family",
                                                 "ip",     "changes", "label"};
     return perField ? perFieldNames : names;

@@ -112,8 +112,9 @@ Labels Labels::Parse(std::string_view text, const QString& source)
         }
         const std::string key = MacKey(macText);
         if (labels.m_labels.contains(key)) {
-            Refuse(Kind::MacTwice, LabelsTexts::tr("%1: MAC %2 has a label already")
-                                       .arg(where, EchoedText(macText)));
+            Refuse(
+                Kind::MacTwice,
+                LabelsTexts::tr("%1: MAC %2 has a label already").arg(where, EchoedText(macText)));
         }
         if (!named.empty()) {
             labels.m_labels.emplace(key, Entry{std::string{macText}, std::move(named)});
@@ -199,8 +200,7 @@ NameColumns ReadNameColumns(std::string_view text, const QString& source)
         records->empty() ? std::nullopt : ColumnOf(records->front().fields, "mac");
     if (!mac || records->front().fields.size() < 2) {
         Refuse(Kind::NotLabels,
-               LabelsTexts::tr("%1: no \"mac\" column and another to take names from")
-                   .arg(source));
+               LabelsTexts::tr("%1: no \"mac\" column and another to take names from").arg(source));
     }
     const std::vector<std::string>& header = records->front().fields;
     NameColumns columns;
@@ -233,6 +233,6 @@ void AddLabel(Record& record, const Labels& labels)
     const auto mac = std::find_if(record.begin(), record.end(), [](const Field& field) {
         return std::string_view{field.name} == "mac";
     });
-    record.push_back({"label", mac == record.end() ? std::string{}
-                                                   : labels.Of(ValueText(mac->value))});
+    record.push_back(
+        {"label", mac == record.end() ? std::string{} : labels.Of(ValueText(mac->value))});
 }

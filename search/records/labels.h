@@ -93,9 +93,9 @@ Labels ChangeLabels(const QString& path, const std::vector<LabelChange>& changes
 // The columns of a plan or an inventory a label may be taken from, by MAC.
 struct NameColumns
 {
-    std::vector<std::string> names;                // the header's, but the MAC's
-    std::vector<std::string> macs;                 // a record each
-    std::vector<std::vector<std::string>> values;  // a record each, a value of each name
+    std::vector<std::string> names;               // the header's, but the MAC's
+    std::vector<std::string> macs;                // a record each
+    std::vector<std::vector<std::string>> values; // a record each, a value of each name
 };
 
 // The columns of `text`, a CSV file with a mac column (any case); `source` names the file in

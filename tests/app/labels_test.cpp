@@ -13,7 +13,9 @@
 #include "tests/support/programrun.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,12 +48,14 @@ protected:
     void TearDown() override
     {
         SetNameQuestion(std::move(m_name));
+        m_devices.reset();
         Close();
     }
 
     // A new window and core over the same settings folder, as after a restart.
     void Reopen()
     {
+        m_devices.reset();
         Close();
         m_settings = std::make_unique<WindowSettings>(
             m_home.filePath(QStringLiteral("netfindra/netfindra.conf")));
@@ -95,8 +99,8 @@ protected:
         List().clearSelection();
         for (const std::string& mac : macs) {
             const QModelIndex index = List().model()->index(RowOf(mac), 0);
-            List().selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            List().selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select |
+                                                                QItemSelectionModel::Rows);
         }
     }
 
@@ -107,7 +111,14 @@ protected:
         return List().model()->index(RowOf(mac), LabelColumn()).data(role).toString();
     }
 
-    void Trigger(const char* entry) const { Find<QAction>(entry).trigger(); }
+    // The entry of the QM7093E list's menu; the other list has its own of that name.
+    void Trigger(const char* entry) const
+    {
+        auto* action = List().findChild<QAction*>(QLatin1String(entry));
+        ASSERT_NE(action, nullptr) << entry;
+        ASSERT_TRUE(action->isEnabled()) << entry;
+        action->trigger();
+    }
 
     QTemporaryDir m_home;
     std::unique_ptr<WindowSettings> m_settings;
@@ -174,6 +185,8 @@ TEST_F(LabelsTest, ANameGivenFromTheRowMenuIsShownSearchedKeptAcrossRestartsAndR
     }
 
     Reopen();
+    AddJson("02-00-00-00-00-01", "10.201.1.20");
+    AddJson("02-00-00-00-00-02", "10.201.1.21");
     Refresh(2);
     EXPECT_EQ(Shown("02-00-00-00-00-02"), QString::fromStdString(kHostile));
 
@@ -187,7 +200,7 @@ TEST_F(LabelsTest, ANameGivenFromTheRowMenuIsShownSearchedKeptAcrossRestartsAndR
     Trigger("NameDevice");
     EXPECT_TRUE(Shown("02-00-00-00-00-02").isEmpty());
     EXPECT_EQ(Labels::Read(LabelsPath()).Size(), 0u);
-    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LabelsTest, TheSelectedDevicesAreNamedFromAColumnOfAPlanAfterAPreview)
@@ -237,7 +250,7 @@ TEST_F(LabelsTest, TheSelectedDevicesAreNamedFromAColumnOfAPlanAfterAPreview)
     SetOpenPathQuestion(open);
     SetColumnQuestion(column);
     SetConfirmQuestion(confirm);
-    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // A labels file the user broke is said at the start, and a name given then is refused rather
@@ -245,6 +258,7 @@ TEST_F(LabelsTest, TheSelectedDevicesAreNamedFromAColumnOfAPlanAfterAPreview)
 TEST_F(LabelsTest, ABadLabelsFileIsSaidAndNeverWrittenOver)
 {
     const QByteArray broken = "mac,label\n02-00-00-00-00-01,\"open\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(LabelsPath()).absolutePath()));
     {
         QFile file(LabelsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -252,7 +266,7 @@ TEST_F(LabelsTest, ABadLabelsFileIsSaidAndNeverWrittenOver)
     }
     Reopen();
     EXPECT_TRUE(Find<QLabel>("StatusLabel").text().contains("The labels were not read"))
-        << Find<QLabel>("StatusLabel").text();
+        << Find<QLabel>("StatusLabel").text().toStdString();
     AddJson("02-00-00-00-00-01", "10.201.1.20");
     Refresh(1);
     Select({"02-00-00-00-00-01"});
@@ -260,7 +274,7 @@ TEST_F(LabelsTest, ABadLabelsFileIsSaidAndNeverWrittenOver)
     Trigger("NameDevice");
     ASSERT_EQ(m_errors.Texts().size(), 1);
     EXPECT_TRUE(m_errors.Texts().front().contains("a quoted field is not closed"))
-        << m_errors.Texts().front();
+        << m_errors.Texts().front().toStdString();
     EXPECT_TRUE(Shown("02-00-00-00-00-01").isEmpty());
     QFile file(LabelsPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -93,11 +93,11 @@ TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhatever
     ASSERT_EQ(csv.size(), 2u) << lower.out;
     EXPECT_EQ(csv[0],
               "mac,family,result,sends,ip,netmask,gateway,dhcp,previous_ip,previous_netmask,"
-              "previous_gateway,previous_dhcp,time,adapter,product\r");
+              "previous_gateway,previous_dhcp,time,adapter,product,label\r");
     EXPECT_TRUE(csv[1].starts_with("02-00-00-00-00-AB,json,verified,1,10.201.1.44,255.255.255.0,"
                                    "10.201.1.1,false,10.201.1.43,255.255.255.0,10.201.1.1,false,"))
         << csv[1];
-    EXPECT_TRUE(csv[1].ends_with(",nfeth0,QM7093E\r")) << csv[1];
+    EXPECT_TRUE(csv[1].ends_with(",nfeth0,QM7093E,\r")) << csv[1];
 }
 
 TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith)

@@ -24,8 +24,8 @@ TEST_F(CliLabelsTest, SearchCarriesEachDevicesLabelGuardedInCsvAndExactInJson)
     EXPECT_EQ(byMac, (std::map<std::string, std::string>{{"02-00-00-00-00-01", ""},
                                                          {"02-00-00-00-00-02", label}}));
 
-    const Run csv = Cli({"search", "--adapter", "nfeth0", "--labels", file, "--format", "csv",
-                         "--expect", "2"});
+    const Run csv = Cli(
+        {"search", "--adapter", "nfeth0", "--labels", file, "--format", "csv", "--expect", "2"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_NE(csv.out.find("flags,label\r\n"), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find(",\"'=SUM(A1), \"\"north\"\"\nhall 3 – Süd\"\r\n"), std::string::npos)
@@ -54,7 +54,7 @@ TEST_F(CliLabelsTest, ABadOrMissingLabelsFileIsAUsageError)
         {"configure, a folder",
          {"configure", "--adapter", "nfeth0", "--mac", "02-00-00-00-00-01", "--ip", "10.201.1.5",
           "--netmask", "255.255.255.0", "--gateway", "10.201.1.1", "--labels", "/tmp"},
-         "netfindra-cli: cannot read /tmp: Is a directory\n"},
+         "netfindra-cli: cannot read /tmp: file to open is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

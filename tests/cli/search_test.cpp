@@ -56,11 +56,11 @@ TEST_F(CliSearchTest, ListsBothFamiliesWithEveryFieldInEachFormat)
              R"("https_port":443,"adapter":"nfeth0","source":"10.201.1.2","flags":[],"label":""})");
     EXPECT_EQ(first, expectedJson);
     EXPECT_EQ(Text(records.at("02-00-00-00-00-02")["ip"]), "10.201.1.101");
-    const rapidjson::Document expectedText =
-        Json(R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
-             R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
-             R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
-             R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[],"label":""})");
+    const rapidjson::Document expectedText = Json(
+        R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
+        R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
+        R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
+        R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[],"label":""})");
     EXPECT_EQ(records.at("02-00-00-00-09-01"), expectedText);
 
     const Run array = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5", "--format", "json"});

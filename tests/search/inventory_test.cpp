@@ -241,11 +241,12 @@ TEST(Inventory, AChangeIsOneRecordOrOneRecordAFieldAndCarriesItsLabel)
                     "\"ip\":[\"10.0.0.1\",\"10.0.0.9\"]},\"label\":\"Hall \\\"3\\\", =left\"}\n"
                     "{\"change\":\"missing\",\"mac\":\"02-00-00-00-00-02\",\"family\":\"json\","
                     "\"ip\":\"10.0.0.2\",\"changes\":{},\"label\":\"Pump 2\"}\n");
-    EXPECT_EQ(csv, "change,mac,family,ip,field,old,new,label\r\n"
-                   "changed,02-00-00-00-00-01,json,10.0.0.9,firmware,1,2,\"Hall \"\"3\"\", =left\"\r\n"
-                   "changed,02-00-00-00-00-01,json,10.0.0.9,ip,10.0.0.1,10.0.0.9,"
-                   "\"Hall \"\"3\"\", =left\"\r\n"
-                   "missing,02-00-00-00-00-02,json,10.0.0.2,,,,Pump 2\r\n");
+    EXPECT_EQ(csv,
+              "change,mac,family,ip,field,old,new,label\r\n"
+              "changed,02-00-00-00-00-01,json,10.0.0.9,firmware,1,2,\"Hall \"\"3\"\", =left\"\r\n"
+              "changed,02-00-00-00-00-01,json,10.0.0.9,ip,10.0.0.1,10.0.0.9,"
+              "\"Hall \"\"3\"\", =left\"\r\n"
+              "missing,02-00-00-00-00-02,json,10.0.0.2,,,,Pump 2\r\n");
 }
 
 } // namespace

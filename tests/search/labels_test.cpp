@@ -38,7 +38,8 @@ const HostileLabel kHostileLabels[] = {
 };
 
 class HostileLabelTest : public testing::TestWithParam<HostileLabel>
-{};
+{
+};
 
 // Whatever the user typed comes back from the labels file, an inventory in each format and a
 // diff exactly as it was.
@@ -66,8 +67,8 @@ TEST_P(HostileLabelTest, RoundTripsThroughTheFileAndEveryRecordFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, HostileLabelTest, testing::ValuesIn(kHostileLabels),
-                         [](const testing::TestParamInfo<HostileLabel>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<HostileLabel>& param) {
+                             std::string name = param.param.name;
                              for (char& c : name) {
                                  if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
                                      c = '_';
@@ -174,19 +175,19 @@ TEST(Labels, AFolderIsNoLabelsFile)
 
 TEST(Labels, AHeaderInAnyCaseInEitherOrderAndAByteOrderMarkAreRead)
 {
-    const Labels labels =
-        Labels::Parse("\xEF\xBB\xBF Label ,MAC\r\n\"Hall 3\",02-00-00-00-00-01\r\n,02-00-00-00-00-02\r\n",
-                      QStringLiteral("labels.csv"));
+    const Labels labels = Labels::Parse(
+        "\xEF\xBB\xBF Label ,MAC\r\n\"Hall 3\",02-00-00-00-00-01\r\n,02-00-00-00-00-02\r\n",
+        QStringLiteral("labels.csv"));
     EXPECT_EQ(labels.Of("02-00-00-00-00-01"), "Hall 3");
     EXPECT_EQ(labels.Size(), 1u); // an empty label is none
 }
 
 TEST(Labels, NamesAreTakenFromAnyColumnOfAPlanOrAnInventory)
 {
-    const NameColumns columns = ReadNameColumns(
-        "ip,MAC,location,note\n10.0.0.1,02-00-00-00-00-01,\"Hall 3, north\",'=x\n"
-        "10.0.0.2,02:00:00:00:00:02,,\n",
-        QStringLiteral("plan.csv"));
+    const NameColumns columns =
+        ReadNameColumns("ip,MAC,location,note\n10.0.0.1,02-00-00-00-00-01,\"Hall 3, north\",'=x\n"
+                        "10.0.0.2,02:00:00:00:00:02,,\n",
+                        QStringLiteral("plan.csv"));
     EXPECT_EQ(columns.names, (std::vector<std::string>{"ip", "location", "note"}));
     EXPECT_EQ(columns.macs, (std::vector<std::string>{"02-00-00-00-00-01", "02:00:00:00:00:02"}));
     EXPECT_EQ(columns.values[0], (std::vector<std::string>{"10.0.0.1", "Hall 3, north", "=x"}));
