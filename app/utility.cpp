@@ -76,8 +76,7 @@ std::span<const ColumnInfo> LabelledColumns(DeviceFamily family)
 {
     static const auto labelled = [](std::span<const ColumnInfo> columns) {
         std::vector<ColumnInfo> all(columns.begin(), columns.end());
-        ColumnInfo label; // the model gives its caption
-        label.width = 120;
+        ColumnInfo label{}; // the model gives its caption; it takes the room left
         all.push_back(label);
         return all;
     };
@@ -96,7 +95,7 @@ ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows, ColumnFit*& f
     view->setModel(new FlaggedRows(*shown, painting, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
-    fit = new ColumnFit(*view, columns, rows.FlaggedColumn());
+    fit = new ColumnFit(*view, columns, rows.FlaggedColumn(), *rows.LabelColumn());
     // Rows come in the order the devices answered until a header is clicked; a third click on
     // it brings that order back.
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -313,7 +312,7 @@ void TForm1::RestoreSettings()
     }
     for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
         DeviceListView& view = ListOf(family);
-        const int columns = m_rows[SlotOf(family)]->columnCount();
+        const int columns = static_cast<int>(ColumnsOf(family).size());
         if (std::vector<int> widths = m_settings->WidthsOf(family, columns); !widths.empty()) {
             m_fits[SlotOf(family)]->SetWidths(std::move(widths));
         }

@@ -61,7 +61,8 @@ const Labels& DeviceListModel::KnownLabels() const
 
 std::string_view DeviceListModel::LabelAt(std::size_t row) const
 {
-    if (m_labels == nullptr) {
+    // Asked of every row the filter looks through: no MAC is spelt out while none is named.
+    if (m_labels == nullptr || m_labels->Current().Size() == 0) {
         return {};
     }
     return m_labels->Current().Of(Store().Cell(row, KeyColumn(m_family)));

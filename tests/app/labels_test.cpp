@@ -200,7 +200,8 @@ TEST_F(LabelsTest, ANameGivenFromTheRowMenuIsShownSearchedKeptAcrossRestartsAndR
     Trigger("NameDevice");
     EXPECT_TRUE(Shown("02-00-00-00-00-02").isEmpty());
     EXPECT_EQ(Labels::Read(LabelsPath()).Size(), 0u);
-    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_errors.Texts().isEmpty())
+        << m_errors.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LabelsTest, TheSelectedDevicesAreNamedFromAColumnOfAPlanAfterAPreview)
@@ -250,7 +251,8 @@ TEST_F(LabelsTest, TheSelectedDevicesAreNamedFromAColumnOfAPlanAfterAPreview)
     SetOpenPathQuestion(open);
     SetColumnQuestion(column);
     SetConfirmQuestion(confirm);
-    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_errors.Texts().isEmpty())
+        << m_errors.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // A labels file the user broke is said at the start, and a name given then is refused rather
