@@ -52,14 +52,14 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
         arguments << c.extra;
         const Run run = Cli(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        const rapidjson::Document expected =
-            Json(std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
-                 R"(","result":"verified","sends":1,"ip":"10.201.1.42","netmask":"255.255.0.0",)"
-                 R"("gateway":"10.201.1.254","dhcp":)" +
-                 c.dhcp +
-                 R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
-                 R"("previous_gateway":"10.201.1.1","previous_dhcp":)" +
-                 c.previousDhcp + R"(,"adapter":"nfeth0","product":")" + c.product + "\"}");
+        const rapidjson::Document expected = Json(
+            std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
+            R"(","result":"verified","sends":1,"ip":"10.201.1.42","netmask":"255.255.0.0",)"
+            R"("gateway":"10.201.1.254","dhcp":)" +
+            c.dhcp +
+            R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
+            R"("previous_gateway":"10.201.1.1","previous_dhcp":)" +
+            c.previousDhcp + R"(,"adapter":"nfeth0","product":")" + c.product + R"(","label":""})");
         rapidjson::Document result = Result(run);
         // When the verdict was reached, to the second, with the offset.
         ASSERT_TRUE(result.HasMember("time")) << run.out;
