@@ -9,8 +9,9 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
-ColumnFit::ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, int flaggedColumn)
-    : QObject(&view), m_view(view), m_flagged(flaggedColumn),
+ColumnFit::ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, int flaggedColumn,
+                     int restColumn)
+    : QObject(&view), m_view(view), m_flagged(flaggedColumn), m_rest(restColumn),
       m_flaggedWidth(columns[static_cast<std::size_t>(flaggedColumn)].width)
 {
     for (const ColumnInfo& column : columns) {
@@ -41,8 +42,16 @@ ColumnFit::ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, 
     Fit();
 }
 
+std::vector<int> ColumnFit::Widths() const
+{
+    return {m_widths.begin(), m_widths.end() - (m_rest >= 0 ? 1 : 0)};
+}
+
 void ColumnFit::SetWidths(std::vector<int> widths)
 {
+    if (m_rest >= 0) {
+        widths.push_back(m_widths[static_cast<std::size_t>(m_rest)]);
+    }
     if (widths.size() != m_widths.size()) {
         return;
     }
@@ -90,19 +99,29 @@ void ColumnFit::Fit()
     widths[static_cast<std::size_t>(m_flagged)] = m_flaggedWidth;
     const int total = std::accumulate(widths.begin(), widths.end(), 0);
     const int frame = 2 * m_view.frameWidth();
+    const int room = m_view.viewport()->width();
+    const int rest = m_rest >= 0 ? widths[static_cast<std::size_t>(m_rest)] : 0;
     if (total > m_view.width() - frame) {
-        // Every column in sight: the others give up room in proportion, the flagged one none.
-        const int room = m_view.viewport()->width();
-        const int others = total - m_flaggedWidth;
-        const int left = std::max(room - m_flaggedWidth, 0);
+        // Every column in sight: the others give up room in proportion, the flagged one and
+        // the rest none.
+        const int others = total - m_flaggedWidth - rest;
+        const int left = std::max(room - m_flaggedWidth - rest, 0);
         for (std::size_t i = 0; i < widths.size(); ++i) {
-            if (static_cast<int>(i) != m_flagged && others > 0) {
+            if (static_cast<int>(i) != m_flagged && static_cast<int>(i) != m_rest && others > 0) {
                 widths[i] = std::max(widths[i] * left / others, 1);
             }
         }
+    } else if (m_rest >= 0) {
+        widths[static_cast<std::size_t>(m_rest)] += std::max(room - total, 0);
     }
     QHeaderView& header = *m_view.header();
     const QScopedValueRollback<bool> fitting(m_fitting, true);
+    // Hidden where no room is left for it, rather than pushed out of sight or crowding the
+    // others; its text is in the rows' tool tips still.
+    if (m_rest >= 0) {
+        header.setSectionHidden(m_rest, widths[static_cast<std::size_t>(m_rest)] <
+                                            header.minimumSectionSize());
+    }
     for (std::size_t i = 0; i < widths.size(); ++i) {
         if (header.sectionSize(static_cast<int>(i)) != widths[i]) {
             header.resizeSection(static_cast<int>(i), widths[i]);

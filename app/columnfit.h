@@ -18,10 +18,14 @@ class ColumnFit final : public QObject
     Q_OBJECT
 
 public:
-    ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, int flaggedColumn);
+    // `restColumn` (none: -1) takes the room the others leave, at least its own width, and gives
+    // them none of it: the user's labels come after the family's columns and crowd none.
+    ColumnFit(DeviceListView& view, std::span<const ColumnInfo> columns, int flaggedColumn,
+              int restColumn = -1);
 
-    // The widths the columns keep: the design's until the user drags a column's edge.
-    const std::vector<int>& Widths() const { return m_widths; }
+    // The widths the columns keep: the design's until the user drags a column's edge. The rest
+    // column is not among them: it takes whatever room there is.
+    std::vector<int> Widths() const;
     void SetWidths(std::vector<int> widths);
 
 private:
@@ -35,5 +39,6 @@ private:
     std::vector<int> m_widths; // the design's, or as the user set them
     bool m_fitting = false;
     int m_flagged;
+    int m_rest;
     int m_flaggedWidth; // at least the design's
 };

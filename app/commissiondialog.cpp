@@ -741,7 +741,7 @@ void CommissionDialog::ExportResults()
         if (!row.result.empty()) {
             records.push_back(row.result);
         } else if (row.verdict == Verdict::NotFound) {
-            records.push_back(NotFoundRecord(row.wanted));
+            records.push_back(NotFoundRecord(row.wanted, m_rows.KnownLabels()));
         }
     }
     std::string bytes;

@@ -60,6 +60,8 @@ public:
     // What refuses the whole plan before anything is sent: Send stays disabled.
     void Refuse(const QStringList& problems);
     void SetTiming(const ConfigurationRun::Timing& timing) { m_timing = timing; }
+    // The labels its results carry.
+    void SetLabels(Labels labels) { m_rows.SetLabels(std::move(labels)); }
 
     const CommissionRows& Rows() const { return m_rows; }
     // The run under way or last ended; none before the first.

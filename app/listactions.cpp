@@ -106,6 +106,17 @@ void ListActions::AddCommissioning(std::function<void()> assign, std::function<v
     UpdateEntries();
 }
 
+void ListActions::AddLabels(std::function<void()> name, std::function<void()> fromFile)
+{
+    m_menu->addSeparator();
+    m_name = &Entry("NameDevice", tr("Name this device…"), std::move(name));
+    m_name->setShortcut(QKeySequence(Qt::Key_F2));
+    m_namesFromFile = &Entry("NamesFromFile", tr("Names from a file…"), std::move(fromFile));
+    m_namesFromFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    DescribeKeys();
+    UpdateEntries();
+}
+
 void ListActions::AddInventory(std::function<void()> compare, std::function<void()> clear,
                                std::function<bool()> compared)
 {
@@ -159,6 +170,12 @@ void ListActions::UpdateEntries()
     }
     if (m_assign != nullptr) {
         m_assign->setEnabled(m_view.selectionModel()->hasSelection());
+    }
+    if (m_name != nullptr) {
+        // A missing device's row names no device of the list.
+        const bool listed = row >= 0 && static_cast<std::size_t>(row) < RowsOf(m_view).Size();
+        m_name->setEnabled(listed);
+        m_namesFromFile->setEnabled(m_view.selectionModel()->hasSelection());
     }
     if (m_clearComparison != nullptr) {
         m_clearComparison->setEnabled(m_compared());

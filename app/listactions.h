@@ -30,6 +30,9 @@ public:
     // Entries for many devices at once, after the others: Assign addresses (AssignAddresses,
     // Ctrl+Shift+A) for the selected rows and Import plan (ImportPlan, Ctrl+O).
     void AddCommissioning(std::function<void()> assign, std::function<void()> import);
+    // Entries for the devices' labels: Name this device (NameDevice, F2) for the picked row and
+    // Names from a file (NamesFromFile) for the selected rows.
+    void AddLabels(std::function<void()> name, std::function<void()> fromFile);
     // Entries for a saved inventory, last: Compare with inventory (CompareInventory, Ctrl+I) and
     // Clear comparison (ClearComparison, Ctrl+Alt+I), enabled while `compared` says so.
     void AddInventory(std::function<void()> compare, std::function<void()> clear,
@@ -67,5 +70,7 @@ private:
     QAction* m_assign = nullptr;
     QAction* m_import = nullptr;
     QAction* m_clearComparison = nullptr;
+    QAction* m_name = nullptr;
+    QAction* m_namesFromFile = nullptr;
     std::function<bool()> m_compared;
 };

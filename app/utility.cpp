@@ -6,6 +6,7 @@
 #include "app/commissiondialog.h"
 #include "app/comparison.h"
 #include "app/errorreport.h"
+#include "app/labelling.h"
 #include "app/listactions.h"
 #include "app/markpainting.h"
 #include "app/plaintips.h"
@@ -17,6 +18,7 @@
 #include "app/windowlayout.h"
 #include "app/windowsettings.h"
 #include "lists/devicelistmodel.h"
+#include "lists/keptlabels.h"
 #include "lists/shownrows.h"
 #include "search/common/celltext.h"
 #include "search/common/searchplace.h"
@@ -70,16 +72,31 @@ EndpointError WithRemedy(const EndpointError& error)
                                                : ClauseError::Opening::Word);
 }
 
-// Shows `rows` in `view`, in the family's columns, sorted by a click on a column's header.
-ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows,
-                      std::span<const ColumnInfo> columns, ColumnFit*& fit)
+// A family's columns and the labels' after them.
+std::span<const ColumnInfo> LabelledColumns(DeviceFamily family)
 {
+    static const auto labelled = [](std::span<const ColumnInfo> columns) {
+        std::vector<ColumnInfo> all(columns.begin(), columns.end());
+        ColumnInfo label{}; // the model gives its caption; it takes the room left
+        all.push_back(label);
+        return all;
+    };
+    static const std::vector<ColumnInfo> json = labelled(kJsonColumns);
+    static const std::vector<ColumnInfo> text = labelled(kTextColumns);
+    return family == DeviceFamily::Json ? json : text;
+}
+
+// Shows `rows` in `view`, in the family's columns and the labels', sorted by a click on a
+// column's header.
+ShownRows& AttachRows(DeviceListView* view, DeviceListModel& rows, ColumnFit*& fit)
+{
+    const std::span<const ColumnInfo> columns = LabelledColumns(rows.Family());
     static const MarkPainting painting;
     auto* shown = new ShownRows(rows, columns, view);
     view->setModel(new FlaggedRows(*shown, painting, view));
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
-    fit = new ColumnFit(*view, columns, rows.FlaggedColumn());
+    fit = new ColumnFit(*view, columns, rows.FlaggedColumn(), *rows.LabelColumn());
     // Rows come in the order the devices answered until a header is clicked; a third click on
     // it brings that order back.
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -189,7 +206,9 @@ struct SettingBoxes
 };
 
 TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_search(&search), m_settings(settings)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_search(&search),
+      m_settings(settings),
+      m_labels(new KeptLabels(settings != nullptr ? settings->LabelsFile() : QString(), this))
 {
     m_ui->setupUi(this);
     m_layout = std::make_unique<WindowLayout>(*this, *m_ui);
@@ -218,10 +237,12 @@ TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* pare
     }
     m_search->Router().AddObserver(*this);
     // The lists are the views' children, gone before the search core.
-    m_rows = {new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List),
-              new DeviceListModel(m_search->Router(), DeviceFamily::Text, m_ui->SPListView)};
-    m_shown = {&AttachRows(m_ui->Production_List, *m_rows[0], kJsonColumns, m_fits[0]),
-               &AttachRows(m_ui->SPListView, *m_rows[1], kTextColumns, m_fits[1])};
+    m_rows = {
+        new DeviceListModel(m_search->Router(), DeviceFamily::Json, m_ui->Production_List,
+                            m_labels),
+        new DeviceListModel(m_search->Router(), DeviceFamily::Text, m_ui->SPListView, m_labels)};
+    m_shown = {&AttachRows(m_ui->Production_List, *m_rows[0], m_fits[0]),
+               &AttachRows(m_ui->SPListView, *m_rows[1], m_fits[1])};
     KeepPicking(*m_ui->Production_List, DeviceFamily::Json, &TForm1::Production_ListClick);
     KeepPicking(*m_ui->SPListView, DeviceFamily::Text, &TForm1::SPListViewClick);
     // The status line takes the rest of the top panel, right of the filter.
@@ -231,6 +252,15 @@ TForm1::TForm1(SearchController& search, WindowSettings* settings, QWidget* pare
     m_actions = {new ListActions(*m_ui->Production_List, DeviceFamily::Json, *m_status, *this),
                  new ListActions(*m_ui->SPListView, DeviceFamily::Text, *m_status, *this)};
     const std::array flagged{&FlaggedOf(DeviceFamily::Json), &FlaggedOf(DeviceFamily::Text)};
+    m_labelling = new Labelling(*m_labels, *m_status, *this);
+    for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
+        m_actions[SlotOf(family)]->AddLabels(
+            [this, family] { m_labelling->NameDevice(ListOf(family), family); },
+            [this, family] { m_labelling->NamesFromFile(ListOf(family), family); });
+        if (m_labels->Problem()) {
+            m_status->Say(family, tr("The labels were not read: %1").arg(*m_labels->Problem()));
+        }
+    }
     m_comparison = std::make_unique<Comparison>(
         *this, m_rows, flagged, m_actions, [this](DeviceFamily family) { ShowCounts(family); },
         [this](DeviceFamily family) { return m_searched[SlotOf(family)]; });
@@ -1114,6 +1144,7 @@ void TForm1::Commission(DeviceFamily family, std::vector<CommissionRow> rows,
     auto* dialog = new CommissionDialog(*m_search, family, Around(), std::move(rows), source, this,
                                         m_settings);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->SetLabels(m_labels->Current());
     connect(dialog, &CommissionDialog::Progress, this,
             [this, family](const QString& text) { m_status->Say(family, text); });
     if (!refusals.isEmpty()) {

@@ -24,6 +24,8 @@ class Comparison;
 class ConfigurationRun;
 class DeviceListModel;
 class FlaggedRows;
+class KeptLabels;
+class Labelling;
 class ListActions;
 class QCheckBox;
 struct CommissionRow;
@@ -158,6 +160,8 @@ private:
     std::array<ListActions*, 2> m_actions{};  // per family
     std::array<ColumnFit*, 2> m_fits{};       // per family
     WindowSettings* m_settings;
+    KeptLabels* m_labels;
+    Labelling* m_labelling = nullptr;
     std::unique_ptr<ConfigurationRun> m_configuring; // the last Configure's
     QCheckBox* m_keepSearching;
     std::array<std::string, 2> m_picked; // the MAC last picked in each family's list

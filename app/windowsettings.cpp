@@ -34,6 +34,11 @@ QString WindowSettings::UserFile()
         .filePath(QStringLiteral("netfindra/netfindra.conf"));
 }
 
+QString WindowSettings::LabelsFile() const
+{
+    return QFileInfo(m_file).dir().filePath(QStringLiteral("labels.csv"));
+}
+
 std::optional<QString> WindowSettings::WritableFile(const QString& file)
 {
     // QSettings writes a new file and renames it over the old one, which would replace a link,
@@ -49,7 +54,7 @@ std::optional<QString> WindowSettings::WritableFile(const QString& file)
 }
 
 WindowSettings::WindowSettings(const QString& file)
-    : m_settings(WritableFile(file).value_or(QString()), QSettings::IniFormat)
+    : m_settings(WritableFile(file).value_or(QString()), QSettings::IniFormat), m_file(file)
 {
     if (!WritableFile(file)) {
         qCWarning(lcWindow) << file

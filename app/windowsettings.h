@@ -28,6 +28,9 @@ public:
     // names; nothing when it is there and no regular file.
     static std::optional<QString> WritableFile(const QString& file);
 
+    // The user's labels file, beside the settings: for the desktop's file, Labels::UserFile().
+    QString LabelsFile() const;
+
     // Back to the defaults (--reset-settings).
     void Clear();
 
@@ -65,4 +68,5 @@ public:
 
 private:
     QSettings m_settings;
+    QString m_file;
 };

@@ -97,6 +97,8 @@ template <typename Read> auto Usage(Read&& read)
         throw UsageError(error.what());
     } catch (const FileError& error) {
         throw UsageError(error.what());
+    } catch (const LabelsError& error) {
+        throw UsageError(error.what());
     }
 }
 
@@ -164,6 +166,26 @@ QCommandLineOption FormatOption(bool recordsOnly)
                 ? CommandLineTexts::tr("table or json (default: table on a terminal, else json).")
                 : CommandLineTexts::tr(kFormatHelp),
             QStringLiteral("format")};
+}
+
+QCommandLineOption LabelsOption()
+{
+    return {QStringLiteral("labels"),
+            CommandLineTexts::tr("The file of the devices' labels (mac,label), the window's own "
+                                 "by default."),
+            QStringLiteral("file")};
+}
+
+// The labels --labels names, else the window's; a file named that is not there is a usage
+// error, for the labels would silently be none.
+Labels ReadLabelsFile(const QCommandLineParser& parser)
+{
+    const bool named = parser.isSet(QStringLiteral("labels"));
+    const QString path = named ? parser.value(QStringLiteral("labels")) : Labels::UserFile();
+    if (named && !QFileInfo(path).exists()) {
+        Refuse(CommandLineTexts::tr("--labels %1: no such file").arg(path));
+    }
+    return Usage([&] { return Labels::Read(path); });
 }
 
 QCommandLineOption AdapterOption()
@@ -269,11 +291,12 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
                           "Print how the devices found differ from this inventory (as diff does) "
                           "rather than the devices."),
                       QStringLiteral("file")});
+    parser.addOption(LabelsOption());
     parser.addOption(FormatOption(false));
     if (!ParseCommand(
             parser, arguments,
             QStringLiteral("search --adapter A [--family json|text|both] [--wait SECONDS] "
-                           "[--rounds N] [--expect N] [--compare FILE] "
+                           "[--rounds N] [--expect N] [--compare FILE] [--labels FILE] "
                            "[--format table|csv|json|jsonl]"))) {
         return std::nullopt;
     }
@@ -298,6 +321,7 @@ std::optional<Command> ParseSearch(const QStringList& arguments, bool terminal)
     if (parser.isSet(QStringLiteral("compare"))) {
         command.compare = ReadInventoryFile(parser.value(QStringLiteral("compare")));
     }
+    command.labels = ReadLabelsFile(parser);
     return command;
 }
 
@@ -312,9 +336,12 @@ std::optional<Command> ParseDiff(const QStringList& arguments, bool terminal)
                                  CommandLineTexts::tr("Another, to compare with the first."));
     parser.addOption({QStringLiteral("all"),
                       CommandLineTexts::tr("The devices that did not change too, as 'same'.")});
+    parser.addOption(LabelsOption());
     parser.addOption(FormatOption(false));
-    if (!ParseCommand(parser, arguments,
-                      QStringLiteral("diff OLD NEW [--all] [--format table|csv|json|jsonl]"), 2)) {
+    if (!ParseCommand(
+            parser, arguments,
+            QStringLiteral("diff OLD NEW [--all] [--labels FILE] [--format table|csv|json|jsonl]"),
+            2)) {
         return std::nullopt;
     }
     DiffCommand command;
@@ -322,6 +349,7 @@ std::optional<Command> ParseDiff(const QStringList& arguments, bool terminal)
     command.now = ReadInventoryFile(parser.positionalArguments()[1]);
     command.all = parser.isSet(QStringLiteral("all"));
     command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
+    command.labels = ReadLabelsFile(parser);
     return command;
 }
 
@@ -366,11 +394,12 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
          CommandLineTexts::tr("Seconds a hook may run before it is killed, 1 to 3600 (default "
                               "60)."),
          QStringLiteral("seconds")});
+    parser.addOption(LabelsOption());
     if (!ParseCommand(parser, arguments,
                       QStringLiteral("watch --adapter A [--family json|text|both] [--every "
                                      "SECONDS] [--gone-after ROUNDS] [--expect FILE] [--exec "
                                      "PROGRAM [--exec-arg ARG]... [--exec-timeout SECONDS]] "
-                                     "[--format table|csv|jsonl]"),
+                                     "[--labels FILE] [--format table|csv|jsonl]"),
                       0, {QStringLiteral("exec-arg")})) {
         return std::nullopt;
     }
@@ -409,6 +438,7 @@ std::optional<Command> ParseWatch(const QStringList& arguments, bool terminal)
             }
         }
     }
+    command.labels = ReadLabelsFile(parser);
     return command;
 }
 
@@ -468,13 +498,14 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
          CommandLineTexts::tr(
              "With --from a file of configure's results: send each device the settings "
              "it had before (its previous_* columns).")});
+    parser.addOption(LabelsOption());
     parser.addOption(FormatOption(false));
     if (!ParseCommand(
             parser, arguments,
             QStringLiteral("configure --adapter A (--mac MAC --ip IP --netmask MASK --gateway GW "
                            "[--dhcp on|off] [--family json|text] | --from FILE.csv [--restore]) "
                            "[--wait SECONDS] [--verify SECONDS] [--force] [--dry-run] "
-                           "[--format table|csv|json|jsonl]"))) {
+                           "[--labels FILE] [--format table|csv|json|jsonl]"))) {
         return std::nullopt;
     }
     ConfigureCommand command;
@@ -493,6 +524,7 @@ std::optional<Command> ParseConfigure(const QStringList& arguments, bool termina
         Refuse(CommandLineTexts::tr("--restore goes with --from and a file of results"));
     }
     command.format = ParseFormat(parser.value(QStringLiteral("format")), terminal, false);
+    command.labels = ReadLabelsFile(parser);
     if (parser.isSet(QStringLiteral("from"))) {
         for (const char* single : {"mac", "ip", "netmask", "gateway", "dhcp", "family"}) {
             if (parser.isSet(QLatin1String(single))) {

@@ -5,6 +5,7 @@
 #include "protocol/columns.h"
 #include "search/configuration/configuration.h"
 #include "search/records/inventory.h"
+#include "search/records/labels.h"
 #include "search/records/records.h"
 
 #include <optional>
@@ -39,6 +40,7 @@ struct SearchCommand
     std::optional<std::size_t> expect;  // devices: the search ends once they are listed
     Format format = Format::Table;
     std::optional<Inventory> compare; // print the changes against it rather than the devices
+    Labels labels;
 };
 
 struct DiffCommand
@@ -47,6 +49,7 @@ struct DiffCommand
     Inventory now;
     bool all = false; // the devices that did not change too
     Format format = Format::Table;
+    Labels labels;
 };
 
 struct ConfigureCommand
@@ -60,6 +63,7 @@ struct ConfigureCommand
     bool dryRun = false; // check and find the devices, send nothing
     QStringList leftOut; // rows of a results file without previous settings, each said
     Format format = Format::Table;
+    Labels labels;
 };
 
 struct WatchCommand
@@ -71,6 +75,7 @@ struct WatchCommand
     Format format = Format::Table;
     std::optional<HookCommand> hook;   // run for each event
     std::optional<Inventory> expected; // devices not heard in the first round are missing
+    Labels labels;
 };
 
 using Command =

@@ -143,13 +143,14 @@ QString NoneAnswered(const std::vector<SearchPlace>& places, const std::vector<H
 }
 
 // Prints the changes, with the devices that did not change when `all`; 3 when any changed.
-int PrintChanges(const std::vector<InventoryChange>& changes, Format format, bool all)
+int PrintChanges(const std::vector<InventoryChange>& changes, Format format, bool all,
+                 const Labels& labels)
 {
     const bool perField = format == Format::Csv || format == Format::Table;
     RecordWriter writer(FileSink(stdout), format, ChangeRecordFields(perField));
     for (const InventoryChange& change : changes) {
         if (all || change.kind != InventoryChange::Kind::Same) {
-            for (const Record& record : ChangeRecords(change, perField)) {
+            for (const Record& record : ChangeRecords(change, perField, labels)) {
                 writer.Write(record);
             }
         }
@@ -237,12 +238,12 @@ int RunSearch(const SearchCommand& command)
     if (command.compare) {
         const int changed =
             PrintChanges(Compare(*command.compare, InventoryOf(search.Router(), hearing.Order())),
-                         command.format, false);
+                         command.format, false, command.labels);
         code = hearing.Order().empty() || fewer ? 3 : changed;
     } else {
         RecordWriter writer(FileSink(stdout), command.format, DeviceFields());
         for (const RowId& row : hearing.Order()) {
-            writer.Write(DeviceRecord(search.Router(), row));
+            writer.Write(DeviceRecord(search.Router(), row, command.labels));
         }
         writer.Finish();
     }
@@ -254,7 +255,8 @@ int RunSearch(const SearchCommand& command)
 
 int RunDiff(const DiffCommand& command)
 {
-    return PrintChanges(Compare(command.was, command.now), command.format, command.all);
+    return PrintChanges(Compare(command.was, command.now), command.format, command.all,
+                        command.labels);
 }
 
 Q_LOGGING_CATEGORY(lcCli, "netfindra.cli", QtInfoMsg)
@@ -332,7 +334,7 @@ int RunConfigure(const ConfigureCommand& command)
         if (run.VerdictOf(run.Devices()[device]) == Verdict::Conflict) {
             Say(ConflictText(run.Devices()[device]));
         }
-        results.push_back(ResultRecord(run, run.Devices()[device]));
+        results.push_back(ResultRecord(run, run.Devices()[device], command.labels));
         if (failure) {
             return;
         }
@@ -400,8 +402,8 @@ struct TableColumn
     const char* field;
     std::size_t width;
 };
-constexpr TableColumn kWatchColumns[] = {
-    {"time", 8}, {"event", 8}, {"mac", 17}, {"ip", 15}, {"changes", 40}};
+constexpr TableColumn kWatchColumns[] = {{"time", 8}, {"event", 8},  {"mac", 17},
+                                         {"ip", 15},  {"label", 14}, {"changes", 26}};
 
 // `text` in at most `width` characters, a cut one ending in "…".
 std::string Cut(const std::string& text, std::size_t width)
@@ -435,7 +437,7 @@ Record TableRecord(const Record& record, const QDateTime& time)
 
 // A device an inventory holds, as the record of a device not heard: what it said of itself
 // when the inventory was made, nothing of where it was heard.
-Record ExpectedRecord(const InventoryDevice& device)
+Record ExpectedRecord(const InventoryDevice& device, const Labels& labels)
 {
     Record record;
     for (const char* name : DeviceFields()) {
@@ -445,6 +447,7 @@ Record ExpectedRecord(const InventoryDevice& device)
         std::string text =
             std::strcmp(name, "mac") == 0      ? device.mac
             : std::strcmp(name, "family") == 0 ? device.family
+            : std::strcmp(name, "label") == 0  ? labels.Of(device.mac)
             : compared != ComparedFields().end()
                 ? device.values[static_cast<std::size_t>(compared - ComparedFields().begin())]
                 : std::string();
@@ -527,7 +530,7 @@ int RunWatch(const WatchCommand& command)
     };
     const auto heard = [&](const char* name) {
         return [&event, &search, name](RowId row) {
-            event(name, DeviceRecord(search.Router(), row), {});
+            event(name, DeviceRecord(search.Router(), row, command.labels), {});
         };
     };
     search.Search(places, ListeningFor(command.family));
@@ -542,16 +545,18 @@ int RunWatch(const WatchCommand& command)
                          for (const FieldChange& change : changes) {
                              pairs.push_back({change.field, change.was, change.now});
                          }
-                         event("changed", DeviceRecord(search.Router(), row), std::move(pairs));
+                         event("changed", DeviceRecord(search.Router(), row, command.labels),
+                               std::move(pairs));
                      });
     QObject::connect(&watch, &DeviceWatch::FlagsChanged, &loop,
                      [&](RowId row, std::uint8_t was, std::uint8_t now) {
-                         event("flags", DeviceRecord(search.Router(), row), FlagChange(was, now));
+                         event("flags", DeviceRecord(search.Router(), row, command.labels),
+                               FlagChange(was, now));
                      });
     QObject::connect(&watch, &DeviceWatch::Gone, &loop, heard("gone"));
     QObject::connect(&watch, &DeviceWatch::Back, &loop, heard("back"));
     QObject::connect(&watch, &DeviceWatch::Missing, &loop, [&](const InventoryDevice& device) {
-        event("missing", ExpectedRecord(device), {});
+        event("missing", ExpectedRecord(device, command.labels), {});
     });
     QObject::connect(&watch, &DeviceWatch::DiscoveryFailed, &loop, [](const QString& clause) {
         Say(CommandsTexts::tr("this search was not sent, the next will be tried: %1").arg(clause));

@@ -54,7 +54,7 @@ void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, st
     const ConfigurationRun::Device& taken = run.Devices()[device];
     CommissionRow& commissioned = m_rows[row];
     commissioned.verdict = run.VerdictOf(taken);
-    commissioned.result = ResultRecord(run, taken);
+    commissioned.result = ResultRecord(run, taken, m_labels);
     commissioned.clash.clear();
     if (taken.answered) {
         const DeviceFamily family = *taken.wanted.family;

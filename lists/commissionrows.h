@@ -2,11 +2,13 @@
 #pragma once
 
 #include "search/configuration/configuration.h"
+#include "search/records/labels.h"
 #include "search/records/records.h"
 
 #include <optional>
 #include <QAbstractTableModel>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ConfigurationRun;
@@ -57,6 +59,9 @@ public:
     // the run listens with.
     void TakeResult(std::size_t row, const ConfigurationRun& run, std::size_t device,
                     const ReplyRouter& router);
+    // The labels the results carry.
+    void SetLabels(Labels labels) { m_labels = std::move(labels); }
+    const Labels& KnownLabels() const { return m_labels; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -70,6 +75,7 @@ private:
     const std::vector<std::string>& KeptNames() const;
 
     std::vector<CommissionRow> m_rows;
+    Labels m_labels;
 };
 
 // How far a run is, for people: "Verified 37 of 50 · 2 not answering yet".

@@ -2,6 +2,7 @@
 #include "lists/devicelistmodel.h"
 
 #include "lists/flagtexts.h"
+#include "lists/keptlabels.h"
 #include "search/common/celltext.h"
 
 #include <algorithm>
@@ -27,11 +28,44 @@ QStringList CaptionsOf(DeviceFamily family)
 
 } // namespace
 
-DeviceListModel::DeviceListModel(ReplyRouter& router, DeviceFamily family, QObject* parent)
-    : QAbstractTableModel(parent), m_router(router), m_family(family),
+DeviceListModel::DeviceListModel(ReplyRouter& router, DeviceFamily family, QObject* parent,
+                                 const KeptLabels* labels)
+    : QAbstractTableModel(parent), m_router(router), m_family(family), m_labels(labels),
       m_captions(CaptionsOf(family)), m_shownRows(router.Rows(family).Size())
 {
     m_router.AddObserver(*this);
+    if (m_labels != nullptr) {
+        m_captions << tr("Label");
+        connect(m_labels, &KeptLabels::Changed, this, [this] {
+            if (m_shownRows > 0) {
+                emit dataChanged(index(0, 0),
+                                 index(static_cast<int>(m_shownRows) - 1, columnCount() - 1));
+            }
+        });
+    }
+}
+
+std::optional<int> DeviceListModel::LabelColumn() const
+{
+    if (m_labels == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<int>(ColumnsOf(m_family).size());
+}
+
+const Labels& DeviceListModel::KnownLabels() const
+{
+    static const Labels kNone;
+    return m_labels != nullptr ? m_labels->Current() : kNone;
+}
+
+std::string_view DeviceListModel::LabelAt(std::size_t row) const
+{
+    // Asked of every row the filter looks through: no MAC is spelt out while none is named.
+    if (m_labels == nullptr || m_labels->Current().Size() == 0) {
+        return {};
+    }
+    return m_labels->Current().Of(Store().Cell(row, KeyColumn(m_family)));
 }
 
 DeviceListModel::~DeviceListModel() = default;
@@ -137,6 +171,9 @@ std::string_view DeviceListModel::Cell(int row, int column) const
 
 std::string_view DeviceListModel::CellAt(std::size_t row, std::size_t column) const
 {
+    if (column >= ColumnsOf(m_family).size()) {
+        return LabelAt(row);
+    }
     return Store().Cell(row, column);
 }
 
@@ -161,11 +198,19 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
         return CellToQString(Cell(index.row(), index.column()));
     case kFlagsRole:
         return FlagsOf(row);
-    case Qt::ToolTipRole:
-        if (FlagsOf(row) == 0) {
+    case Qt::ToolTipRole: {
+        QStringList tip;
+        if (const std::string_view label = LabelAt(row); !label.empty()) {
+            tip << CellToQString(label);
+        }
+        if (FlagsOf(row) != 0) {
+            tip << WhyFlagged(m_router, {m_family, row});
+        }
+        if (tip.isEmpty()) {
             return {};
         }
-        return WhyFlagged(m_router, {m_family, row});
+        return tip.join(QLatin1Char('\n'));
+    }
     default:
         return {};
     }

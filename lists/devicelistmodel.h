@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/columns.h"
+#include "search/records/labels.h"
 #include "search/rows/replyrouter.h"
 
 #include <chrono>
@@ -17,13 +18,17 @@
 // views in batches, so that thousands of replies do not cost thousands of repaints: once changes
 // stop coming for a turn of the event loop, during a long burst every few tens of milliseconds,
 // and at Flush().
+class KeptLabels;
+
 class DeviceListModel final : public QAbstractTableModel, private ReplyObserver
 {
     Q_OBJECT
 
 public:
-    // Either the model or the router may go first.
-    DeviceListModel(ReplyRouter& router, DeviceFamily family, QObject* parent = nullptr);
+    // Either the model or the router may go first. With `labels`, a last column shows each
+    // device's label, which its tool tip says too.
+    DeviceListModel(ReplyRouter& router, DeviceFamily family, QObject* parent = nullptr,
+                    const KeptLabels* labels = nullptr);
     ~DeviceListModel() override;
 
     DeviceFamily Family() const { return m_family; }
@@ -35,6 +40,13 @@ public:
     int FlaggedColumn() const { return static_cast<int>(SettingsOf(m_family).ip); }
     std::uint8_t FlagsOf(std::size_t row) const;
 
+    // The column of the labels, after the family's own; none without labels.
+    std::optional<int> LabelColumn() const;
+    // The labels shown; none without them.
+    const Labels& KnownLabels() const;
+    // A row's label, empty when it has none; valid until the labels change.
+    std::string_view LabelAt(std::size_t row) const;
+
     // The row holding this key, shown or not yet.
     std::optional<std::size_t> RowOf(std::string_view key) const;
 
@@ -44,7 +56,8 @@ public:
     // Hands pending inserts and changes to the views now.
     void Flush();
 
-    // A shown row's cell, as the bytes the device sent; valid until the row changes.
+    // A shown row's cell, as the bytes the device sent (the label as the user wrote it); valid
+    // until the row, or its label, changes.
     std::string_view Cell(int row, int column) const;
     template <typename Column>
     requires std::is_enum_v<Column> std::string_view Cell(int row, Column column)
@@ -73,6 +86,7 @@ private:
 
     ReplyRouter& m_router;
     DeviceFamily m_family;
+    const KeptLabels* m_labels;
     QStringList m_captions;
     std::size_t m_shownRows = 0;
     std::size_t m_firstChanged = 0;

@@ -43,7 +43,7 @@ const InventoryMarks::Mark& InventoryMarks::Of(std::size_t row) const
     std::optional<Mark>& mark = m_marks[row];
     if (!mark) {
         const InventoryDevice now =
-            InventoryDeviceOf(DeviceRecord(m_rows.Router(), {m_rows.Family(), row}));
+            InventoryDeviceOf(DeviceRecord(m_rows.Router(), {m_rows.Family(), row}, {}));
         mark.emplace();
         const auto was = m_byMac.find(MacKey(now.mac));
         if (was == m_byMac.end()) {

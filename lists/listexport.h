@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/records/records.h"
+#include "search/records/savetext.h"
 
 #include <optional>
 #include <QString>
@@ -23,10 +24,6 @@ QString RowAsText(const QAbstractItemModel& shown, int row);
 // Every shown row in the shown order, as device records: the same records, fields and format as
 // the command line's search writes.
 std::string ExportedList(const ShownRows& shown, Format format);
-
-// Writes `bytes` whole or not at all, an old file staying as it was on failure. Nothing on
-// success, else why it failed.
-std::optional<QString> SaveText(const QString& path, const std::string& bytes);
 
 // Writes the list whole or not at all, in the format its name says (FileFormatOf), an old file
 // staying as it was on failure. Nothing on success, else why it failed.

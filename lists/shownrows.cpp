@@ -12,6 +12,8 @@ ShownRows::ShownRows(DeviceListModel& rows, std::span<const ColumnInfo> columns,
     for (const ColumnInfo& column : columns) {
         m_orderings.push_back(column.ordering);
     }
+    // The label column, after the family's own.
+    m_orderings.resize(static_cast<std::size_t>(rows.columnCount()), Ordering::Text);
     QAbstractProxyModel::setSourceModel(&rows);
     connect(&rows, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { TakeInserted(first, last); });
@@ -26,7 +28,8 @@ bool ShownRows::Accepts(int row) const
     if (m_filter.IsEmpty()) {
         return true;
     }
-    return m_filter.MatchesACellOf(m_rows.BytesAt(static_cast<std::size_t>(row)));
+    return m_filter.MatchesACellOf(m_rows.BytesAt(static_cast<std::size_t>(row))) ||
+           m_filter.Matches(m_rows.LabelAt(static_cast<std::size_t>(row)));
 }
 
 std::uint64_t ShownRows::KeyOf(int row) const

@@ -17,7 +17,7 @@ DeviceWatch::DeviceWatch(SearchController& search, Timing timing, QObject* paren
         for (std::size_t row = 0; row < m_search.Rows(family).Size(); ++row) {
             const RowId id{family, row};
             Of(family).push_back({0, false, now,
-                                  InventoryDeviceOf(DeviceRecord(m_search.Router(), id)),
+                                  InventoryDeviceOf(DeviceRecord(m_search.Router(), id, {})),
                                   m_search.Router().Flags().FlagsOf(id)});
         }
     }
@@ -56,7 +56,7 @@ void DeviceWatch::Heard(const HeardReply& reply)
 {
     std::vector<Seen>& seen = Of(reply.family);
     const RowId row{reply.family, reply.row};
-    InventoryDevice now = InventoryDeviceOf(DeviceRecord(m_search.Router(), row));
+    InventoryDevice now = InventoryDeviceOf(DeviceRecord(m_search.Router(), row, {}));
     if (reply.row >= seen.size()) {
         seen.resize(reply.row + 1);
         seen[reply.row] = {m_round, false, QDateTime::currentDateTime(), std::move(now),

@@ -374,6 +374,14 @@ Exit-Codes:
         <source>Seconds, for the whole run, to wait for the devices to answer with their new settings (default 5; 0: do not verify); a device heard without them is sent them again, four requests at most.</source>
         <translation>Sekunden für den ganzen Lauf, die auf Antworten der Geräte mit ihren neuen Einstellungen gewartet wird (Vorgabe 5; 0: nicht prüfen); ein Gerät, das ohne sie gehört wird, bekommt sie erneut, höchstens vier Anfragen.</translation>
     </message>
+    <message>
+        <source>The file of the devices&apos; labels (mac,label), the window&apos;s own by default.</source>
+        <translation>Die Datei mit den Namen der Geräte (mac,label), als Vorgabe die des Fensters.</translation>
+    </message>
+    <message>
+        <source>--labels %1: no such file</source>
+        <translation>--labels %1: keine solche Datei</translation>
+    </message>
 </context>
 <context>
     <name>CommandsTexts</name>
@@ -970,6 +978,13 @@ Nachher: %2</translation>
     </message>
 </context>
 <context>
+    <name>DeviceListModel</name>
+    <message>
+        <source>Label</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
     <name>EndpointsTexts</name>
     <message>
         <source>cannot listen on %1, port %2: not one IPv4 address of this host</source>
@@ -1169,6 +1184,105 @@ Nachher: %2</translation>
     </message>
 </context>
 <context>
+    <name>KeptLabels</name>
+    <message>
+        <source>the labels</source>
+        <translation>die Namen</translation>
+    </message>
+</context>
+<context>
+    <name>Labelling</name>
+    <message>
+        <source>Name this device</source>
+        <translation>Gerät benennen</translation>
+    </message>
+    <message>
+        <source>The label of %1 (empty: none):</source>
+        <translation>Der Name von %1 (leer: keiner):</translation>
+    </message>
+    <message>
+        <source>Names from a file</source>
+        <translation>Namen aus einer Datei</translation>
+    </message>
+    <message>
+        <source>The column the labels are in:</source>
+        <translation>Die Spalte mit den Namen:</translation>
+    </message>
+    <message>
+        <source>%1 has no label now</source>
+        <translation>%1 hat jetzt keinen Namen</translation>
+    </message>
+    <message>
+        <source>%1 is named now</source>
+        <translation>%1 hat jetzt einen Namen</translation>
+    </message>
+    <message>
+        <source>%1: %2 → %3</source>
+        <translation>%1: %2 → %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keiner)</translation>
+    </message>
+    <message>
+        <source>%1 gives the selected devices no new label</source>
+        <translation>%1 gibt den ausgewählten Geräten keinen neuen Namen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Change the label of %n device(s) to the column &quot;%1&quot; of %2?</source>
+        <translation>
+            <numerusform>Den Namen von %n Gerät aus der Spalte „%1“ von %2 übernehmen?</numerusform>
+            <numerusform>Die Namen von %n Geräten aus der Spalte „%1“ von %2 übernehmen?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) named from %1</source>
+        <translation>
+            <numerusform>%n Gerät aus %1 benannt</numerusform>
+            <numerusform>%n Geräte aus %1 benannt</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LabelsTexts</name>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>%1: the header is not &quot;mac,label&quot;, so these are no labels</source>
+        <translation>%1: die Kopfzeile ist nicht „mac,label“, also sind das keine Namen</translation>
+    </message>
+    <message>
+        <source>%1: %2 fields where the header has %3</source>
+        <translation>%1: %2 Felder, wo die Kopfzeile %3 hat</translation>
+    </message>
+    <message>
+        <source>%1: no MAC</source>
+        <translation>%1: keine MAC</translation>
+    </message>
+    <message>
+        <source>%1: a label of more than %2 bytes</source>
+        <translation>%1: ein Name mit mehr als %2 Bytes</translation>
+    </message>
+    <message>
+        <source>%1: MAC %2 has a label already</source>
+        <translation>%1: MAC %2 hat schon einen Namen</translation>
+    </message>
+    <message>
+        <source>%1: the label of %2 is longer than %3 bytes</source>
+        <translation>%1: der Name von %2 ist länger als %3 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>%1: no &quot;mac&quot; column and another to take names from</source>
+        <translation>%1: keine Spalte „mac“ und eine weitere, aus der Namen kommen</translation>
+    </message>
+</context>
+<context>
     <name>ListActions</name>
     <message>
         <source>Open web page</source>
@@ -1245,12 +1359,13 @@ Nachher: %2</translation>
             <numerusform>%n Zeilen nach %1 exportiert</numerusform>
         </translation>
     </message>
-</context>
-<context>
-    <name>ListExportTexts</name>
     <message>
-        <source>it could not be written</source>
-        <translation>sie konnte nicht geschrieben werden</translation>
+        <source>Name this device…</source>
+        <translation>Gerät benennen…</translation>
+    </message>
+    <message>
+        <source>Names from a file…</source>
+        <translation>Namen aus einer Datei…</translation>
     </message>
 </context>
 <context>
@@ -1368,6 +1483,13 @@ Nachher: %2</translation>
     <message>
         <source>CSV (*.csv);;JSON (*.json);;JSON lines (*.jsonl)</source>
         <translation>CSV (*.csv);;JSON (*.json);;JSON Lines (*.jsonl)</translation>
+    </message>
+</context>
+<context>
+    <name>SaveTextTexts</name>
+    <message>
+        <source>it could not be written</source>
+        <translation>sie konnte nicht geschrieben werden</translation>
     </message>
 </context>
 <context>
@@ -1906,6 +2028,10 @@ netfindra-cli (siehe netfindra-cli --help).
             <numerusform>%n Gerät ist erschienen oder verschwunden</numerusform>
             <numerusform>%n Geräte sind erschienen oder verschwunden</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The labels were not read: %1</source>
+        <translation>Die Namen wurden nicht gelesen: %1</translation>
     </message>
 </context>
 <context>

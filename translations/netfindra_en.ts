@@ -139,6 +139,23 @@
     </message>
 </context>
 <context>
+    <name>Labelling</name>
+    <message numerus="yes">
+        <source>Change the label of %n device(s) to the column &quot;%1&quot; of %2?</source>
+        <translation>
+            <numerusform>Change the label of %n device to the column &quot;%1&quot; of %2?</numerusform>
+            <numerusform>Change the labels of %n devices to the column &quot;%1&quot; of %2?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n device(s) named from %1</source>
+        <translation>
+            <numerusform>%n device named from %1</numerusform>
+            <numerusform>%n devices named from %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ListActions</name>
     <message numerus="yes">
         <source>%n row(s) exported to %1</source>

@@ -16,8 +16,9 @@
 inline constexpr std::size_t kMostRecords = 50000;
 // Fields of a CSV record.
 inline constexpr std::size_t kMostFields = 64;
-// Bytes of one field or value; a device's own texts are a few dozen.
-inline constexpr std::size_t kMostFieldBytes = 4096;
+// Bytes of one field or value; a device's own texts are a few dozen, a label (the user's own
+// name for a device, a note in a spreadsheet's cell) may run to pages.
+inline constexpr std::size_t kMostFieldBytes = 16384;
 
 // Why `text` cannot be read as a text file, or nothing: UTF-16 (a spreadsheet's "Unicode
 // text"), or bytes that are not UTF-8, with their line. A byte-order mark is taken off `text`.

@@ -594,7 +594,9 @@ const std::vector<const char*>& ResultFields()
         "mac", "family", "result", "sends", "ip", "netmask", "gateway", "dhcp", "previous_ip",
         "previous_netmask", "previous_gateway", "previous_dhcp",
         // of the verdict, kept last for older readers
-        "time", "adapter", "product"};
+        "time", "adapter", "product",
+        // the user's
+        "label"};
     return fields;
 }
 
@@ -620,7 +622,8 @@ void AddKept(Record& record, const WantedDevice& wanted)
 
 } // namespace
 
-Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device)
+Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device,
+                    const Labels& labels)
 {
     const WantedDevice& wanted = device.wanted;
     Record record{
@@ -679,19 +682,21 @@ Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device&
         }
         record.push_back({name, std::move(value)});
     }
+    AddLabel(record, labels);
     AddKept(record, wanted);
     return record;
 }
 
-Record NotFoundRecord(const WantedDevice& wanted)
+Record NotFoundRecord(const WantedDevice& wanted, const Labels& labels)
 {
     Record record{{"mac", Utf8(wanted.mac)},
                   {"family", Null{}},
                   {"result", std::string{VerdictName(Verdict::NotFound)}},
                   {"sends", std::int64_t{0}}};
-    for (std::size_t field = record.size(); field < ResultFields().size(); ++field) {
+    for (std::size_t field = record.size(); field + 1 < ResultFields().size(); ++field) {
         record.push_back({ResultFields()[field], Null{}});
     }
+    AddLabel(record, labels);
     AddKept(record, wanted);
     return record;
 }

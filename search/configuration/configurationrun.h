@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/configuration/configuration.h"
+#include "search/records/labels.h"
 #include "search/records/records.h"
 #include "search/rows/replyrouter.h"
 #include "search/searchcontroller.h"
@@ -242,11 +243,12 @@ const std::vector<const char*>& ResultFields();
 std::vector<const char*> ResultFields(const WantedDevice& wanted);
 // mac, family, result, the settings the device last answered with (null when it did not; in a
 // dry run those it would be sent), those it answered with before (previous_*, null when not
-// known), then when the verdict was reached, the adapter and the product; last, the texts of
-// the plan's own columns, as read.
-Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device);
+// known), then when the verdict was reached, the adapter, the product and the device's label;
+// last, the texts of the plan's own columns, as read.
+Record ResultRecord(const ConfigurationRun& run, const ConfigurationRun::Device& device,
+                    const Labels& labels);
 // The result record of a device that no run took: not listed, so never sent.
-Record NotFoundRecord(const WantedDevice& wanted);
+Record NotFoundRecord(const WantedDevice& wanted, const Labels& labels);
 // Why a device's verdict is a conflict: "two devices answer as 02-00-00-00-00-01, from
 // 10.201.1.2 and 10.201.1.3".
 QString ConflictText(const ConfigurationRun::Device& device);

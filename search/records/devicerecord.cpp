@@ -27,9 +27,9 @@ Value PortValue(std::string_view cell)
 const std::vector<const char*>& DeviceFields()
 {
     static const std::vector<const char*> fields{
-        "family",     "product",    "firmware", "dhcp",      "ip",
-        "netmask",    "gateway",    "mac",      "http_open", "http_port",
-        "https_open", "https_port", "adapter",  "source",    "flags"};
+        "family",  "product", "firmware",  "dhcp",      "ip",         "netmask",
+        "gateway", "mac",     "http_open", "http_port", "https_open", "https_port",
+        "adapter", "source",  "flags",     "label"};
     return fields;
 }
 
@@ -69,7 +69,7 @@ TextList FlagNames(std::uint8_t flags)
     return names;
 }
 
-Record DeviceRecord(const ReplyRouter& router, RowId row)
+Record DeviceRecord(const ReplyRouter& router, RowId row, const Labels& labels)
 {
     const DeviceFamily family = row.family;
     const RowStore& rows = router.Rows(family);
@@ -106,5 +106,6 @@ Record DeviceRecord(const ReplyRouter& router, RowId row)
         {"adapter", flags.NetworkOf(flags.PlaceOfRow(row)).adapter.toUtf8().toStdString()});
     record.push_back({"source", DottedQuadText(flags.LastSourceOf(row))});
     record.push_back({"flags", FlagNames(flags.FlagsOf(row))});
+    AddLabel(record, labels);
     return record;
 }

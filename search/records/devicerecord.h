@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "search/rows/addressflags.h"
+#include "search/records/labels.h"
 #include "search/records/records.h"
+#include "search/rows/addressflags.h"
 
 #include <cstdint>
 #include <string>
@@ -14,12 +15,14 @@ class ReplyRouter;
 // A device as it leaves the program, whichever front end writes it: the command line's search
 // and the window's export are the same file for the same devices.
 
-// The fields of a device record, in order; the CSV header.
+// The fields of a device record, in order; the CSV header. The user's label comes last, after
+// what the device and the search say, so readers that count columns keep their places.
 const std::vector<const char*>& DeviceFields();
 
 // The record of a row the router holds: its cells typed (truth values as booleans, ports as
-// numbers where they are ones), the adapter it was heard on, its last source and its flags.
-Record DeviceRecord(const ReplyRouter& router, RowId row);
+// numbers where they are ones), the adapter it was heard on, its last source, its flags and its
+// label in `labels`.
+Record DeviceRecord(const ReplyRouter& router, RowId row, const Labels& labels);
 
 // The flags' names, in this order: duplicate_ip, other_subnet, duplicate_mac, own_address.
 TextList FlagNames(std::uint8_t flags);

@@ -204,6 +204,8 @@ void AddJsonRecord(Builder& builder, const rapidjson::Value& object, int line, c
             device.mac = std::move(text);
         } else if (name == "family") {
             device.family = std::move(text);
+        } else if (name == "label") {
+            device.label = std::move(text);
         } else if (const std::optional<std::size_t> index = ComparedIndex(name)) {
             device.values[*index] = std::move(text);
         }
@@ -304,6 +306,8 @@ Inventory ReadCsv(std::string_view text, const QString& source)
                 device.mac = std::move(value);
             } else if (header[column] == "family") {
                 device.family = std::move(value);
+            } else if (header[column] == "label") {
+                device.label = std::move(value);
             } else if (const std::optional<std::size_t> index = ComparedIndex(header[column])) {
                 device.values[*index] = std::move(value);
             }
@@ -354,6 +358,8 @@ InventoryDevice InventoryDeviceOf(const Record& record)
             device.mac = ValueText(field.value);
         } else if (name == "family") {
             device.family = ValueText(field.value);
+        } else if (name == "label") {
+            device.label = ValueText(field.value);
         } else if (const std::optional<std::size_t> index = ComparedIndex(name)) {
             device.values[*index] = ValueText(field.value);
         }
@@ -366,7 +372,7 @@ Inventory InventoryOf(const ReplyRouter& router, const std::vector<RowId>& rows)
     Inventory inventory;
     inventory.holds.assign(ComparedFields().size(), true);
     const auto add = [&](RowId row) {
-        InventoryDevice device = InventoryDeviceOf(DeviceRecord(router, row));
+        InventoryDevice device = InventoryDeviceOf(DeviceRecord(router, row, {}));
         device.line = static_cast<int>(inventory.devices.size()) + 1;
         inventory.devices.push_back(std::move(device));
     };
@@ -468,12 +474,14 @@ std::string_view ChangeName(InventoryChange::Kind kind)
 const std::vector<const char*>& ChangeRecordFields(bool perField)
 {
     static const std::vector<const char*> perFieldNames{"change", "mac", "family", "ip",
-                                                        "field",  "old", "new"};
-    static const std::vector<const char*> names{"change", "mac", "family", "ip", "changes"};
+                                                        "field",  "old", "new",    "label"};
+    static const std::vector<const char*> names{"change", "mac",     "family",
+                                                "ip",     "changes", "label"};
     return perField ? perFieldNames : names;
 }
 
-std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
+std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField,
+                                  const Labels& labels)
 {
     const InventoryDevice& device = change.now != nullptr ? *change.now : *change.was;
     const std::size_t ip = *ComparedIndex("ip");
@@ -484,6 +492,11 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
                       {"mac", device.mac},
                       {"family", device.family},
                       {"ip", text(device.values[ip])}};
+    // The user's file first; a device named only in the older inventory keeps that name.
+    std::string label = labels.Of(device.mac);
+    if (label.empty()) {
+        label = !device.label.empty() || change.was == nullptr ? device.label : change.was->label;
+    }
     std::vector<Record> records;
     if (!perField) {
         TextPairs pairs;
@@ -492,6 +505,7 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
         }
         Record record = head;
         record.push_back({"changes", std::move(pairs)});
+        record.push_back({"label", label});
         records.push_back(std::move(record));
         return records;
     }
@@ -500,12 +514,14 @@ std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField)
         for (const char* name : {"field", "old", "new"}) {
             record.push_back({name, Null{}});
         }
+        record.push_back({"label", label});
         records.push_back(std::move(record));
     }
     for (const FieldChange& field : change.fields) {
         Record& record = records.emplace_back(head);
-        record.insert(record.end(), {Field{"field", std::string{field.field}},
-                                     Field{"old", text(field.was)}, Field{"new", text(field.now)}});
+        record.insert(record.end(),
+                      {Field{"field", std::string{field.field}}, Field{"old", text(field.was)},
+                       Field{"new", text(field.now)}, Field{"label", label}});
     }
     return records;
 }

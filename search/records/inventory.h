@@ -3,6 +3,7 @@
 
 #include "protocol/columns.h"
 #include "search/common/clause.h"
+#include "search/records/labels.h"
 #include "search/records/records.h"
 #include "search/rows/addressflags.h"
 #include "search/rows/rowindex.h"
@@ -51,6 +52,7 @@ struct InventoryDevice
     std::string mac;
     std::string family;
     std::vector<std::string> values; // of ComparedFields(), in order
+    std::string label;               // the user's, carried and never compared
     int line = 0;                    // in its file: the line, or a JSON array's record number
 };
 
@@ -107,11 +109,13 @@ std::vector<InventoryChange> Compare(const Inventory& was, const Inventory& now)
 
 std::string_view ChangeName(InventoryChange::Kind kind);
 
-// The record of a change: change, mac, family, ip and the changed fields. `perField` (CSV and
-// tables): a record per changed field (field, old, new), one with them empty for a device not
-// changed; otherwise one record with changes {field: [old, new]}.
+// The record of a change: change, mac, family, ip, the changed fields and last the label.
+// `perField` (CSV and tables): a record per changed field (field, old, new), one with them
+// empty for a device not changed; otherwise one record with changes {field: [old, new]}. The
+// label is the one `labels` gives the device, else the one its inventory carried.
 const std::vector<const char*>& ChangeRecordFields(bool perField);
-std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField);
+std::vector<Record> ChangeRecords(const InventoryChange& change, bool perField,
+                                  const Labels& labels);
 
 // How many devices are new, changed and missing: "3 new, 1 changed, 2 missing", the counts that
 // are not nought; empty when nothing changed.

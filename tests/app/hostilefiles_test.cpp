@@ -108,7 +108,7 @@ TEST_F(HostileFilesTest, ImportPlanRefusesWhatIsNoPlanAndSaysWhy)
         {"a 10 MB field",
          File("wide.csv", "mac,ip,netmask,gateway\n" + std::string(10 << 20, 'm') +
                               ",10.0.0.2,255.0.0.0,10.0.0.1\n"),
-         "The plan was not imported: wide.csv, line 2: a field of more than 4096 bytes"},
+         "The plan was not imported: wide.csv, line 2: a field of more than 16384 bytes"},
         {"bytes that are not UTF-8",
          File("latin1.csv", "mac,ip,netmask,gateway\n02-00-00-00-00-01,10.0.0.2,255.0.0.0,"
                             "10.0.0.1\n\xE9t\xE9,1,2,3\n"),
@@ -126,7 +126,7 @@ TEST_F(HostileFilesTest, ImportPlanRefusesWhatIsNoPlanAndSaysWhy)
 
 TEST_F(HostileFilesTest, TheLongestFieldAPlanMayHoldKeepsTheDialogOnTheScreen)
 {
-    const std::string mac(4096, 'm');
+    const std::string mac(16384, 'm');
     const QStringList reported =
         Open(File("long.csv", "mac,ip,netmask,gateway\n" + mac + ",10.0.0.2,255.0.0.0,10.0.0.1\n"),
              "ImportPlan");

@@ -284,7 +284,7 @@ TEST_F(ListsTest, CopyPutsThePickedRowOrOneOfItsCellsOnTheClipboard)
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
               "tab here line\t2.1.4\tFalse\t10.0.0.2\t255.255.255.0\t192.168.1.1\t00-02\tTrue\t80\t"
-              "False\t443");
+              "False\t443\t"); // no label
     Entry("Production_List", "CopyMac").trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "00-02");
     Entry("Production_List", "CopyIp").trigger();
@@ -306,16 +306,17 @@ TEST_F(ListsTest, TheRowMenusEntriesReachScreenReaders)
         {"Production_List",
          JsonDevice("00-01", "10.0.0.1", "Q", "True", "80", "True", "443"),
          {"Open web page", "Open secure web page", "Copy", "Copy MAC address", "Copy IP address",
-          "Export list…", "Assign addresses…", "Import plan…", "Compare with inventory…",
-          "Clear comparison"},
-         {"Shift+Return", "Ctrl+Return", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S",
-          "Ctrl+Shift+A", "Ctrl+O", "Ctrl+I", "Ctrl+Alt+I"}},
+          "Export list…", "Name this device…", "Names from a file…", "Assign addresses…",
+          "Import plan…", "Compare with inventory…", "Clear comparison"},
+         {"Shift+Return", "Ctrl+Return", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S", "F2",
+          "Ctrl+Shift+N", "Ctrl+Shift+A", "Ctrl+O", "Ctrl+I", "Ctrl+Alt+I"}},
         {"SPListView",
          TextDevice("00-02", "10.0.0.2"),
-         {"Copy", "Copy MAC address", "Copy IP address", "Export list…", "Assign addresses…",
-          "Import plan…", "Compare with inventory…", "Clear comparison"},
-         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S", "Ctrl+Shift+A", "Ctrl+O", "Ctrl+I",
-          "Ctrl+Alt+I"}},
+         {"Copy", "Copy MAC address", "Copy IP address", "Export list…", "Name this device…",
+          "Names from a file…", "Assign addresses…", "Import plan…", "Compare with inventory…",
+          "Clear comparison"},
+         {"Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+I", "Ctrl+S", "F2", "Ctrl+Shift+N", "Ctrl+Shift+A",
+          "Ctrl+O", "Ctrl+I", "Ctrl+Alt+I"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -372,10 +373,10 @@ TEST_F(ListsTest, RowsAreDrawnAsAListDrawsThem)
     QTest::mouseMove(view.viewport(), onRow);
     ASSERT_EQ(view.HoveredRow(), 1);
     const QImage shown = view.viewport()->grab().toImage();
-    // Right of the last column's text, where only the row's background shows.
+    // Right of the last family column's text, where only the row's background shows.
     const auto background = [&](int row) {
-        const QRect cell =
-            view.visualRect(view.model()->index(row, view.model()->columnCount() - 1));
+        const QRect cell = view.visualRect(
+            view.model()->index(row, static_cast<int>(std::size(kJsonColumns)) - 1));
         return shown.pixelColor(cell.right() - 2, cell.center().y());
     };
     const QColor base = view.palette().color(QPalette::Base);

@@ -178,8 +178,10 @@ TEST_F(FormTest, ListsStartEmptyWithTheirColumns)
         const auto& view = Find<DeviceListView>(l.name);
         const QAbstractItemModel& rows = *view.model();
         EXPECT_EQ(rows.rowCount(), 0);
-        ASSERT_EQ(rows.columnCount(), static_cast<int>(l.columns.size()));
-        for (int i = 0; i < rows.columnCount(); ++i) {
+        // The family's columns, then the user's labels in the room they leave.
+        ASSERT_EQ(rows.columnCount(), static_cast<int>(l.columns.size()) + 1);
+        EXPECT_EQ(rows.headerData(rows.columnCount() - 1, Qt::Horizontal).toString(), "Label");
+        for (int i = 0; i + 1 < rows.columnCount(); ++i) {
             SCOPED_TRACE(i);
             const Column& expected = l.columns[static_cast<std::size_t>(i)];
             EXPECT_EQ(rows.headerData(i, Qt::Horizontal).toString(), expected.caption);

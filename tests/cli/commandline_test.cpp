@@ -197,7 +197,7 @@ TEST(CommandLine, HostileFilesAreReadOrRefusedBeforeAnythingIsSent)
          deep.toStdString() + ", record 1: not an object, so this is no "
                               "inventory"},
         {configure + QStringList{wide},
-         wide.toStdString() + ", line 2: a field of more than 4096 bytes"},
+         wide.toStdString() + ", line 2: a field of more than 16384 bytes"},
         {configure + QStringList{utf16}, utf16.toStdString() + " is UTF-16: save it as UTF-8"},
         {configure + QStringList{"/dev/zero"}, "cannot read /dev/zero: larger than 16 MiB"},
         {{"diff", "/dev/zero", number}, "cannot read /dev/zero: larger than 16 MiB"},

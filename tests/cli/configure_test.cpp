@@ -53,14 +53,14 @@ TEST_F(CliConfigureTest, EachFamilyIsConfiguredAndVerified)
         arguments << c.extra;
         const Run run = Cli(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        const rapidjson::Document expected =
-            Json(std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
-                 R"(","result":"verified","sends":1,"ip":"10.201.1.42","netmask":"255.255.0.0",)"
-                 R"("gateway":"10.201.1.254","dhcp":)" +
-                 c.dhcp +
-                 R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
-                 R"("previous_gateway":"10.201.1.1","previous_dhcp":)" +
-                 c.previousDhcp + R"(,"adapter":"nfeth0","product":")" + c.product + "\"}");
+        const rapidjson::Document expected = Json(
+            std::string{R"({"mac":"02-00-00-00-00-02","family":")"} + c.family +
+            R"(","result":"verified","sends":1,"ip":"10.201.1.42","netmask":"255.255.0.0",)"
+            R"("gateway":"10.201.1.254","dhcp":)" +
+            c.dhcp +
+            R"(,"previous_ip":"10.201.1.101","previous_netmask":"255.255.255.0",)"
+            R"("previous_gateway":"10.201.1.1","previous_dhcp":)" +
+            c.previousDhcp + R"(,"adapter":"nfeth0","product":")" + c.product + R"(","label":""})");
         rapidjson::Document result = Result(run);
         // When the verdict was reached, to the second, with the offset.
         ASSERT_TRUE(result.HasMember("time")) << run.out;
@@ -94,11 +94,11 @@ TEST_F(CliConfigureTest, AGivenFamilySkipsTheDiscoveryAndTheMacIsMatchedWhatever
     ASSERT_EQ(csv.size(), 2u) << lower.out;
     EXPECT_EQ(csv[0],
               "mac,family,result,sends,ip,netmask,gateway,dhcp,previous_ip,previous_netmask,"
-              "previous_gateway,previous_dhcp,time,adapter,product\r");
+              "previous_gateway,previous_dhcp,time,adapter,product,label\r");
     EXPECT_TRUE(csv[1].starts_with("02-00-00-00-00-AB,json,verified,1,10.201.1.44,255.255.255.0,"
                                    "10.201.1.1,false,10.201.1.43,255.255.255.0,10.201.1.1,false,"))
         << csv[1];
-    EXPECT_TRUE(csv[1].ends_with(",nfeth0,QM7093E\r")) << csv[1];
+    EXPECT_TRUE(csv[1].ends_with(",nfeth0,QM7093E,\r")) << csv[1];
 }
 
 TEST_F(CliConfigureTest, AMacWithColonsConfiguresTheDeviceByTheTextItAnswersWith)

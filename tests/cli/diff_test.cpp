@@ -57,21 +57,21 @@ TEST_F(CliDiffTest, TwoInventoriesGiveTheirChangesAndAnExitCodeThatSaysWhetherAn
         {"the devices that did not change, asked for",
          {"diff", was, path(same), "--all", "--format", "csv"},
          0,
-         "change,mac,family,ip,field,old,new\r\n"
-         "same,02-00-00-00-00-01,json,10.201.1.100,,,\r\n"
-         "same,02:00:00:00:00:02,json,10.201.1.101,,,\r\n"
-         "same,02-00-00-00-00-03,json,10.201.1.102,,,\r\n",
+         "change,mac,family,ip,field,old,new,label\r\n"
+         "same,02-00-00-00-00-01,json,10.201.1.100,,,,\r\n"
+         "same,02:00:00:00:00:02,json,10.201.1.101,,,,\r\n"
+         "same,02-00-00-00-00-03,json,10.201.1.102,,,,\r\n",
          "netfindra-cli: nothing changed\n"},
         {"a change of each kind",
          {"diff", was, path(changed), "--format", "jsonl"},
          3,
          "{\"change\":\"changed\",\"mac\":\"02-00-00-00-00-02\",\"family\":\"json\",\"ip\":"
          "\"10.201.1.42\",\"changes\":{\"firmware\":[\"1.0\",\"1.1\"],\"ip\":[\"10.201.1.101\","
-         "\"10.201.1.42\"]}}\n"
+         "\"10.201.1.42\"]},\"label\":\"\"}\n"
          "{\"change\":\"new\",\"mac\":\"02-00-00-00-00-09\",\"family\":\"json\",\"ip\":"
-         "\"10.201.1.9\",\"changes\":{}}\n"
+         "\"10.201.1.9\",\"changes\":{},\"label\":\"\"}\n"
          "{\"change\":\"missing\",\"mac\":\"02-00-00-00-00-03\",\"family\":\"json\",\"ip\":"
-         "\"10.201.1.102\",\"changes\":{}}\n",
+         "\"10.201.1.102\",\"changes\":{},\"label\":\"\"}\n",
          "netfindra-cli: 1 new, 1 changed, 1 missing\n"},
         {"a file that is no inventory",
          {"diff", was, path(results)},
@@ -109,8 +109,8 @@ TEST_F(CliDiffTest, ASearchComparedWithAnInventorySaysWhatChangedSinceAndSendsNo
                            QString::fromStdString(inventory), "--format", "csv"});
     EXPECT_EQ(after.exitCode, 3) << after.err;
     EXPECT_EQ(after.out,
-              "change,mac,family,ip,field,old,new\r\n"
-              "changed,02-00-00-00-00-02,json,10.201.1.42,ip,10.201.1.101,10.201.1.42\r\n");
+              "change,mac,family,ip,field,old,new,label\r\n"
+              "changed,02-00-00-00-00-02,json,10.201.1.42,ip,10.201.1.101,10.201.1.42,\r\n");
     EXPECT_EQ(after.err, "netfindra-cli: 1 changed\n");
 
     const Run refused = Cli({"search", "--adapter", "nfeth0", "--compare", "/nonexistent.csv"});

@@ -53,14 +53,14 @@ TEST_F(CliSearchTest, ListsBothFamiliesWithEveryFieldInEachFormat)
         Json(R"({"family":"json","product":"QM7093E","firmware":"1.0.0","dhcp":false,)"
              R"("ip":"10.201.1.100","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
              R"("mac":"02-00-00-00-00-01","http_open":true,"http_port":80,"https_open":true,)"
-             R"("https_port":443,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
+             R"("https_port":443,"adapter":"nfeth0","source":"10.201.1.2","flags":[],"label":""})");
     EXPECT_EQ(first, expectedJson);
     EXPECT_EQ(Text(records.at("02-00-00-00-00-02")["ip"]), "10.201.1.101");
-    const rapidjson::Document expectedText =
-        Json(R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
-             R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
-             R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
-             R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[]})");
+    const rapidjson::Document expectedText = Json(
+        R"({"family":"text","product":"QM7093","firmware":"2.05","dhcp":null,)"
+        R"("ip":"10.201.1.150","netmask":"255.255.255.0","gateway":"10.201.1.1",)"
+        R"("mac":"02-00-00-00-09-01","http_open":null,"http_port":null,"https_open":null,)"
+        R"("https_port":null,"adapter":"nfeth0","source":"10.201.1.2","flags":[],"label":""})");
     EXPECT_EQ(records.at("02-00-00-00-09-01"), expectedText);
 
     const Run array = Cli({"search", "--adapter", "nfeth0", "--wait", "0.5", "--format", "json"});
@@ -73,9 +73,9 @@ TEST_F(CliSearchTest, ListsBothFamiliesWithEveryFieldInEachFormat)
         {"search", "--adapter", "nfeth0", "--family", "text", "--wait", "0.5", "--format", "csv"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(csv.out, "family,product,firmware,dhcp,ip,netmask,gateway,mac,http_open,http_port,"
-                       "https_open,https_port,adapter,source,flags\r\n"
+                       "https_open,https_port,adapter,source,flags,label\r\n"
                        "text,QM7093,2.05,,10.201.1.150,255.255.255.0,10.201.1.1,"
-                       "02-00-00-00-09-01,,,,,nfeth0,10.201.1.2,\r\n");
+                       "02-00-00-00-09-01,,,,,nfeth0,10.201.1.2,,\r\n");
 
     const Run table = Cli({"search", "--adapter", "nfeth0", "--family", "json", "--wait", "0.5",
                            "--format", "table"});

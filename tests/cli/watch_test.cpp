@@ -138,10 +138,12 @@ cat >> "$LOG")";
 
 using CliWatchTest = CliTest;
 
-TEST_F(CliWatchTest, SaysWhatAppearsChangesGoesAndComesBackInOrderAndEndsWholeOnSigint)
+TEST_F(CliWatchTest, SaysWhatAppearsChangesGoesAndComesBackInOrderWithLabelsAndEndsWholeOnSigint)
 {
     auto devices = Devices(1, {"--family", "json", "--count", "2"});
-    Watch watch({"--every", "0.3", "--gone-after", "2", "--format", "jsonl"});
+    const std::string labels = File("mac,label\n02:00:00:00:00:02,\"Pump, \"\"2\"\"\"\n");
+    Watch watch({"--every", "0.3", "--gone-after", "2", "--format", "jsonl", "--labels",
+                 QString::fromStdString(labels)});
     ASSERT_TRUE(watch.WaitForLines(2)) << watch.Out();
 
     // Another program moves a device; the watch's next search hears it.
@@ -170,7 +172,8 @@ TEST_F(CliWatchTest, SaysWhatAppearsChangesGoesAndComesBackInOrderAndEndsWholeOn
         ASSERT_TRUE(record.IsObject()) << line;
         EXPECT_TRUE(std::regex_match(std::string{record["time"].GetString()}, iso)) << line;
         std::string event = std::string{record["event"].GetString()} + " " +
-                            record["mac"].GetString() + " " + record["ip"].GetString();
+                            record["mac"].GetString() + " " + record["ip"].GetString() + " [" +
+                            record["label"].GetString() + "]";
         for (const auto& change : record["changes"].GetObject()) {
             event += std::string{" "} + change.name.GetString() + ":" +
                      change.value[0].GetString() + ">" + change.value[1].GetString();
@@ -178,12 +181,13 @@ TEST_F(CliWatchTest, SaysWhatAppearsChangesGoesAndComesBackInOrderAndEndsWholeOn
         events.push_back(event);
     }
     EXPECT_EQ(events, (std::vector<std::string>{
-                          "appeared 02-00-00-00-00-01 10.201.1.100",
-                          "appeared 02-00-00-00-00-02 10.201.1.101",
-                          "changed 02-00-00-00-00-02 10.201.1.42 ip:10.201.1.101>10.201.1.42",
-                          "gone 02-00-00-00-00-01 10.201.1.100",
-                          "gone 02-00-00-00-00-02 10.201.1.42",
-                          "back 02-00-00-00-00-01 10.201.1.100",
+                          "appeared 02-00-00-00-00-01 10.201.1.100 []",
+                          "appeared 02-00-00-00-00-02 10.201.1.101 [Pump, \"2\"]",
+                          "changed 02-00-00-00-00-02 10.201.1.42 [Pump, \"2\"] "
+                          "ip:10.201.1.101>10.201.1.42",
+                          "gone 02-00-00-00-00-01 10.201.1.100 []",
+                          "gone 02-00-00-00-00-02 10.201.1.42 [Pump, \"2\"]",
+                          "back 02-00-00-00-00-01 10.201.1.100 []",
                       }));
 }
 

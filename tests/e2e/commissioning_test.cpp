@@ -219,7 +219,7 @@ TEST_P(CommissioningTest, ARangePassesOverAddressesInUseIsVerifiedAndCanBeRestor
     const QList<QByteArray> lines = exported.readAll().split('\n');
     EXPECT_EQ(lines[0].trimmed(), "mac,family,result,sends,ip,netmask,gateway,dhcp,previous_ip,"
                                   "previous_netmask,previous_gateway,previous_dhcp,time,adapter,"
-                                  "product");
+                                  "product,label");
     EXPECT_TRUE(lines[1].startsWith(QByteArray("02-00-00-00-00-01,") + ThisTab().simulated +
                                     ",verified,1,10.201.1.20,"))
         << lines[1].toStdString();

@@ -250,7 +250,7 @@ TEST_F(RunTest, EveryDeviceIsVerifiedOnALinkThatLosesFrames)
         EXPECT_GE(device.sends, 1);
         EXPECT_LE(device.sends, ConfigurationRun::kMaxSends);
         resent += device.sends > 1 ? 1 : 0;
-        EXPECT_EQ(std::get<std::int64_t>(ResultRecord(run, device)[3].value), device.sends);
+        EXPECT_EQ(std::get<std::int64_t>(ResultRecord(run, device, {})[3].value), device.sends);
     }
     // The loss was felt: some requests went again.
     EXPECT_GT(resent, 0);
@@ -552,7 +552,7 @@ TEST_F(RunTest, ResultsSayWhenWhereAndWhatAndADryRunWhatItWouldSend)
         ConfigurationRun::Checks checks;
         checks.dryRun = dryRun;
         RunOver(run, kQuick, checks);
-        const Record record = ResultRecord(run, run.Devices().front());
+        const Record record = ResultRecord(run, run.Devices().front(), {});
         ASSERT_EQ(record.size(), ResultFields().size());
         const auto field = [&record](std::string_view name) {
             const auto found = std::find_if(record.begin(), record.end(),

@@ -132,8 +132,8 @@ std::vector<HostileCase> HostileCases()
         add("MarkBeforeTheHeader", "\xEF\xBB\xBF" + r.header + r.line, "read 1");
         add("NotUtf8", r.header + r.line + "\xC3(\n", "f, line 3: not UTF-8: save it as UTF-8");
         add("TenMegabyteField", r.header + "02-00-00-00-00-01," + hugeField + '\n',
-            "f, line 2: a field of more than 4096 bytes");
-        add("DeepBrackets", r.header + deep + '\n', "f, line 2: a field of more than 4096 bytes");
+            "f, line 2: a field of more than 16384 bytes");
+        add("DeepBrackets", r.header + deep + '\n', "f, line 2: a field of more than 16384 bytes");
         add("TooManyFields", r.header + manyFields, "f, line 2: more than 64 fields");
         add("TooManyRecords", r.header + Repeated(r.line, kMostRecords + 1), tooMany);
     }
@@ -149,11 +149,11 @@ std::vector<HostileCase> HostileCases()
     cases.push_back({"InventoryJsonLongValue", Reader::Inventory,
                      "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"product\":\"" +
                          std::string(kMostFieldBytes + 1, 'x') + "\"}]",
-                     "f, record 1: \"product\" holds more than 4096 bytes"});
+                     "f, record 1: \"product\" holds more than 16384 bytes"});
     cases.push_back({"InventoryJsonLongList", Reader::Inventory,
                      "[{\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\",\"flags\":[" +
-                         Repeated("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\",", 200) + "\"x\"]}]",
-                     "f, record 1: \"flags\" holds more than 4096 bytes"});
+                         Repeated("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\",", 600) + "\"x\"]}]",
+                     "f, record 1: \"flags\" holds more than 16384 bytes"});
     cases.push_back({"InventoryJsonLoneSurrogate", Reader::Inventory,
                      "{\"family\":\"json\",\"mac\":\"02-00\\udd07\"}\n",
                      "f, line 1: \"mac\" holds an escape that is no character"});

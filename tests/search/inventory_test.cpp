@@ -95,7 +95,7 @@ TEST(Inventory, EveryFormatWrittenReadsBackAsTheRowsItWasMadeOf)
         std::vector<Record> records;
         for (const DeviceFamily family : {DeviceFamily::Json, DeviceFamily::Text}) {
             for (std::size_t row = 0; row < router.Rows(family).Size(); ++row) {
-                records.push_back(DeviceRecord(router, {family, row}));
+                records.push_back(DeviceRecord(router, {family, row}, {}));
             }
         }
         std::string text;
@@ -209,14 +209,17 @@ TEST(Inventory, EmptyInventoriesAreInventories)
     }
 }
 
-TEST(Inventory, AChangeIsOneRecordOrOneRecordAField)
+TEST(Inventory, AChangeIsOneRecordOrOneRecordAFieldAndCarriesItsLabel)
 {
     const Inventory was =
-        ReadInventory("mac,family,ip,firmware\n02-00-00-00-00-01,json,10.0.0.1,1\n"
-                      "02-00-00-00-00-02,json,10.0.0.2,1\n",
+        ReadInventory("mac,family,ip,firmware,label\n02-00-00-00-00-01,json,10.0.0.1,1,old name\n"
+                      "02-00-00-00-00-02,json,10.0.0.2,1,Pump 2\n",
                       "a");
     const Inventory now =
         ReadInventory("mac,family,ip,firmware\n02-00-00-00-00-01,json,10.0.0.9,2\n", "b");
+    // The user's file names the first device anew; the second keeps its inventory's name.
+    Labels labels;
+    labels.Set("02:00:00:00:00:01", "Hall \"3\", =left");
     const std::vector<InventoryChange> changes = Compare(was, now);
     ASSERT_EQ(changes.size(), 2u);
     std::string json;
@@ -224,10 +227,10 @@ TEST(Inventory, AChangeIsOneRecordOrOneRecordAField)
     std::string csv;
     RecordWriter rows(StringSink(csv), Format::Csv, ChangeRecordFields(true));
     for (const InventoryChange& change : changes) {
-        for (const Record& record : ChangeRecords(change, false)) {
+        for (const Record& record : ChangeRecords(change, false, labels)) {
             lines.Write(record);
         }
-        for (const Record& record : ChangeRecords(change, true)) {
+        for (const Record& record : ChangeRecords(change, true, labels)) {
             rows.Write(record);
         }
     }
@@ -235,13 +238,15 @@ TEST(Inventory, AChangeIsOneRecordOrOneRecordAField)
     rows.Finish();
     EXPECT_EQ(json, "{\"change\":\"changed\",\"mac\":\"02-00-00-00-00-01\",\"family\":\"json\","
                     "\"ip\":\"10.0.0.9\",\"changes\":{\"firmware\":[\"1\",\"2\"],"
-                    "\"ip\":[\"10.0.0.1\",\"10.0.0.9\"]}}\n"
+                    "\"ip\":[\"10.0.0.1\",\"10.0.0.9\"]},\"label\":\"Hall \\\"3\\\", =left\"}\n"
                     "{\"change\":\"missing\",\"mac\":\"02-00-00-00-00-02\",\"family\":\"json\","
-                    "\"ip\":\"10.0.0.2\",\"changes\":{}}\n");
-    EXPECT_EQ(csv, "change,mac,family,ip,field,old,new\r\n"
-                   "changed,02-00-00-00-00-01,json,10.0.0.9,firmware,1,2\r\n"
-                   "changed,02-00-00-00-00-01,json,10.0.0.9,ip,10.0.0.1,10.0.0.9\r\n"
-                   "missing,02-00-00-00-00-02,json,10.0.0.2,,,\r\n");
+                    "\"ip\":\"10.0.0.2\",\"changes\":{},\"label\":\"Pump 2\"}\n");
+    EXPECT_EQ(csv,
+              "change,mac,family,ip,field,old,new,label\r\n"
+              "changed,02-00-00-00-00-01,json,10.0.0.9,firmware,1,2,\"Hall \"\"3\"\", =left\"\r\n"
+              "changed,02-00-00-00-00-01,json,10.0.0.9,ip,10.0.0.1,10.0.0.9,"
+              "\"Hall \"\"3\"\", =left\"\r\n"
+              "missing,02-00-00-00-00-02,json,10.0.0.2,,,,Pump 2\r\n");
 }
 
 } // namespace

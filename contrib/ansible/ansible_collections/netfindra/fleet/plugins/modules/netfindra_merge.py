@@ -20,6 +20,8 @@ description:
     leading C(') so that no spreadsheet takes a device's text for a formula.
   - The CSV is an inventory that C(netfindra-cli diff) and C(--compare) read; C(site) is kept
     there as a field that is not compared.
+  - Each record ends with C(label), the name the site's labels file gives the device (empty when
+    it has none), as C(netfindra-cli search) writes it.
   - Each file is replaced whole or left as it was; a file that already holds these records is
     not written again (C(changed=false)). The folders must exist.
 version_added: "1.0.0"
@@ -90,7 +92,8 @@ import tempfile
 from ansible.module_utils.basic import AnsibleModule
 
 FIELDS = ('site', 'family', 'product', 'firmware', 'dhcp', 'ip', 'netmask', 'gateway', 'mac',
-          'http_open', 'http_port', 'https_open', 'https_port', 'adapter', 'source', 'flags')
+          'http_open', 'http_port', 'https_open', 'https_port', 'adapter', 'source', 'flags',
+          'label')
 FORMULA_STARTS = ('=', '+', '-', '@', '\t', '\r')
 
 
@@ -143,6 +146,8 @@ def main():
             if not isinstance(device, dict):
                 module.fail_json(msg='site %s: a device is no record: %r' % (site, device))
             fields = [(name, device.get(name)) for name in FIELDS[1:]]
+            # A site whose netfindra-cli knows no labels yet: its devices have none.
+            fields[-1] = ('label', device.get('label') or '')
             records.append(dict([('site', site)] + fields))
     sites_of = {}
     for record in records:
