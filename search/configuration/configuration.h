@@ -101,6 +101,9 @@ struct Surroundings
     // The system index of the adapter each of adapterNetworks is on, in their order: where the
     // link is asked who holds an address; 0 where not known.
     std::vector<int> networkInterfaces;
+    // The default gateway of the adapter each of adapterNetworks is on, in their order; 0 where it
+    // has none.
+    std::vector<std::uint32_t> networkGateways;
     // What AskTheLink found: hosts answering for new addresses, and the new addresses it could
     // not ask after.
     std::vector<HeldAddress> answered;
@@ -145,7 +148,7 @@ struct Question
         // Several devices restored to the address they shared before: asked in the window,
         // only told on the command line, for undoing a batch is no mistake.
         SharedBefore,
-        AnsweredFor,    // a host on the link that is no device heard answers for the IP
+        AnsweredFor, // a host on the link that is no device heard answers for the IP
     };
 
     Kind kind;
