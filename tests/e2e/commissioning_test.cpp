@@ -385,7 +385,9 @@ TEST_P(CommissioningTest, AnAddressIsTakenOnlyOnceItsHolderHasLeftIt)
 }
 
 // Commissioning goes on where it was left: a range starts from the netmask and gateway the
-// last range was sent with, in this run and the next.
+// last range was sent with, in this run and the next. The first range, with none kept, is
+// proposed the gateway the test network routes by (via 10.201.1.2 out of nfeth0), not the
+// devices' own.
 TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
 {
     const auto fleet = Devices(1, {"--family", ThisTab().simulated, "--count", "2"});
@@ -398,7 +400,7 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
         view.selectAll();
         Trigger("AssignAddresses");
         CommissionDialog& dialog = Dialog();
-        // The gateway is proposed once the first address shows it lies in the new network.
+        // The gateway is proposed once the first address shows the new network is the adapter's.
         dialog.findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.40");
         const QString kept[] = {dialog.findChild<QLineEdit*>("RangeNetmaskEdit")->text(),
                                 dialog.findChild<QLineEdit*>("RangeGatewayEdit")->text()};
@@ -413,7 +415,7 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
     };
     Open(TakeHostAdapters, settings.get());
     EXPECT_EQ(assign(true),
-              std::pair(QStringLiteral("255.255.255.0"), QStringLiteral("10.201.1.1")));
+              std::pair(QStringLiteral("255.255.255.0"), QStringLiteral("10.201.1.2")));
     EXPECT_EQ(assign(false),
               std::pair(QStringLiteral("255.255.0.0"), QStringLiteral("10.201.0.1")));
     Close();
