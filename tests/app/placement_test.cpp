@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
@@ -84,6 +85,11 @@ struct DialogCase
     std::function<void(class DialogPlacementTest&, const std::function<void(QWidget&)>& measure)>
         open;
 };
+
+void PrintTo(const DialogCase& dialog, std::ostream* out)
+{
+    *out << dialog.name;
+}
 
 class DialogPlacementTest : public FormTest, public testing::WithParamInterface<DialogCase>
 {

@@ -289,6 +289,8 @@ TEST_P(CommissioningTest, AnAdapterLostPartWayIsWaitedForThenSaid)
         // Asked again often, so that the flap falls on requests.
         dialog.SetTiming({2000, 2000, 100});
         QTest::keyClicks(dialog.findChild<QLineEdit*>("FirstAddressEdit"), "10.201.1.30");
+        // The flap took the default route with it, and so the gateway proposed: typed.
+        dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.1.1");
         QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return StatusText().startsWith("Verified 0 of 5"); }))
             << StatusText().toStdString();
