@@ -6,6 +6,7 @@
 #include "app/plaintips.h"
 #include "app/savedialog.h"
 #include "app/sendquestion.h"
+#include "app/windowlayout.h"
 #include "app/windowsettings.h"
 #include "lists/listexport.h"
 #include "protocol/dottedquad.h"
@@ -22,7 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -47,7 +48,8 @@ QString Product(DeviceFamily family)
     return QString::fromLatin1(product.data(), static_cast<qsizetype>(product.size()));
 }
 
-// A row whose device answered with an address in use is marked as the list marks it.
+// A row whose device answered with an address in use is marked as the list marks it; one back
+// at the address it shared before, as a restore may leave it, is noted without a warning.
 class ClashedRows final : public QIdentityProxyModel
 {
 public:
@@ -58,14 +60,20 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if ((role != Qt::DecorationRole && role != Qt::BackgroundRole) ||
-            QIdentityProxyModel::data(index, CommissionRows::kClashRole).toString().isEmpty()) {
+        if (role != Qt::DecorationRole && role != Qt::BackgroundRole) {
             return QIdentityProxyModel::data(index, role);
         }
-        if (role == Qt::DecorationRole) {
-            return index.column() == CommissionRows::Result ? FlagIcon() : QVariant();
+        const bool result = index.column() == CommissionRows::Result;
+        if (!QIdentityProxyModel::data(index, CommissionRows::kClashRole).toString().isEmpty()) {
+            return role == Qt::BackgroundRole ? QVariant(FlagTint())
+                   : result                   ? QVariant(FlagIcon())
+                                              : QVariant();
         }
-        return FlagTint();
+        if (result && role == Qt::DecorationRole &&
+            QIdentityProxyModel::data(index, CommissionRows::kSharesAsBeforeRole).toBool()) {
+            return NoteIcon();
+        }
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
@@ -233,13 +241,20 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
     m_bar->setVisible(false);
     layout->addWidget(m_bar);
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {m_send, m_cancel, m_sendAgain, m_restore, m_export}) {
-        buttons->addWidget(button);
+    // Two rows, in the keyboard's order: one is wider than a small screen at a high scale.
+    auto* sending = new QHBoxLayout;
+    for (QPushButton* button : {m_send, m_cancel, m_sendAgain}) {
+        sending->addWidget(button);
     }
-    buttons->addStretch(1);
-    buttons->addWidget(m_close);
-    layout->addLayout(buttons);
+    sending->addStretch(1);
+    auto* after = new QHBoxLayout;
+    for (QPushButton* button : {m_restore, m_export}) {
+        after->addWidget(button);
+    }
+    after->addStretch(1);
+    after->addWidget(m_close);
+    layout->addLayout(sending);
+    layout->addLayout(after);
     m_restore->setToolTip(tr("Sends the devices selected in the table the settings "
                              "they had before"));
 
@@ -294,7 +309,7 @@ CommissionDialog::CommissionDialog(SearchController& search, DeviceFamily family
         setTabOrder(order[stop - 1], order[stop]);
     }
     order.front()->setFocus(Qt::OtherFocusReason);
-    resize(760, 480);
+    FitScreen(*this, QSize(760, 480));
     UpdateButtons();
 }
 
@@ -317,13 +332,29 @@ CommissionDialog::~CommissionDialog() = default;
 QWidget* CommissionDialog::RangeBox()
 {
     auto* box = new QWidget(this);
-    auto* form = new QFormLayout(box);
-    form->setContentsMargins(0, 0, 0, 0);
-    const auto edit = [this, form](const char* name, const QString& label, std::string_view text) {
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    // Two boxes a row, so that the height goes to the table, on a small screen too.
+    int placed = 0;
+    const auto place = [this, grid, &placed](const QString& label, QWidget* field) {
+        const int row = placed / 2;
+        const int column = placed % 2 * 2;
+        if (!label.isEmpty()) {
+            auto* caption = new QLabel(label, this);
+            caption->setBuddy(field);
+            grid->addWidget(caption, row, column);
+        }
+        grid->addWidget(field, row, column + 1);
+        ++placed;
+    };
+    const auto edit = [this, &place](const char* name, const QString& label,
+                                     std::string_view text) {
         auto* line = new QLineEdit(CellToQString(text), this);
         line->setObjectName(QLatin1String(name));
         line->setAccessibleName(QString(label).remove(QLatin1Char('&')));
-        form->addRow(label + QLatin1Char(':'), line);
+        place(label + QLatin1Char(':'), line);
         connect(line, &QLineEdit::textChanged, this, &CommissionDialog::Propose);
         return line;
     };
@@ -341,26 +372,27 @@ QWidget* CommissionDialog::RangeBox()
     if (m_source == Source::Range) {
         // A gateway is proposed only inside the new network: a factory one rarely is.
         m_gateway->setPlaceholderText(tr("the new network's gateway"));
-        m_gatewayProposal = std::string(first.before[columns.gateway]);
         if (m_settings != nullptr && !m_settings->CommissionNetmask().isEmpty()) {
             m_netmask->setText(m_settings->CommissionNetmask());
-            m_gatewayProposal = QStringToCell(m_settings->CommissionGateway());
+            m_keptGateway = QStringToCell(m_settings->CommissionGateway());
         }
     }
     if (m_family == DeviceFamily::Json) {
         m_dhcp = new QCheckBox(tr("&DHCP"), this);
         m_dhcp->setObjectName(QStringLiteral("RangeDhcpCheck"));
         m_dhcp->setAccessibleName(tr("DHCP"));
-        form->addRow(QString(), m_dhcp);
+        place(QString(), m_dhcp);
         connect(m_dhcp, &QCheckBox::toggled, this, &CommissionDialog::Propose);
     }
     m_order = new QComboBox(this);
     m_order->setObjectName(QStringLiteral("OrderBox"));
     m_order->setAccessibleName(tr("Order"));
     m_order->addItems({tr("As listed"), tr("By MAC")});
-    form->addRow(tr("&Order:"), m_order);
-    m_order->setVisible(m_source == Source::Range);
-    form->labelForField(m_order)->setVisible(m_source == Source::Range);
+    if (m_source == Source::Range) {
+        place(tr("&Order:"), m_order);
+    } else {
+        m_order->setVisible(false);
+    }
     connect(m_order, &QComboBox::currentIndexChanged, this, [this](int order) {
         std::vector<CommissionRow> rows = m_listed;
         if (order == 1) {
@@ -381,7 +413,7 @@ void CommissionDialog::Propose()
     }
     const std::string netmask = QStringToCell(m_netmask->text().trimmed());
     if (m_source == Source::Range) {
-        ProposeGateway(QStringToCell(m_first->text().trimmed()), netmask);
+        OfferGateway(QStringToCell(m_first->text().trimmed()), netmask);
     }
     const std::string gateway = QStringToCell(m_gateway->text().trimmed());
     const std::size_t count = m_rows.Rows().size();
@@ -493,18 +525,14 @@ QString CommissionDialog::CheckingText() const
                              : checking;
 }
 
-void CommissionDialog::ProposeGateway(const std::string& first, const std::string& netmask)
+void CommissionDialog::OfferGateway(const std::string& first, const std::string& netmask)
 {
     // Any text but the last proposed is the user's, and stays.
     m_gatewayTyped = m_gatewayTyped || m_gateway->text() != m_gatewayProposed;
     if (m_gatewayTyped) {
         return;
     }
-    const std::optional<std::uint32_t> ip = DottedQuadValue(first);
-    const std::optional<std::uint32_t> mask = DottedQuadValue(netmask);
-    const std::optional<std::uint32_t> gateway = DottedQuadValue(m_gatewayProposal);
-    const bool inside = ip && mask && gateway && (*ip & *mask) == (*gateway & *mask);
-    const QString proposed = inside ? CellToQString(m_gatewayProposal) : QString();
+    const QString proposed = CellToQString(ProposeGateway(first, netmask, m_keptGateway, m_around));
     m_gatewayProposed = proposed;
     if (m_gateway->text() != proposed) {
         const QSignalBlocker quiet(m_gateway);

@@ -81,9 +81,9 @@ private:
     // Shows `range` from `first` in the table and the message; while the link is asked, that.
     void Preview(const std::string& first, const AddressRange& range);
     QString CheckingText() const;
-    // The gateway proposed for a range from `first`: the first device's (or the last range's)
-    // when it lies in the new network, else none; a gateway the user typed stays.
-    void ProposeGateway(const std::string& first, const std::string& netmask);
+    // Gives the gateway box the gateway proposed for a range from `first`; one the user typed
+    // stays.
+    void OfferGateway(const std::string& first, const std::string& netmask);
     void SendPlan();
     void SendAgain();
     void Restore();
@@ -112,7 +112,7 @@ private:
     std::vector<std::size_t> m_runRows; // the row of each device of the run
     bool m_refused = false;
     bool m_proposed = false;
-    std::string m_gatewayProposal;
+    std::string m_keptGateway; // the last range's
     QString m_gatewayProposed; // what the gateway box was last given
     bool m_gatewayTyped = false;
     QTimer m_progress;

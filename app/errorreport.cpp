@@ -12,11 +12,7 @@ namespace {
 
 void ShowErrorBox(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Netfindra"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    // The text may hold a device's or a file's words, which are never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ErrorBox(text)->exec();
 }
 
 ErrorSink& CurrentSink()
@@ -40,6 +36,15 @@ QString Sentence(const std::exception& error)
         sentence[0] = sentence[0].toUpper();
     }
     return sentence;
+}
+
+std::unique_ptr<QMessageBox> ErrorBox(const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Netfindra"),
+                                             text, QMessageBox::Ok, QApplication::activeWindow());
+    // The text may hold a device's or a file's words, which are never markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 ErrorSink SetErrorSink(ErrorSink sink)

@@ -3,9 +3,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <QLoggingCategory>
 #include <QString>
 #include <utility>
+
+class QMessageBox;
 
 // Where an error meant for the user goes: a modal error box unless a sink has been set.
 using ErrorSink = std::function<void(const QString&)>;
@@ -22,6 +25,9 @@ QString Sentence(const std::exception& error);
 
 // Makes `sink` the current sink, an empty one restoring the error box; returns the previous one.
 ErrorSink SetErrorSink(ErrorSink sink);
+
+// The error box, for tests that measure it.
+std::unique_ptr<QMessageBox> ErrorBox(const QString& text);
 
 // Runs `action`; an error it raises is reported instead of leaving it, so that the event loop
 // and the window survive a failed user action.

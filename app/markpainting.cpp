@@ -18,6 +18,11 @@ QIcon FlagIcon()
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
 }
 
+QIcon NoteIcon()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+}
+
 QColor FlagTint()
 {
     return TintOf(QColor(255, 176, 0));

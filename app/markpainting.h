@@ -13,6 +13,8 @@ QColor TintOf(const QColor& colour);
 // What marks a flagged row: a warning icon in the flagged cell and an amber tint over the row.
 QIcon FlagIcon();
 QColor FlagTint();
+// What marks a row worth a note that is no fault: an information icon.
+QIcon NoteIcon();
 
 // The window's marks: the flag's icon and tint, an icon in the first cell and a green (new) or
 // blue (changed) tint for a change since the inventory, grey text for a device gone or only in

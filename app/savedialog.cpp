@@ -2,6 +2,7 @@
 #include "app/savedialog.h"
 
 #include "app/answerable.h"
+#include "app/windowlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,33 +17,21 @@ struct SaveDialogTexts
     Q_DECLARE_TR_FUNCTIONS(SaveDialogTexts)
 };
 
-QString ShowSaveDialog(QWidget* parent, const QString& title, const QString& suggested)
+QString Chosen(QFileDialog& dialog)
 {
-    QFileDialog dialog(parent, title, suggested,
-                       SaveDialogTexts::tr("CSV (*.csv);;JSON (*.json);;JSON lines (*.jsonl)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    // A name typed without an extension gets the one of the chosen type.
-    QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
-            dialog.setDefaultSuffix(type.contains(QLatin1String("jsonl"))  ? QStringLiteral("jsonl")
-                                    : type.contains(QLatin1String("json")) ? QStringLiteral("json")
-                                                                           : QStringLiteral("csv"));
-        });
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().front()
                : QString();
 }
 
+QString ShowSaveDialog(QWidget* parent, const QString& title, const QString& suggested)
+{
+    return Chosen(*SaveDialog(parent, title, suggested));
+}
+
 QString ShowOpenDialog(QWidget* parent, const QString& title)
 {
-    QFileDialog dialog(parent, title, QDir::homePath(),
-                       SaveDialogTexts::tr("CSV (*.csv);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().front()
-               : QString();
+    return Chosen(*OpenDialog(parent, title));
 }
 
 Answerable<QString(QWidget*, const QString&, const QString&)>& SaveAnswer()
@@ -58,6 +47,35 @@ Answerable<QString(QWidget*, const QString&)>& OpenAnswer()
 }
 
 } // namespace
+
+std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
+                                        const QString& suggested)
+{
+    auto dialog = std::make_unique<QFileDialog>(
+        parent, title, suggested,
+        SaveDialogTexts::tr("CSV (*.csv);;JSON (*.json);;JSON lines (*.jsonl)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    // A name typed without an extension gets the one of the chosen type.
+    QFileDialog* typed = dialog.get();
+    QObject::connect(typed, &QFileDialog::filterSelected, typed, [typed](const QString& type) {
+        typed->setDefaultSuffix(type.contains(QLatin1String("jsonl"))  ? QStringLiteral("jsonl")
+                                : type.contains(QLatin1String("json")) ? QStringLiteral("json")
+                                                                       : QStringLiteral("csv"));
+    });
+    FitScreen(*dialog, dialog->sizeHint());
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> OpenDialog(QWidget* parent, const QString& title)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title, QDir::homePath(),
+                                                SaveDialogTexts::tr("CSV (*.csv);;All files (*)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    FitScreen(*dialog, dialog->sizeHint());
+    return dialog;
+}
 
 QString AskSavePath(QWidget* parent, const QString& title, const QString& suggested)
 {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 // Where the window asks for a file to save to: a save dialog titled `title` unless tests have
@@ -22,3 +24,8 @@ using OpenPathQuestion = std::function<QString(QWidget* parent, const QString& t
 
 QString AskOpenPath(QWidget* parent, const QString& title);
 OpenPathQuestion SetOpenPathQuestion(OpenPathQuestion question);
+
+// The dialogs AskSavePath and AskOpenPath show, for tests that measure them.
+std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
+                                        const QString& suggested);
+std::unique_ptr<QFileDialog> OpenDialog(QWidget* parent, const QString& title);

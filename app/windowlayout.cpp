@@ -153,3 +153,11 @@ void WindowLayout::PlaceAsKept(const WindowPlace& kept)
         m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
     }
 }
+
+void FitScreen(QWidget& dialog, QSize wanted)
+{
+    const QWidget* parent = dialog.parentWidget();
+    const QScreen* screen = parent != nullptr ? parent->screen() : dialog.screen();
+    const QSize room = screen->availableGeometry().size();
+    dialog.resize(wanted.expandedTo(dialog.minimumSizeHint()).boundedTo(room));
+}

@@ -41,3 +41,8 @@ private:
     QSize m_designSize;
     std::vector<Anchored> m_anchored;
 };
+
+// Sizes a dialog about to open as `wanted`, at least as its layout needs, but no larger than
+// the screen it opens on leaves: at a high scale on a small screen it opens whole, its buttons
+// in reach.
+void FitScreen(QWidget& dialog, QSize wanted);

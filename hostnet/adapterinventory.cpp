@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostnet/adapterinventory.h"
 
+#include "hostnet/gateways.h"
+
 #include <algorithm>
 #include <QNetworkInterface>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -12,7 +15,8 @@ std::string To8Bit(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-HostAdapter Describe(const QNetworkInterface& adapter)
+HostAdapter Describe(const QNetworkInterface& adapter,
+                     const std::unordered_map<int, std::string>& gateways)
 {
     std::vector<std::string> addresses;
     std::vector<AdapterAddress> ipv4;
@@ -27,12 +31,14 @@ HostAdapter Describe(const QNetworkInterface& adapter)
     const std::span<const std::uint8_t> bytes(
         reinterpret_cast<const std::uint8_t*>(hardware.constData()),
         static_cast<std::size_t>(hardware.size()));
+    const auto gateway = gateways.find(adapter.index());
     // humanReadableName is the interface name on Linux and the friendly name on Windows.
     return {{To8Bit(AdapterNameText(adapter.humanReadableName())), AddressListText(addresses),
              HardwareAddressText(bytes)},
             std::move(ipv4),
             adapter.flags().testFlag(QNetworkInterface::IsUp),
-            adapter.index()};
+            adapter.index(),
+            gateway != gateways.end() ? gateway->second : std::string()};
 }
 
 } // namespace
@@ -83,9 +89,10 @@ std::string AddressListText(std::span<const std::string> addresses)
 std::vector<HostAdapter> TakeHostAdapters()
 {
     std::vector<HostAdapter> adapters;
+    const std::unordered_map<int, std::string> gateways = DefaultGateways();
     for (const QNetworkInterface& adapter : QNetworkInterface::allInterfaces()) {
         if (!adapter.flags().testFlag(QNetworkInterface::IsLoopBack)) {
-            adapters.push_back(Describe(adapter));
+            adapters.push_back(Describe(adapter, gateways));
         }
     }
     return adapters;

@@ -32,7 +32,8 @@ struct HostAdapter
     TAdapterInfo info;
     std::vector<AdapterAddress> ipv4; // in the system's order, as joined in info.IPAddress
     bool up = false;
-    int index = 0; // the system's interface index; 0 when unknown
+    int index = 0;       // the system's interface index; 0 when unknown
+    std::string gateway; // the IPv4 default gateway out of it, dotted quad; empty without
 
     bool operator==(const HostAdapter&) const = default;
 };

@@ -56,17 +56,21 @@ void CommissionRows::TakeResult(std::size_t row, const ConfigurationRun& run, st
     commissioned.verdict = run.VerdictOf(taken);
     commissioned.result = ResultRecord(run, taken, m_labels);
     commissioned.clash.clear();
+    commissioned.sharesAsBefore = false;
     if (taken.answered) {
         const DeviceFamily family = *taken.wanted.family;
         if (const std::optional<std::size_t> listed = router.Rows(family).RowOf(taken.wanted.mac)) {
             const RowId id{family, *listed};
-            const std::uint8_t flags = router.Flags().FlagsOf(id);
+            // Two answerers as its MAC are the run's to judge, by the addresses it heard itself
+            // (a conflict verdict): the list remembers the address a moved device left as well.
+            const std::uint8_t clashes =
+                router.Flags().FlagsOf(id) & (AddressFlags::SameIp | AddressFlags::OwnAddress);
             // A batch given back its factory address shares it as it did before.
-            const bool asBefore = (flags & AddressFlags::kConflicts) == AddressFlags::SameIp &&
-                                  run.SharesAsBefore(taken);
-            if ((flags & AddressFlags::kConflicts) != 0 && !asBefore) {
+            const bool asBefore = clashes == AddressFlags::SameIp && run.SharesAsBefore(taken);
+            if (clashes != 0 && !asBefore) {
                 commissioned.clash = WhyFlagged(router, id);
             }
+            commissioned.sharesAsBefore = asBefore;
         }
     }
     Changed(row);
@@ -104,6 +108,15 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
     if (role == kClashRole) {
         return row.clash;
     }
+    if (role == kSharesAsBeforeRole) {
+        return row.sharesAsBefore;
+    }
+    // What its answer says beyond the verdict: the clash, or the address shared as before.
+    const QString note = row.sharesAsBefore
+                             ? CommissionRows::tr("Back at %1, which it shared with other "
+                                                  "devices of this batch before")
+                                   .arg(CellToQString(row.wanted.ip))
+                             : row.clash;
     if (role == Qt::ToolTipRole) {
         if (index.column() != Result || row.result.empty()) {
             return {};
@@ -112,10 +125,10 @@ QVariant CommissionRows::data(const QModelIndex& index, int role) const
             CommissionRows::tr("Before: %1\nAfter: %2")
                 .arg(Settings(row.result, "previous_ip", "previous_netmask", "previous_gateway"),
                      Settings(row.result, "ip", "netmask", "gateway"));
-        return row.clash.isEmpty() ? settings : row.clash + QLatin1Char('\n') + settings;
+        return note.isEmpty() ? settings : note + QLatin1Char('\n') + settings;
     }
-    if (role == Qt::AccessibleTextRole && index.column() == Result && !row.clash.isEmpty()) {
-        return QStringLiteral("%1: %2").arg(data(index).toString(), row.clash);
+    if (role == Qt::AccessibleTextRole && index.column() == Result && !note.isEmpty()) {
+        return QStringLiteral("%1: %2").arg(data(index).toString(), note);
     }
     if (role != Qt::DisplayRole) {
         return {};

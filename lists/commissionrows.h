@@ -25,11 +25,14 @@ struct CommissionRow
     Record result;                   // that run's result record; empty before
     QString clash; // why its last answer clashes with another device or this computer, as the
                    // list flags it; empty: it does not
+    // Given back an address it shared with others of the batch before, as a restore may: no
+    // clash.
+    bool sharesAsBefore = false;
 };
 
 // The rows of a commissioning as its table shows them: MAC, product, address now (as the device
 // last answered), address to be, result, then the plan's own columns (a location). The result's
-// tool tip gives the settings before and after and the clash.
+// tool tip gives the settings before and after, and the clash or the address shared as before.
 class CommissionRows final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -47,6 +50,8 @@ public:
 
     // A row's clash, for every column.
     static constexpr int kClashRole = Qt::UserRole + 1;
+    // Whether a row shares its address as before, for every column.
+    static constexpr int kSharesAsBeforeRole = Qt::UserRole + 2;
 
     explicit CommissionRows(QObject* parent = nullptr);
 

@@ -738,6 +738,10 @@ Nachher: %2</translation>
         <source>%1 not answering yet</source>
         <translation>%1 antworten noch nicht</translation>
     </message>
+    <message>
+        <source>Back at %1, which it shared with other devices of this batch before</source>
+        <translation>Wieder auf %1, die es vorher mit anderen Geräten dieser Auswahl teilte</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationRun</name>

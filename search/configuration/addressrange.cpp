@@ -104,3 +104,29 @@ AddressRange ProposeFreeAddresses(const std::string& first, const std::string& n
         }
     }
 }
+
+std::string ProposeGateway(const std::string& first, const std::string& netmask,
+                           const std::string& kept, const Surroundings& around)
+{
+    const std::optional<std::uint32_t> ip = DottedQuadValue(first);
+    const std::optional<std::uint32_t> mask = DottedQuadValue(netmask);
+    if (!ip || !mask) {
+        return {};
+    }
+    const auto inside = [&](std::uint32_t gateway) {
+        return gateway != 0 && (gateway & *mask) == (*ip & *mask);
+    };
+    if (const std::optional<std::uint32_t> last = DottedQuadValue(kept); last && inside(*last)) {
+        return kept;
+    }
+    for (std::size_t n = 0; n < around.adapterNetworks.size(); ++n) {
+        const auto& [address, prefix] = around.adapterNetworks[n];
+        const std::uint32_t adapterMask = PrefixMask(prefix);
+        const std::uint32_t gateway =
+            n < around.networkGateways.size() ? around.networkGateways[n] : 0;
+        if ((address & adapterMask) == (*ip & adapterMask) && inside(gateway)) {
+            return DottedQuadText(gateway);
+        }
+    }
+    return {};
+}

@@ -32,3 +32,10 @@ AddressRange ProposeAddresses(const std::string& first, const std::string& netma
 AddressRange ProposeFreeAddresses(const std::string& first, const std::string& netmask,
                                   const std::string& gateway, std::size_t devices,
                                   Surroundings& around, const NeighbourProbe& probe);
+
+// The gateway proposed for a range from `first` with `netmask`: `kept` (the last range's) when
+// it lies in the new network, else the gateway of the adapter whose network holds `first` when
+// it lies there too; else none, to be typed. A device's own gateway is never proposed: a factory
+// one rarely belongs to the new network.
+std::string ProposeGateway(const std::string& first, const std::string& netmask,
+                           const std::string& kept, const Surroundings& around);

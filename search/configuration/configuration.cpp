@@ -666,11 +666,18 @@ Surroundings SurroundingsOf(const std::vector<HostAdapter>& host,
         around.adapter = places.front().name;
     }
     for (const SearchPlace& place : places) {
+        const auto adapter = std::find_if(host.begin(), host.end(), [&place](const HostAdapter& a) {
+            return place.interfaceIndex > 0 ? a.index == place.interfaceIndex
+                                            : CellToQString(a.info.Description) == place.name;
+        });
+        const std::uint32_t gateway =
+            adapter != host.end() ? DottedQuadValue(adapter->gateway).value_or(0) : 0;
         for (const AdapterAddress& own : place.addresses) {
             if (!MeansAllAddresses(own.ip)) {
                 around.adapterNetworks.emplace_back(DottedQuadValue(own.ip).value_or(0),
                                                     own.prefixLength);
                 around.networkInterfaces.push_back(place.interfaceIndex);
+                around.networkGateways.push_back(gateway);
             }
         }
     }

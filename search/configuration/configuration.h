@@ -106,6 +106,9 @@ struct Surroundings
     // The system index of the adapter each of adapterNetworks is on, in their order: where the
     // link is asked who holds an address; 0 where not known.
     std::vector<int> networkInterfaces;
+    // The default gateway of the adapter each of adapterNetworks is on, in their order; 0 where it
+    // has none.
+    std::vector<std::uint32_t> networkGateways;
     // What AskTheLink found: hosts answering for new addresses, and the new addresses it could
     // not ask after.
     std::vector<HeldAddress> answered;

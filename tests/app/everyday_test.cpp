@@ -403,6 +403,48 @@ TEST_F(EverydayTest, TheCommissioningDialogIsDrivenByTheKeyboardFromOpenToSend)
     EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
 }
 
+// A range proposes the adapter's own gateway where the new network is the adapter's, never the
+// devices' factory gateway; elsewhere the box stays empty, to be typed.
+TEST_F(EverydayTest, AssignAddressesProposesTheAdaptersGatewayForItsOwnNetworkOnly)
+{
+    m_devices.reset(); // bound to the link Open replaces
+    Open([] {
+        HostAdapter adapter = FakeAdapter();
+        adapter.gateway = "10.201.1.254";
+        return std::vector<HostAdapter>{adapter};
+    });
+    m_devices = std::make_unique<FakeDevices>(Recording());
+    AddJson("02-00-00-00-00-01", "192.168.1.10").gateway = "192.168.1.1";
+    AddJson("02-00-00-00-00-02", "192.168.1.10").gateway = "192.168.1.1";
+    Refresh("Refresh", "Production_List", 2);
+    List("Production_List").selectAll();
+    List("Production_List").findChild<QAction*>("AssignAddresses")->trigger();
+    CommissionDialog& dialog = Dialog();
+    auto& first = *dialog.findChild<QLineEdit*>("FirstAddressEdit");
+    auto& gateway = *dialog.findChild<QLineEdit*>("RangeGatewayEdit");
+    struct Case
+    {
+        const char* first;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"192.168.1.50", ""}, // the devices' network, not the adapter's
+        {"10.201.1.50", "10.201.1.254"},
+        {"10.201.7.50", ""},
+        {"10.201.1.60", "10.201.1.254"},
+    };
+    for (const Case& c : cases) {
+        first.setText(c.first);
+        EXPECT_EQ(gateway.text().toStdString(), c.proposed) << c.first;
+    }
+    // One typed stays, wherever the range goes.
+    gateway.setText("10.201.1.1");
+    first.setText("10.201.7.50");
+    EXPECT_EQ(gateway.text().toStdString(), "10.201.1.1");
+    dialog.close();
+    EXPECT_TRUE(m_errors.Texts().isEmpty()) << m_errors.Texts().join('\n').toStdString();
+}
+
 TEST_F(EverydayTest, ComparingATabNeverSearchedSaysSoRatherThanMissing)
 {
     AddJson("02-00-00-00-00-01", "10.201.1.20");

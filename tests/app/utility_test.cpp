@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <stdexcept>
 #include <vector>
@@ -587,9 +589,16 @@ TEST_F(FormTest, AShiftedPlanIsSentLeaverFirst)
 }
 
 // Devices from the box, all at one address, are given a range and then given it back from the
-// dialog: asked once, sent, and each verified by its MAC.
-TEST_F(FormTest, AFactoryBatchIsRestoredFromTheDialog)
+// dialog: asked once, sent, and each verified by its MAC. The table notes them as back at the
+// address they shared, not as clashing; a device outside the batch that holds it meanwhile is
+// a clash all the same.
+class FactoryBatchTest : public FormTest, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(FactoryBatchTest, IsRestoredFromTheDialogAndMarkedAsSharingAsBefore)
+{
+    const bool outsider = GetParam();
     FakeDevices devices(Recording());
     for (const char* mac : {"02-00-00-00-0C-01", "02-00-00-00-0C-02", "02-00-00-00-0C-03"}) {
         FakeDevice device;
@@ -617,6 +626,8 @@ TEST_F(FormTest, AFactoryBatchIsRestoredFromTheDialog)
     ASSERT_NE(dialog, nullptr);
     dialog->SetTiming({500, 3000, 100});
     QTest::keyClicks(dialog->findChild<QLineEdit*>("FirstAddressEdit"), "192.168.1.71");
+    // Not the adapter's network: no gateway is proposed.
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("RangeGatewayEdit"), "192.168.1.1");
     const auto runOver = [dialog] {
         return QTest::qWaitFor(
             [dialog] { return dialog->Run() != nullptr && dialog->Run()->IsOver(); }, 10000);
@@ -624,26 +635,71 @@ TEST_F(FormTest, AFactoryBatchIsRestoredFromTheDialog)
     dialog->findChild<QPushButton*>("SendButton")->click();
     ASSERT_TRUE(runOver());
     ASSERT_TRUE(dialog->Run()->AllGood());
+    // One request lost on its way, so the run has to discover again once the others are back.
+    devices[0].ignoresConfigures = outsider ? 1 : 0;
 
     auto& table = *dialog->findChild<QTableView*>("PlanView");
     table.selectAll();
     const ConfigurationRun* assigned = dialog->Run();
     dialog->findChild<QPushButton*>("RestoreButton")->click();
     ASSERT_NE(dialog->Run(), assigned) << asked.join(u'|').toStdString();
+    if (outsider) {
+        // Another box plugged in as the first device is back, at the factory address.
+        bool plugged = false;
+        QObject::connect(dialog->Run(), &ConfigurationRun::DeviceChanged, dialog,
+                         [&, dialog](std::size_t device) {
+                             if (plugged || !dialog->Run()->Devices()[device].verified) {
+                                 return;
+                             }
+                             plugged = true;
+                             QTimer::singleShot(0, dialog, [&devices] {
+                                 FakeDevice other;
+                                 other.mac = "02-00-00-00-0C-09";
+                                 other.ip = "192.168.1.10";
+                                 other.gateway = "192.168.1.1";
+                                 devices.Add(other);
+                             });
+                         });
+    }
     ASSERT_TRUE(runOver());
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.back().count(QStringLiteral("3 devices go back to 192.168.1.10, which they "
                                                 "shared before")),
               1)
         << asked.back().toStdString();
-    EXPECT_TRUE(dialog->Run()->AllGood());
     for (const CommissionRow& row : dialog->Rows().Rows()) {
         EXPECT_EQ(row.verdict, Verdict::Verified) << row.wanted.mac;
         EXPECT_EQ(row.wanted.ip, "192.168.1.10");
     }
+    const QAbstractItemModel& shown = *table.model();
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex result = shown.index(row, CommissionRows::Result);
+        const QString tip = shown.data(result, Qt::ToolTipRole).toString();
+        EXPECT_FALSE(shown.data(result, Qt::DecorationRole).value<QIcon>().isNull());
+        if (outsider) {
+            EXPECT_TRUE(tip.startsWith("Same IP address as ")) << tip.toStdString();
+            EXPECT_FALSE(shown.data(result, CommissionRows::kClashRole).toString().isEmpty());
+            EXPECT_TRUE(shown.data(result, Qt::BackgroundRole).isValid());
+        } else {
+            EXPECT_TRUE(tip.startsWith("Back at 192.168.1.10, which it shared with other devices "
+                                       "of this batch before"))
+                << tip.toStdString();
+            EXPECT_FALSE(shown.data(result, Qt::BackgroundRole).isValid());
+            EXPECT_TRUE(shown.data(result, CommissionRows::kClashRole).toString().isEmpty());
+        }
+    }
+    EXPECT_EQ(dialog->findChild<QLabel*>("MessageLabel")->text().contains("address in use"),
+              outsider)
+        << dialog->findChild<QLabel*>("MessageLabel")->text().toStdString();
     SetConfirmQuestion(before);
     dialog->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(FormTest, FactoryBatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& outsider) {
+                             return outsider.param ? "WithAnOutsiderAtItsAddress" : "Alone";
+                         });
 
 TEST_F(FormTest, ASecondWindowCannotTakeTheListenersPortAndSaysWhy)
 {

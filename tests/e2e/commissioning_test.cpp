@@ -302,6 +302,8 @@ TEST_P(CommissioningTest, AnAdapterLostPartWayIsWaitedForThenSaid)
         // Asked again often, so that the flap falls on requests.
         dialog.SetTiming({2000, 2000, 100});
         QTest::keyClicks(dialog.findChild<QLineEdit*>("FirstAddressEdit"), "10.201.1.30");
+        // The flap took the default route with it, and so the gateway proposed: typed.
+        dialog.findChild<QLineEdit*>("RangeGatewayEdit")->setText("10.201.1.1");
         QTest::mouseClick(&ButtonOf(dialog, "SendButton"), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return StatusText().startsWith("Verified 0 of 5"); }))
             << StatusText().toStdString();
@@ -398,7 +400,9 @@ TEST_P(CommissioningTest, AnAddressIsTakenOnlyOnceItsHolderHasLeftIt)
 }
 
 // Commissioning goes on where it was left: a range starts from the netmask and gateway the
-// last range was sent with, in this run and the next.
+// last range was sent with, in this run and the next. The first range, with none kept, is
+// proposed the gateway the test network routes by (via 10.201.1.2 out of nfeth0), not the
+// devices' own.
 TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
 {
     const auto fleet = Devices(1, {"--family", ThisTab().simulated, "--count", "2"});
@@ -411,7 +415,7 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
         view.selectAll();
         Trigger("AssignAddresses");
         CommissionDialog& dialog = Dialog();
-        // The gateway is proposed once the first address shows it lies in the new network.
+        // The gateway is proposed once the first address shows the new network is the adapter's.
         dialog.findChild<QLineEdit*>("FirstAddressEdit")->setText("10.201.1.40");
         const QString kept[] = {dialog.findChild<QLineEdit*>("RangeNetmaskEdit")->text(),
                                 dialog.findChild<QLineEdit*>("RangeGatewayEdit")->text()};
@@ -426,7 +430,7 @@ TEST_P(CommissioningTest, ARangeStartsFromTheNetmaskAndGatewaySentLast)
     };
     Open(TakeHostAdapters, settings.get());
     EXPECT_EQ(assign(true),
-              std::pair(QStringLiteral("255.255.255.0"), QStringLiteral("10.201.1.1")));
+              std::pair(QStringLiteral("255.255.255.0"), QStringLiteral("10.201.1.2")));
     EXPECT_EQ(assign(false),
               std::pair(QStringLiteral("255.255.0.0"), QStringLiteral("10.201.0.1")));
     Close();

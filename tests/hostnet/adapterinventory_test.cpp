@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +118,30 @@ TEST_F(PrivateNetwork, ListsAdaptersInSystemOrderWithIPv4AddressesOnly)
         {"nf-a", "none", "02-00-00-00-00-0A"},
     };
     EXPECT_EQ(TakeAdapterInventory(), expected);
+}
+
+TEST_F(PrivateNetwork, EachAdapterCarriesTheDefaultGatewayTheSystemPrefers)
+{
+    Run("ip link add nf-a type veth peer name nf-b && ip link add nf-c type veth peer name nf-d");
+    Run("ip addr add 192.0.2.5/24 dev nf-a && ip addr add 198.51.100.5/24 dev nf-b && "
+        "ip addr add 203.0.113.5/24 dev nf-c");
+    Run("for link in nf-a nf-b nf-c nf-d; do ip link set $link up; done");
+    // Of two default routes out of nf-a, the lower metric is the one taken.
+    Run("ip route add default via 192.0.2.1 dev nf-a metric 200 && "
+        "ip route add default via 192.0.2.9 dev nf-a metric 100");
+    // A default route of another table, a route to one network only, and a default route with
+    // no gateway are no gateway of their adapters.
+    Run("ip route add default via 198.51.100.1 dev nf-b table 100 && "
+        "ip route add 10.9.0.0/16 via 198.51.100.1 dev nf-b && "
+        "ip route add default dev nf-c metric 300");
+
+    std::map<std::string, std::string> gateways;
+    for (const HostAdapter& adapter : TakeHostAdapters()) {
+        gateways[adapter.info.Description] = adapter.gateway;
+    }
+    const std::map<std::string, std::string> expected = {
+        {"nf-a", "192.0.2.9"}, {"nf-b", ""}, {"nf-c", ""}, {"nf-d", ""}};
+    EXPECT_EQ(gateways, expected);
 }
 
 } // namespace

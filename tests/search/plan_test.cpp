@@ -325,4 +325,45 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NoDevices", "10.201.1.5", "255.255.255.0", "10.201.1.1", 0, {}, {}, ""}),
     [](const testing::TestParamInfo<RangeCase>& run) { return std::string{run.param.name}; });
 
+// A range's gateway belongs to its network: the last range's, else the adapter's, else none.
+TEST(AddressRange, TheGatewayProposedBelongsToTheNewNetwork)
+{
+    Surroundings around;
+    // nfeth0 routes to 10.201.1.254; its second network and nfeth1 have no gateway.
+    around.adapterNetworks = {{*DottedQuadValue("10.201.1.1"), 24},
+                              {*DottedQuadValue("172.16.0.1"), 16},
+                              {*DottedQuadValue("10.201.2.1"), 24}};
+    around.networkGateways = {*DottedQuadValue("10.201.1.254"), 0,
+                              *DottedQuadValue("10.201.2.254")};
+    struct Case
+    {
+        const char* first;
+        const char* netmask;
+        const char* kept;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"10.201.1.40", "255.255.255.0", "", "10.201.1.254"},
+        {"10.201.2.40", "255.255.255.0", "", "10.201.2.254"},
+        // A netmask that leaves the adapter's gateway outside.
+        {"10.201.1.40", "255.255.255.128", "", ""},
+        // Outside every adapter's network, or in one without a gateway.
+        {"192.168.7.10", "255.255.255.0", "", ""},
+        {"172.16.5.10", "255.255.0.0", "", ""},
+        // The last range's gateway, where it belongs, before the adapter's.
+        {"10.201.1.40", "255.255.255.0", "10.201.1.1", "10.201.1.1"},
+        {"10.201.1.40", "255.255.255.0", "10.201.0.1", "10.201.1.254"},
+        {"10.201.1.40", "255.255.0.0", "10.201.0.1", "10.201.0.1"},
+        // Nothing to judge by yet.
+        {"", "255.255.255.0", "", ""},
+        {"10.201.1.40", "", "10.201.1.1", ""},
+        {"10.201.1", "255.255.255.0", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.netmask + " " + c.kept);
+        EXPECT_EQ(ProposeGateway(c.first, c.netmask, c.kept, around), c.proposed);
+    }
+    EXPECT_EQ(ProposeGateway("10.201.1.40", "255.255.255.0", "", Surroundings{}), "");
+}
+
 } // namespace
