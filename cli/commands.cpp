@@ -529,7 +529,7 @@ int RunWatch(const WatchCommand& command)
         }
     };
     const auto heard = [&](const char* name) {
-        return [&event, &search, name](RowId row) {
+        return [&event, &search, &command, name](RowId row) {
             event(name, DeviceRecord(search.Router(), row, command.labels), {});
         };
     };

@@ -292,7 +292,7 @@ TEST_F(FleetTest, CommissioningSetsEveryPlannedDeviceOnceAndRestoreTakesThemBack
     const QList<QByteArray> resultLines = results.readAll().trimmed().split('\n');
     ASSERT_EQ(resultLines.size(), 6) << first.out; // the header and five devices
     for (const QByteArray& line : resultLines) {
-        EXPECT_TRUE(line.trimmed().endsWith(",product,location") ||
+        EXPECT_TRUE(line.trimmed().endsWith(",product,label,location") ||
                     line.trimmed().endsWith(",Hall site1"))
             << line.toStdString();
     }

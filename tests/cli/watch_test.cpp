@@ -234,7 +234,7 @@ TEST_F(CliWatchTest, ATableIsPrintedAsItGoesAndSigtermEndsItWhole)
     EXPECT_EQ(watch.Stop(SIGTERM), 0);
     const std::vector<std::string> lines = watch.Lines();
     ASSERT_EQ(lines.size(), 2u) << watch.Out();
-    EXPECT_EQ(lines[0], "time      event     mac                ip               changes");
+    EXPECT_EQ(lines[0], "time      event     mac                ip               label           changes");
     EXPECT_TRUE(std::regex_match(
         lines[1], std::regex(R"(\d\d:\d\d:\d\d  appeared  02-00-00-00-00-01  10\.201\.1\.100 *)")))
         << lines[1];

@@ -41,7 +41,7 @@ said=$(run moved.csv 2>&1) || fail "a run with changes failed: $said"
 [ "$(count 'inventory-*.csv')" = 2 ] || fail "the second inventory was not kept"
 changes=$(find "$history" -name 'changes-*.csv')
 # RFC 4180: lines end in CR LF.
-grep -q $'^changed,02-00-00-00-00-01,json,10.201.1.142,ip,10.201.1.100,10.201.1.142\r$' "$changes" ||
+grep -q $'^changed,02-00-00-00-00-01,json,10.201.1.142,ip,10.201.1.100,10.201.1.142,\r$' "$changes" ||
     fail "the changes do not name the moved device: $(cat "$changes")"
 grep -q "1 changed" <<<"$said" || fail "the run did not say what changed: $said"
 

@@ -145,7 +145,9 @@ protected:
         std::vector<Cells> all;
         for (int row = 0; row < rows.rowCount(); ++row) {
             Cells cells;
-            for (int column = 0; column < rows.columnCount(); ++column) {
+            // The device's own cells: the label column is the user's.
+            const int columns = rows.LabelColumn().value_or(rows.columnCount());
+            for (int column = 0; column < columns; ++column) {
                 cells.emplace_back(rows.Cell(row, column));
             }
             all.push_back(cells);

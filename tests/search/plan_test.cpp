@@ -164,12 +164,12 @@ TEST(Plan, ThePlansOwnColumnsComeBackInEveryFormatOfTheResults)
     ASSERT_EQ(names.size(), ResultFields().size() + 2);
     const auto written = [&](Format format) {
         std::string text;
-        WriteRecords(StringSink(text), format, names, {NotFoundRecord(plan.front())});
+        WriteRecords(StringSink(text), format, names, {NotFoundRecord(plan.front(), {})});
         return text;
     };
     const std::string csv = written(Format::Csv);
     EXPECT_TRUE(csv.starts_with("mac,family,result,")) << csv;
-    EXPECT_NE(csv.find(",product,location,note\x1b[2J\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",product,label,location,note\x1b[2J\r\n"), std::string::npos) << csv;
     EXPECT_TRUE(csv.ends_with(",,\"'=HYPERLINK(\"\"x\"\")\",\"a,b\"\r\n")) << csv;
     const std::string jsonl = written(Format::Jsonl);
     EXPECT_NE(jsonl.find(R"j("location":"=HYPERLINK(\"x\")","note\u001B[2J":"a,b"})j"),
