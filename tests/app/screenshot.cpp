@@ -18,6 +18,7 @@
 #include "app/sendquestion.h"
 #include "app/utility.h"
 #include "app/viewrows.h"
+#include "app/windowsettings.h"
 #include "lists/devicelistmodel.h"
 #include "search/searchcontroller.h"
 #include "search/transport/udplink.h"
@@ -107,7 +108,9 @@ int main(int argc, char** argv)
     SearchController core(link, search || commission ? AdapterInventory(TakeHostAdapters)
                                                      : FakeHost(ThreeAdapters()));
     if (search) {
-        TForm1 form(core);
+        // The user's settings folder, for the labels it holds.
+        WindowSettings settings(WindowSettings::UserFile());
+        TForm1 form(core, &settings);
         if (argc > 3) {
             const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
             form.resize(size.value(0).toInt(), size.value(1).toInt());
