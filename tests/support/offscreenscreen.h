@@ -32,5 +32,14 @@ inline bool UseOffscreenScreen(const QTemporaryDir& place, int width, int height
     }
     qAddPreRoutine([] { QDir::setCurrent(previous); });
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
+#ifdef Q_OS_WIN
+    // There the offscreen platform looks for fonts beside Qt, not among the system's; and Qt's
+    // messages go to a debugger rather than to the test's output.
+    if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) {
+        qputenv("QT_QPA_FONTDIR",
+                QFile::encodeName(qEnvironmentVariable("WINDIR") + QStringLiteral("/Fonts")));
+    }
+    qputenv("QT_FORCE_STDERR_LOGGING", "1");
+#endif
     return true;
 }
