@@ -45,7 +45,7 @@ NETFINDRA_ANSIBLE_CHECK_PACKAGES=(
 # Windows Qt's build), NSIS and zip; and Wine for its tests, with the fonts the offscreen
 # platform draws with.
 NETFINDRA_WINDOWS_PACKAGES=(
-    cmake ninja-build dpkg-dev
+    cmake ninja-build dpkg-dev xz-utils debian-archive-keyring perl
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools rapidjson-dev googletest
     nsis zip
