@@ -2,6 +2,8 @@
 #include "app/parentconsole.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -12,6 +14,13 @@ bool Redirected(DWORD stream)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+// The same bytes as on Linux (LF line ends), as the command line writes them.
+void WriteBytesAsGiven()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
 } // namespace
 
 void AnswerInParentConsole()
@@ -19,6 +28,7 @@ void AnswerInParentConsole()
     // A window program has no console: Windows starts it with no standard streams unless the
     // caller redirected them.
     if (Redirected(STD_OUTPUT_HANDLE) || !AttachConsole(ATTACH_PARENT_PROCESS)) {
+        WriteBytesAsGiven();
         return;
     }
     std::FILE* ignored = nullptr;
@@ -26,4 +36,5 @@ void AnswerInParentConsole()
     if (!Redirected(STD_ERROR_HANDLE)) {
         freopen_s(&ignored, "CONOUT$", "w", stderr);
     }
+    WriteBytesAsGiven();
 }

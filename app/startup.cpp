@@ -11,10 +11,12 @@
 
 namespace {
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 bool IsSet(const char* name)
 {
     return !qEnvironmentVariableIsEmpty(name);
 }
+#endif
 
 // The context of this file's texts in the translations.
 struct StartupTexts

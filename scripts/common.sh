@@ -41,6 +41,17 @@ NETFINDRA_ANSIBLE_CHECK_PACKAGES=(
     python3-voluptuous python3-yaml python3-jinja2 python3-packaging python3-venv util-linux
 )
 
+# What scripts/windows needs: the MinGW-w64 cross compiler, the host's Qt tools (which serve the
+# Windows Qt's build), NSIS and zip; and Wine for its tests, with the fonts the offscreen
+# platform draws with.
+NETFINDRA_WINDOWS_PACKAGES=(
+    cmake ninja-build dpkg-dev xz-utils debian-archive-keyring perl
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools rapidjson-dev googletest
+    nsis zip
+)
+NETFINDRA_WINE_PACKAGES=(wine wine64 util-linux iproute2 fonts-dejavu-core xvfb)
+
 # What scripts/package needs: the program's build without the tests, CPack's helpers for a
 # .deb (dpkg-shlibdeps, file) and lintian to check it.
 NETFINDRA_PACKAGE_PACKAGES=(

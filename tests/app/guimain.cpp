@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFont>
 #include <QTemporaryDir>
 
 #ifndef NETFINDRA_TEST_SCREEN_WIDTH
@@ -27,6 +28,12 @@ int main(int argc, char** argv)
 #endif
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+#ifdef Q_OS_WIN
+    // Qt's offscreen platform knows no desktop font or style on Windows: the tests measure with
+    // those it takes on Linux, DejaVu Sans at 9 pt (wider than Segoe UI) and Fusion.
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+#endif
     // English, with its plural forms, as the program speaks under the C locale.
     const Translations english({});
     // A modal box would hang the run: an error nobody captured fails the test instead.

@@ -10,7 +10,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -31,6 +34,7 @@ protected:
         return path;
     }
 
+#ifdef Q_OS_UNIX
     QString Fifo()
     {
         const QString path = m_folder.filePath("fifo");
@@ -39,6 +43,7 @@ protected:
         }
         return path;
     }
+#endif
 
     // What the window reported after opening `path` through `action`.
     QStringList Open(const QString& path, const char* action)
@@ -66,7 +71,7 @@ TEST_F(HostileFilesTest, CompareWithInventoryReadsOrRefusesEveryFileAndSaysWhy)
         QString path;
         QStringList reported;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a number whose conversion crashes",
          File("number.json", record + "1.0000000001e-2147483639}]"),
          {}},
@@ -80,15 +85,18 @@ TEST_F(HostileFilesTest, CompareWithInventoryReadsOrRefusesEveryFileAndSaysWhy)
         {"UTF-16",
          File("utf16.csv", std::string("\xFF\xFEm\0a\0c\0", 8)),
          {"The lists were not compared: utf16.csv is UTF-16: save it as UTF-8"}},
-        {"a FIFO without a writer, which would freeze the window",
-         Fifo(),
-         {"The lists were not compared: cannot read " + m_folder.filePath("fifo") +
-          ": not a file but a pipe or a device"}},
-        {"a device without an end",
-         "/dev/zero",
-         {"The lists were not compared: cannot read /dev/zero: not a file but a pipe or a "
-          "device"}},
     };
+#ifdef Q_OS_UNIX
+    // The special files a POSIX system names in its file tree.
+    cases.push_back({"a FIFO without a writer, which would freeze the window",
+                     Fifo(),
+                     {"The lists were not compared: cannot read " + m_folder.filePath("fifo") +
+                      ": not a file but a pipe or a device"}});
+    cases.push_back({"a device without an end",
+                     "/dev/zero",
+                     {"The lists were not compared: cannot read /dev/zero: not a file but a "
+                      "pipe or a device"}});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Open(c.path, "CompareInventory"), c.reported);
@@ -104,7 +112,7 @@ TEST_F(HostileFilesTest, ImportPlanRefusesWhatIsNoPlanAndSaysWhy)
         QString path;
         QString reported;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a 10 MB field",
          File("wide.csv", "mac,ip,netmask,gateway\n" + std::string(10 << 20, 'm') +
                               ",10.0.0.2,255.0.0.0,10.0.0.1\n"),
@@ -113,10 +121,12 @@ TEST_F(HostileFilesTest, ImportPlanRefusesWhatIsNoPlanAndSaysWhy)
          File("latin1.csv", "mac,ip,netmask,gateway\n02-00-00-00-00-01,10.0.0.2,255.0.0.0,"
                             "10.0.0.1\n\xE9t\xE9,1,2,3\n"),
          "The plan was not imported: latin1.csv, line 3: not UTF-8: save it as UTF-8"},
-        {"a FIFO", Fifo(),
-         "The plan was not imported: cannot read " + m_folder.filePath("fifo") +
-             ": not a file but a pipe or a device"},
     };
+#ifdef Q_OS_UNIX
+    cases.push_back({"a FIFO", Fifo(),
+                     "The plan was not imported: cannot read " + m_folder.filePath("fifo") +
+                         ": not a file but a pipe or a device"});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Open(c.path, "ImportPlan"), QStringList{c.reported});

@@ -226,7 +226,9 @@ TEST_F(SettingsTest, TheWindowStartsAsItWasLeft)
 
 namespace {
 
-// Settings are written by replacing the file, so anything but a regular file is left alone.
+#ifdef Q_OS_UNIX
+// Settings are written by replacing the file, so anything but a regular file is left alone. The
+// links and the device are POSIX's.
 TEST(WindowSettingsFile, OnlyARegularFileIsWrittenALinkToOneFollowed)
 {
     QTemporaryDir folder;
@@ -261,5 +263,6 @@ TEST(WindowSettingsFile, OnlyARegularFileIsWrittenALinkToOneFollowed)
     EXPECT_TRUE(QFileInfo(toDevice).isSymLink());
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
 }
+#endif
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
+#include <vector>
+#ifdef Q_OS_LINUX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -17,6 +19,14 @@ Command Parse(QStringList arguments, bool terminal = false)
         throw std::logic_error("no command");
     }
     return *command;
+}
+
+// How the system words a missing file, which is its own text on each system.
+std::string MissingFileText(const char* path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.errorString().toStdString();
 }
 
 std::string Refusal(QStringList arguments)
@@ -89,7 +99,7 @@ TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
          "--exec is given more than once"},
         {{"diff", "a.csv", "b.csv", "c.csv"}, "unexpected argument 'c.csv'"},
         {{"diff", "/nonexistent/a.csv", "b.csv"},
-         "cannot read /nonexistent/a.csv: No such file or directory"},
+         "cannot read /nonexistent/a.csv: " + MissingFileText("/nonexistent/a.csv")},
         {{"search", "--adapter", "a", "--wait", "0.05"},
          "--wait wants seconds from 0.1 to 60, not '0.05'"},
         {{"search", "--adapter", "a", "--wait", "nan"},
@@ -190,7 +200,7 @@ TEST(CommandLine, HostileFilesAreReadOrRefusedBeforeAnythingIsSent)
         QStringList arguments;
         std::string refusal;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"diff", number, number}, "accepted"},
         {{"diff", deepField, number}, "accepted"},
         {{"diff", deep, number},
@@ -199,16 +209,21 @@ TEST(CommandLine, HostileFilesAreReadOrRefusedBeforeAnythingIsSent)
         {configure + QStringList{wide},
          wide.toStdString() + ", line 2: a field of more than 16384 bytes"},
         {configure + QStringList{utf16}, utf16.toStdString() + " is UTF-16: save it as UTF-8"},
-        {configure + QStringList{"/dev/zero"}, "cannot read /dev/zero: larger than 16 MiB"},
-        {{"diff", "/dev/zero", number}, "cannot read /dev/zero: larger than 16 MiB"},
     };
+#ifdef Q_OS_UNIX
+    // A device that never ends, as a POSIX system names it.
+    cases.push_back(
+        {configure + QStringList{"/dev/zero"}, "cannot read /dev/zero: larger than 16 MiB"});
+    cases.push_back({{"diff", "/dev/zero", number}, "cannot read /dev/zero: larger than 16 MiB"});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(Refusal(c.arguments), c.refusal);
     }
 }
 
-// A shell's --from <(…) hands over a pipe.
+#ifdef Q_OS_LINUX
+// A shell's --from <(…) hands over a pipe by its /proc name.
 TEST(CommandLine, APlanFromAPipeIsRead)
 {
     int ends[2];
@@ -224,5 +239,6 @@ TEST(CommandLine, APlanFromAPipeIsRead)
     ASSERT_EQ(configure.devices.size(), 1u);
     EXPECT_EQ(configure.devices[0].ip, "10.0.0.2");
 }
+#endif
 
 } // namespace

@@ -6,15 +6,17 @@
 #include "search/configuration/plan.h"
 #include "search/records/inventory.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
+#include <vector>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -225,11 +227,6 @@ TEST(WholeFile, EveryKindOfFileIsReadOrRefusedWithoutWaitingOrRunningOn)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString fifo = folder.filePath("fifo");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString link = folder.filePath("link");
-    ASSERT_TRUE(QFile::link(SparseFile(folder, "small", 3), link));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder.filePath("zerolink")));
     using Kind = FileError::Kind;
     struct Case
     {
@@ -238,20 +235,33 @@ TEST(WholeFile, EveryKindOfFileIsReadOrRefusedWithoutWaitingOrRunningOn)
         FileKind kind;
         std::optional<Kind> refusal; // none: read whole
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a file at the limit", SparseFile(folder, "limit", kMostFileBytes), FileKind::Regular, {}},
         {"a byte past it", SparseFile(folder, "past", kMostFileBytes + 1), FileKind::Regular,
          Kind::TooLarge},
-        {"a link to a file", link, FileKind::Regular, {}},
-        // Opening a FIFO would wait for a writer that never comes.
-        {"a FIFO where a file will do", fifo, FileKind::Regular, Kind::NotRegular},
-        {"a device where a file will do", QStringLiteral("/dev/zero"), FileKind::Regular,
-         Kind::NotRegular},
-        {"a link to a device", folder.filePath("zerolink"), FileKind::Regular, Kind::NotRegular},
-        {"a device that never ends", QStringLiteral("/dev/zero"), FileKind::Any, Kind::TooLarge},
         {"nothing there", folder.filePath("missing"), FileKind::Any, Kind::NotOpened},
         {"a folder", folder.path(), FileKind::Regular, Kind::NotOpened},
     };
+#ifdef Q_OS_UNIX
+    // The links and special files a POSIX system names in its file tree.
+    const QString fifo = folder.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = folder.filePath("link");
+    ASSERT_TRUE(QFile::link(SparseFile(folder, "small", 3), link));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder.filePath("zerolink")));
+    cases.insert(cases.end(),
+                 {
+                     {"a link to a file", link, FileKind::Regular, {}},
+                     // Opening a FIFO would wait for a writer that never comes.
+                     {"a FIFO where a file will do", fifo, FileKind::Regular, Kind::NotRegular},
+                     {"a device where a file will do", QStringLiteral("/dev/zero"),
+                      FileKind::Regular, Kind::NotRegular},
+                     {"a link to a device", folder.filePath("zerolink"), FileKind::Regular,
+                      Kind::NotRegular},
+                     {"a device that never ends", QStringLiteral("/dev/zero"), FileKind::Any,
+                      Kind::TooLarge},
+                 });
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
@@ -265,6 +275,8 @@ TEST(WholeFile, EveryKindOfFileIsReadOrRefusedWithoutWaitingOrRunningOn)
     }
 }
 
+#ifdef Q_OS_LINUX
+// A shell's <(…) hands over a pipe by its /proc name.
 TEST(WholeFile, APipeIsReadToItsEndInWhateverPiecesItGives)
 {
     int ends[2];
@@ -292,5 +304,6 @@ TEST(WholeFile, APipeIsReadToItsEndInWhateverPiecesItGives)
     EXPECT_EQ(read.size(), sent.size());
     EXPECT_TRUE(read == sent);
 }
+#endif
 
 } // namespace

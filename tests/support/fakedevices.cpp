@@ -64,14 +64,20 @@ std::string FakeDevice::Payload() const
     if (family == DeviceFamily::Text) {
         return "QM7093,1.0.0," + ip + "," + netmask + "," + gateway + "," + mac;
     }
-    const auto text = [](JsonColumn column, const std::string& value) {
-        return "\"" + std::string{kJsonColumns[Index(column)].member} + "\":\"" + value + "\"";
+    // Appended, not a literal + a string: GCC 12 at -O3 warns falsely on that (-Wrestrict).
+    std::string payload = "{";
+    const auto text = [&payload](JsonColumn column, const std::string& value) {
+        payload.append("\"").append(kJsonColumns[Index(column)].member).append("\":\"");
+        payload.append(value).append("\",");
     };
-    return "{" + text(JsonColumn::Production, "QM7093E") + "," +
-           text(JsonColumn::Firmware, "2.1.4") + ",\"Dhcp\":" + (dhcp ? "true" : "false") + "," +
-           text(JsonColumn::IpAddress, ip) + "," + text(JsonColumn::Netmask, netmask) + "," +
-           text(JsonColumn::Gateway, gateway) + "," + text(JsonColumn::Mac, mac) +
-           R"(,"HttpOpen":true,"HttpPort":80,"HttpsOpen":false,"HttpsPort":443})";
+    text(JsonColumn::Production, "QM7093E");
+    text(JsonColumn::Firmware, "2.1.4");
+    payload.append("\"Dhcp\":").append(dhcp ? "true" : "false").append(",");
+    text(JsonColumn::IpAddress, ip);
+    text(JsonColumn::Netmask, netmask);
+    text(JsonColumn::Gateway, gateway);
+    text(JsonColumn::Mac, mac);
+    return payload.append(R"("HttpOpen":true,"HttpPort":80,"HttpsOpen":false,"HttpsPort":443})");
 }
 
 FakeDevices::FakeDevices(RecordingLink& link) : m_link(link)

@@ -1,20 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/isolation.h"
 
+#include "tests/support/networknamespace.h"
+
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-std::string NamespaceOf(const char* link)
-{
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink(link, error);
-    return error ? std::string{} : target.string();
-}
-
-} // namespace
 
 std::string IsolationProblem(const char* expected, const std::string& actual,
                              const std::string& initial)
@@ -36,9 +25,9 @@ std::string IsolationProblem(const char* expected, const std::string& actual,
 
 testing::AssertionResult InIsolatedNetwork()
 {
+    const NetworkNamespaces current = CurrentNetworkNamespaces();
     const std::string problem =
-        IsolationProblem(std::getenv(kIsolatedNetworkVariable), NamespaceOf("/proc/self/ns/net"),
-                         NamespaceOf("/proc/1/ns/net"));
+        IsolationProblem(std::getenv(kIsolatedNetworkVariable), current.sockets, current.host);
     if (problem.empty()) {
         return testing::AssertionSuccess();
     }
