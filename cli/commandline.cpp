@@ -150,8 +150,8 @@ QString ExecutableFile(const QString& program)
     // A name is looked up on PATH, as a shell would; a path is taken as it is.
     const QFileInfo file(program);
     const bool path = program.contains(QLatin1Char('/')) || file.isAbsolute();
-    const QString found = path ? (file.isFile() && file.isExecutable() ? program : QString())
-                               : QStandardPaths::findExecutable(program);
+    QString found = path ? (file.isFile() && file.isExecutable() ? program : QString())
+                         : QStandardPaths::findExecutable(program);
     if (found.isEmpty()) {
         Refuse(CommandLineTexts::tr("--exec wants a program that can be run, and '%1' is none")
                    .arg(program));

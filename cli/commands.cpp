@@ -322,6 +322,7 @@ int RunConfigure(const ConfigureCommand& command)
     // A plan's own columns follow the result's; its devices share them.
     const std::vector<const char*> names = ResultFields(command.devices.front());
     std::vector<std::size_t> widths;
+    widths.reserve(names.size());
     for (const char* name : names) {
         widths.push_back(std::max<std::size_t>(std::strlen(name), kResultCellWidth));
     }
