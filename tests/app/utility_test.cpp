@@ -643,9 +643,10 @@ TEST_P(FactoryBatchTest, IsRestoredFromTheDialogAndMarkedAsSharingAsBefore)
     const ConfigurationRun* assigned = dialog->Run();
     dialog->findChild<QPushButton*>("RestoreButton")->click();
     ASSERT_NE(dialog->Run(), assigned) << asked.join(u'|').toStdString();
+    // Outlives the block below: the connection made there lasts as long as the run.
+    bool plugged = false;
     if (outsider) {
         // Another box plugged in as the first device is back, at the factory address.
-        bool plugged = false;
         QObject::connect(dialog->Run(), &ConfigurationRun::DeviceChanged, dialog,
                          [&, dialog](std::size_t device) {
                              if (plugged || !dialog->Run()->Devices()[device].verified) {
