@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <vector>
 #ifdef Q_OS_LINUX
@@ -59,13 +60,22 @@ TEST(CommandLine, TheDefaultsAreThoseAScriptExpects)
     EXPECT_FALSE(configure.devices[0].family.has_value());
 }
 
+// A program every system has on its PATH.
+#ifdef Q_OS_WIN
+constexpr const char* kOnPath = "cmd";
+#else
+constexpr const char* kOnPath = "true";
+#endif
+
 TEST(CommandLine, AWatchHookIsAProgramFoundNowWithItsArgumentsInOrder)
 {
     const auto watch =
-        std::get<WatchCommand>(Parse({"watch", "--adapter", "a", "--exec", "true", "--exec-arg",
+        std::get<WatchCommand>(Parse({"watch", "--adapter", "a", "--exec", kOnPath, "--exec-arg",
                                       "-x", "--exec-arg", "two words", "--exec-arg", "-x"}));
     ASSERT_TRUE(watch.hook.has_value());
-    EXPECT_TRUE(watch.hook->program.endsWith("/true")) << watch.hook->program.toStdString();
+    EXPECT_EQ(QFileInfo(watch.hook->program).baseName(), QLatin1String(kOnPath))
+        << watch.hook->program.toStdString();
+    EXPECT_TRUE(QFileInfo(watch.hook->program).isAbsolute()) << watch.hook->program.toStdString();
     EXPECT_EQ(watch.hook->arguments, (QStringList{"-x", "two words", "-x"}));
     EXPECT_EQ(watch.hook->timeoutMs, 60000);
     EXPECT_FALSE(std::get<WatchCommand>(Parse({"watch", "--adapter", "a"})).hook.has_value());
@@ -93,9 +103,9 @@ TEST(CommandLine, EveryBadValueIsRefusedWithItsReason)
         {{"watch", "--adapter", "a", "--exec", "/etc/passwd"},
          "--exec wants a program that can be run, and '/etc/passwd' is none"},
         {{"watch", "--adapter", "a", "--exec-arg", "x"}, "--exec-arg goes with --exec"},
-        {{"watch", "--adapter", "a", "--exec", "true", "--exec-timeout", "0"},
+        {{"watch", "--adapter", "a", "--exec", kOnPath, "--exec-timeout", "0"},
          "--exec-timeout wants seconds from 1 to 3600, not '0'"},
-        {{"watch", "--adapter", "a", "--exec", "true", "--exec", "false"},
+        {{"watch", "--adapter", "a", "--exec", kOnPath, "--exec", "false"},
          "--exec is given more than once"},
         {{"diff", "a.csv", "b.csv", "c.csv"}, "unexpected argument 'c.csv'"},
         {{"diff", "/nonexistent/a.csv", "b.csv"},
