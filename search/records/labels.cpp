@@ -41,6 +41,21 @@ std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std:
     return std::nullopt;
 }
 
+// The CSV records of a text file's `text`, or the refusal of what is no such file.
+std::vector<CsvRecord> RecordsOf(std::string_view text, const QString& source)
+{
+    if (const std::optional<QString> problem = TextProblem(text, source)) {
+        Refuse(LabelsError::Kind::Unreadable, *problem);
+    }
+    std::string problem;
+    std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
+    if (!records) {
+        Refuse(LabelsError::Kind::Unreadable,
+               QStringLiteral("%1, %2").arg(source, QString::fromStdString(problem)));
+    }
+    return std::move(*records);
+}
+
 } // namespace
 
 QString Labels::UserFile()
@@ -69,30 +84,22 @@ Labels Labels::Read(const QString& path)
 Labels Labels::Parse(std::string_view text, const QString& source)
 {
     using Kind = LabelsError::Kind;
-    if (const std::optional<QString> problem = TextProblem(text, source)) {
-        Refuse(Kind::Unreadable, *problem);
-    }
-    std::string problem;
-    const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
-    if (!records) {
-        Refuse(Kind::Unreadable,
-               QStringLiteral("%1, %2").arg(source, QString::fromStdString(problem)));
-    }
+    const std::vector<CsvRecord> records = RecordsOf(text, source);
     Labels labels;
-    if (records->empty()) {
+    if (records.empty()) {
         return labels;
     }
-    const std::vector<std::string>& header = records->front().fields;
+    const std::vector<std::string>& header = records.front().fields;
     const std::optional<std::size_t> mac = ColumnOf(header, "mac");
     const std::optional<std::size_t> label = ColumnOf(header, "label");
     // Any other column would be lost when the window writes the file again.
     if (!mac || !label || header.size() != 2) {
         Refuse(Kind::NotLabels,
                LabelsTexts::tr("%1: the header is not \"mac,label\", so these are no labels")
-                   .arg(Line(source, records->front().line)));
+                   .arg(Line(source, records.front().line)));
     }
-    for (std::size_t i = 1; i < records->size(); ++i) {
-        const CsvRecord& record = (*records)[i];
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const CsvRecord& record = records[i];
         const QString where = Line(source, record.line);
         if (record.fields.size() != 2) {
             Refuse(Kind::BadRecord, LabelsTexts::tr("%1: %2 fields where the header has %3")
@@ -187,30 +194,22 @@ Labels ChangeLabels(const QString& path, const std::vector<LabelChange>& changes
 NameColumns ReadNameColumns(std::string_view text, const QString& source)
 {
     using Kind = LabelsError::Kind;
-    if (const std::optional<QString> problem = TextProblem(text, source)) {
-        Refuse(Kind::Unreadable, *problem);
-    }
-    std::string problem;
-    const std::optional<std::vector<CsvRecord>> records = ParseCsv(text, problem);
-    if (!records) {
-        Refuse(Kind::Unreadable,
-               QStringLiteral("%1, %2").arg(source, QString::fromStdString(problem)));
-    }
+    const std::vector<CsvRecord> records = RecordsOf(text, source);
     const std::optional<std::size_t> mac =
-        records->empty() ? std::nullopt : ColumnOf(records->front().fields, "mac");
-    if (!mac || records->front().fields.size() < 2) {
+        records.empty() ? std::nullopt : ColumnOf(records.front().fields, "mac");
+    if (!mac || records.front().fields.size() < 2) {
         Refuse(Kind::NotLabels,
                LabelsTexts::tr("%1: no \"mac\" column and another to take names from").arg(source));
     }
-    const std::vector<std::string>& header = records->front().fields;
+    const std::vector<std::string>& header = records.front().fields;
     NameColumns columns;
     for (std::size_t column = 0; column < header.size(); ++column) {
         if (column != *mac) {
             columns.names.push_back(header[column]);
         }
     }
-    for (std::size_t i = 1; i < records->size(); ++i) {
-        const CsvRecord& record = (*records)[i];
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const CsvRecord& record = records[i];
         if (record.fields.size() != header.size()) {
             Refuse(Kind::BadRecord, LabelsTexts::tr("%1: %2 fields where the header has %3")
                                         .arg(Line(source, record.line))
