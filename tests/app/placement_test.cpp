@@ -187,22 +187,16 @@ TEST_P(DialogPlacementTest, OpensOnTheScreenWithEveryButton)
     EXPECT_FALSE(measured.empty());
 }
 
+// A range for every device, sent: the dialog, then its question.
+const auto kAssignThenSend = [](DialogPlacementTest& test, const auto& measure) {
+    test.Trigger("AssignAddresses");
+    test.SendFromDialog(measure, true);
+};
+
 const DialogCase kDialogs[] = {
-    {"AssignAddresses", 3,
-     [](DialogPlacementTest& test, const auto& measure) {
-         test.Trigger("AssignAddresses");
-         test.SendFromDialog(measure, true);
-     }},
-    {"AssignAddressesAndItsQuestionAt50", 50,
-     [](DialogPlacementTest& test, const auto& measure) {
-         test.Trigger("AssignAddresses");
-         test.SendFromDialog(measure, true);
-     }},
-    {"AssignAddressesAndItsQuestionAt500", 500,
-     [](DialogPlacementTest& test, const auto& measure) {
-         test.Trigger("AssignAddresses");
-         test.SendFromDialog(measure, true);
-     }},
+    {"AssignAddresses", 3, kAssignThenSend},
+    {"AssignAddressesAndItsQuestionAt50", 50, kAssignThenSend},
+    {"AssignAddressesAndItsQuestionAt500", 500, kAssignThenSend},
     {"ConfigureSelectedDevices", 3,
      [](DialogPlacementTest& test, const auto& measure) {
          auto& list = test.Find<DeviceListView>("Production_List");
